@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/display/DisplayContainer.h"
+
+namespace rt {
+
+struct FrameLabel {
+    std::string name;
+    int frame;  // from 1
+};
+
+// A timeline item: a container whose content changes with a current frame (numbered from 1).
+// Content per frame comes from children placed on frame ranges and from a frame builder that
+// updates children for a frame (keyframe tracks, procedural art). A playing clip advances one
+// frame per stage frame; frame scripts run when their frame is entered.
+class Clip : public DisplayContainer {
+public:
+    using FrameBuilder = std::function<void(Clip& clip, int frame)>;
+    using FrameScript = std::function<void(Clip& clip)>;
+
+    static std::shared_ptr<Clip> create(int totalFrames = 1, std::string name = {});
+
+    int totalFrames() const { return _totalFrames; }
+    void setTotalFrames(int frames);
+    int currentFrame() const { return _currentFrame; }
+
+    void addFrameLabel(const std::string& label, int frame);
+    const std::vector<FrameLabel>& frameLabels() const { return _labels; }
+    bool hasLabel(const std::string& label) const;
+    std::optional<int> frameOfLabel(const std::string& label) const;
+    // The label on the current frame or the nearest one before it; empty when none.
+    std::string currentLabel() const;
+
+    // Out-of-range numbers are clamped to 1..totalFrames; an unknown label throws
+    // MissingPartError naming the clip and the label.
+    void gotoAndStop(int frame);
+    void gotoAndStop(const std::string& label);
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(const std::string& label);
+    void play();
+    void stop();
+    bool isPlaying() const { return _playing; }
+    void nextFrame();
+    void prevFrame();
+
+    // The child is present only on frames first..last (inclusive); added at the given stacking
+    // position among the clip's frame children.
+    void addFrameChild(DisplayObjectPtr child, int firstFrame, int lastFrame);
+    void setFrameBuilder(FrameBuilder builder);
+    void addFrameScript(int frame, FrameScript script);
+
+    // Advances a playing clip by one frame (wraps to 1 after the last). Called by the stage.
+    void advanceFrame();
+
+protected:
+    explicit Clip(int totalFrames);
+    void onStageChanged() override;
+
+private:
+    void enterFrame(int frame, bool runScripts);
+    struct Ranged {
+        DisplayObjectPtr child;
+        int first, last;
+        int order;
+    };
+    int _totalFrames;
+    int _currentFrame = 0;
+    bool _playing = false;
+    std::vector<FrameLabel> _labels;
+    std::vector<Ranged> _ranged;
+    FrameBuilder _builder;
+    std::map<int, std::vector<FrameScript>> _scripts;
+};
+
+using ClipPtr = std::shared_ptr<Clip>;
+
+}  // namespace rt

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "runtime/display/DisplayContainer.h"
+#include "runtime/event/InputEvents.h"
+
+namespace rt {
+
+class Clip;
+
+// The root of the display list. Hosts feed it input and frames; the renderer reads from it what
+// changed since the last present.
+class Stage : public DisplayContainer {
+public:
+    static std::shared_ptr<Stage> create(int width, int height);
+    ~Stage() override;
+
+    // Size in logical pixels (the screen's coordinate space).
+    int stageWidth() const { return _width; }
+    int stageHeight() const { return _height; }
+    // Device pixels per logical pixel (HiDPI).
+    double contentScale() const { return _contentScale; }
+    // Sends StageEvents::RESIZE when the size changes.
+    void resize(int width, int height, double contentScale = 1.0);
+    double frameRate() const { return _frameRate; }
+    void setFrameRate(double fps) { _frameRate = fps; }
+
+    // Pointer input at stage coordinates; `touch` ends hovering at release.
+    void pointerDown(double x, double y, bool touch = false);
+    void pointerMove(double x, double y, bool touch = false);
+    void pointerUp(double x, double y, bool touch = false);
+    // Pointer left the window (hover ends).
+    void pointerLeave();
+    bool pointerIsDown() const { return _pointerDown; }
+    Point pointerPosition() const { return _pointer; }
+    // Two-finger pinch centred at (x, y); scales relative to the previous pinch event.
+    void pinch(GesturePhase phase, double scaleX, double scaleY, double x, double y);
+    // Key press; returns false when a listener prevented the platform default.
+    bool keyDown(int keyCode);
+    bool keyUp(int keyCode);
+    void activate();
+    void deactivate();
+    bool active() const { return _active; }
+
+    // One frame: advances playing clips, then sends ENTER_FRAME and EXIT_FRAME.
+    void runFrame();
+    // Whether anything asks for frames (playing clips or frame listeners).
+    bool wantsFrames() const;
+
+    // Change tracking for the renderer.
+    void noteDirty(DisplayObject* item);
+    void addDamage(const Rect& deviceRect);
+    bool needsRender() const { return _needsRender; }
+    // Takes the items changed since the last call and the damage left by removed items.
+    std::vector<std::weak_ptr<DisplayObject>> takeDirtyItems();
+    Rect takeDamage();
+    void markRendered() { _needsRender = false; }
+    // Forces a full redraw next frame.
+    void invalidateAll();
+    bool fullRedrawPending() const { return _fullRedraw; }
+
+    void registerPlayingClip(Clip* clip);
+    void unregisterPlayingClip(Clip* clip);
+
+    Rect contentBounds() const override;
+    bool hitTestContent(Point, bool) const override { return true; }
+
+protected:
+    Stage(int width, int height);
+
+private:
+    DisplayObject* targetAt(double x, double y);
+    void updateHover(DisplayObject* target, double x, double y, bool buttonDown);
+    void dispatchPointer(const std::string& type, DisplayObject* target, double x, double y,
+                         bool bubbles);
+
+    int _width;
+    int _height;
+    double _contentScale = 1.0;
+    double _frameRate = 60.0;
+    bool _active = true;
+
+    bool _pointerDown = false;
+    Point _pointer;
+    std::weak_ptr<DisplayObject> _pressTarget;
+    std::vector<std::weak_ptr<DisplayObject>> _hoverChain;  // target first, then ancestors
+
+    std::vector<std::weak_ptr<DisplayObject>> _dirty;
+    Rect _damage;
+    bool _needsRender = true;
+    bool _fullRedraw = true;
+    std::vector<Clip*> _playingClips;
+};
+
+using StagePtr = std::shared_ptr<Stage>;
+
+}  // namespace rt

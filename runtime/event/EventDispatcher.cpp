@@ -1,0 +1,168 @@
+#include "runtime/event/EventDispatcher.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace rt {
+
+ListenerId EventDispatcher::nextId() {
+    static std::atomic<ListenerId> counter{0};
+    return ++counter;
+}
+
+EventDispatcher::EventDispatcher() : _table(std::make_shared<Table>()) {}
+
+EventDispatcher::~EventDispatcher() = default;
+
+void EventDispatcher::Table::remove(ListenerId id) {
+    for (auto& l : listeners) {
+        if (l.id == id && !l.removed) {
+            l.removed = true;
+            needsCompaction = true;
+        }
+    }
+    if (dispatchDepth == 0) compact();
+}
+
+void EventDispatcher::Table::compact() {
+    if (!needsCompaction) return;
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                                   [](const Listener& l) { return l.removed; }),
+                    listeners.end());
+    needsCompaction = false;
+}
+
+ListenerId EventDispatcher::addEventListener(const std::string& type, Handler handler,
+                                             const void* owner) {
+    ListenerKey key;
+    key.owner = owner;
+    ListenerId id = nextId();
+    _table->listeners.push_back(
+        {id, type, key, std::make_shared<Handler>(std::move(handler)), false});
+    return id;
+}
+
+ListenerId EventDispatcher::addKeyed(const std::string& type, const ListenerKey& key,
+                                     Handler handler) {
+    for (auto& l : _table->listeners) {
+        if (!l.removed && l.type == type && l.key == key) return l.id;
+    }
+    ListenerId id = nextId();
+    _table->listeners.push_back(
+        {id, type, key, std::make_shared<Handler>(std::move(handler)), false});
+    return id;
+}
+
+bool EventDispatcher::removeEventListener(ListenerId id) {
+    bool found = std::any_of(_table->listeners.begin(), _table->listeners.end(),
+                             [id](const Listener& l) { return l.id == id && !l.removed; });
+    if (found) _table->remove(id);
+    return found;
+}
+
+bool EventDispatcher::removeKeyed(const std::string& type, const ListenerKey& key) {
+    for (auto& l : _table->listeners) {
+        if (!l.removed && l.type == type && l.key == key) {
+            _table->remove(l.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EventDispatcher::removeListenersOf(const void* owner) {
+    if (!owner) return;
+    for (auto& l : _table->listeners) {
+        if (!l.removed && l.key.owner == owner) {
+            l.removed = true;
+            _table->needsCompaction = true;
+        }
+    }
+    if (_table->dispatchDepth == 0) _table->compact();
+}
+
+void EventDispatcher::removeAllListeners() {
+    for (auto& l : _table->listeners) l.removed = true;
+    _table->needsCompaction = true;
+    if (_table->dispatchDepth == 0) _table->compact();
+}
+
+Connection EventDispatcher::connect(const std::string& type, Handler handler) {
+    ListenerId id = addEventListener(type, std::move(handler));
+    return Connection(std::weak_ptr<void>(std::static_pointer_cast<void>(_table)), id);
+}
+
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+    return listenerCount(type) > 0;
+}
+
+std::size_t EventDispatcher::listenerCount(const std::string& type) const {
+    return static_cast<std::size_t>(
+        std::count_if(_table->listeners.begin(), _table->listeners.end(),
+                      [&](const Listener& l) { return !l.removed && l.type == type; }));
+}
+
+void EventDispatcher::invokeListeners(Event& event) {
+    // Keep the table alive even if a listener destroys this dispatcher.
+    std::shared_ptr<Table> table = _table;
+    struct Snapshot {
+        ListenerId id;
+        std::shared_ptr<Handler> handler;
+    };
+    std::vector<Snapshot> snapshot;
+    for (auto& l : table->listeners) {
+        if (!l.removed && l.type == event.type()) snapshot.push_back({l.id, l.handler});
+    }
+    if (snapshot.empty()) return;
+    event._currentTarget = this;
+    ++table->dispatchDepth;
+    struct DepthGuard {
+        Table& t;
+        ~DepthGuard() {
+            if (--t.dispatchDepth == 0) t.compact();
+        }
+    } guard{*table};
+    for (auto& s : snapshot) {
+        if (event.isImmediatePropagationStopped()) break;
+        bool stillThere = std::any_of(table->listeners.begin(), table->listeners.end(),
+                                      [&](const Listener& l) { return l.id == s.id && !l.removed; });
+        if (!stillThere) continue;
+        (*s.handler)(event);
+    }
+}
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+    event._target = this;
+    event._phase = EventPhase::AtTarget;
+    invokeListeners(event);
+    event._phase = EventPhase::None;
+    return !event.isDefaultPrevented();
+}
+
+Connection& Connection::operator=(Connection&& o) noexcept {
+    if (this != &o) {
+        disconnect();
+        _table = std::move(o._table);
+        _id = o._id;
+        o._id = 0;
+    }
+    return *this;
+}
+
+void Connection::disconnect() {
+    if (auto t = _table.lock()) {
+        static_cast<EventDispatcher::Table*>(t.get())->remove(_id);
+    }
+    _table.reset();
+    _id = 0;
+}
+
+bool Connection::connected() const {
+    auto t = _table.lock();
+    if (!t) return false;
+    auto* table = static_cast<EventDispatcher::Table*>(t.get());
+    return std::any_of(table->listeners.begin(), table->listeners.end(),
+                       [&](const EventDispatcher::Listener& l) { return l.id == _id && !l.removed; });
+}
+
+}  // namespace rt

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/event/Event.h"
+
+namespace rt {
+
+namespace PointerEvents {
+inline const std::string DOWN = "mouseDown";
+inline const std::string UP = "mouseUp";
+inline const std::string CLICK = "click";
+inline const std::string MOVE = "mouseMove";
+inline const std::string OVER = "mouseOver";  // bubbles
+inline const std::string OUT = "mouseOut";    // bubbles
+inline const std::string ROLL_OVER = "rollOver";  // each item the pointer enters, no bubbling
+inline const std::string ROLL_OUT = "rollOut";    // each item the pointer leaves, no bubbling
+inline const std::string RELEASE_OUTSIDE = "releaseOutside";
+}  // namespace PointerEvents
+
+// A pointer (mouse or primary touch) event. Coordinates are global (stage) and local to the
+// item whose listener runs (computed on demand).
+class PointerEvent : public Event {
+public:
+    PointerEvent(std::string type, double stageX, double stageY, bool bubbles)
+        : Event(std::move(type), bubbles, false), stageX(stageX), stageY(stageY) {}
+    double stageX;
+    double stageY;
+    bool buttonDown = false;
+    bool isTouch = false;
+    class DisplayObject* relatedObject = nullptr;
+};
+
+enum class GesturePhase { Begin, Update, End };
+
+namespace GestureEvents {
+inline const std::string ZOOM = "gestureZoom";
+}
+
+// A two-finger pinch: scale factors relative to the previous pinch event.
+class PinchEvent : public Event {
+public:
+    PinchEvent(GesturePhase phase, double scaleX, double scaleY, double stageX, double stageY)
+        : Event(GestureEvents::ZOOM, true, false),
+          phase(phase), scaleX(scaleX), scaleY(scaleY), stageX(stageX), stageY(stageY) {}
+    GesturePhase phase;
+    double scaleX;
+    double scaleY;
+    double stageX;
+    double stageY;
+};
+
+namespace KeyEvents {
+inline const std::string KEY_DOWN = "keyDown";
+inline const std::string KEY_UP = "keyUp";
+}  // namespace KeyEvents
+
+namespace Keys {
+inline constexpr int BACK = 16777238;  // the platform back key
+inline constexpr int ENTER = 13;
+inline constexpr int ESCAPE = 27;
+inline constexpr int BACKSPACE = 8;
+}  // namespace Keys
+
+class KeyEvent : public Event {
+public:
+    KeyEvent(std::string type, int keyCode) : Event(std::move(type), true, true), keyCode(keyCode) {}
+    int keyCode;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+};
+
+namespace StageEvents {
+inline const std::string ENTER_FRAME = "enterFrame";
+inline const std::string EXIT_FRAME = "exitFrame";
+inline const std::string RESIZE = "resize";
+inline const std::string ACTIVATE = "activate";
+inline const std::string DEACTIVATE = "deactivate";
+}  // namespace StageEvents
+
+}  // namespace rt

@@ -36,11 +36,16 @@ public:
     std::uint64_t addFrameHook(FrameHook hook);
     void removeFrameHook(std::uint64_t id);
 
+    // Asks for at least one more frame (a hook that was idle and got new work calls this, so
+    // a sleeping host wakes up).
+    void requestFrame() { _frameRequested = true; }
+
     // One frame at the clock's current time: frame hooks, then the stage's frame.
     void runFrame();
     std::uint64_t frameCount() const { return _frameCount; }
-    // Whether the next frame has any work: active hooks, playing clips, frame listeners, or
-    // something to draw. An idle app renders nothing and the window host sleeps.
+    // Whether the next frame has any work: active hooks, playing clips or frame listeners. (A
+    // host also draws when stage().needsRender().) An idle app runs no frames and the window
+    // host sleeps.
     bool wantsFrames() const;
 
 private:
@@ -55,6 +60,7 @@ private:
     std::vector<Hook> _hooks;
     std::uint64_t _nextHookId = 0;
     std::uint64_t _frameCount = 0;
+    bool _frameRequested = false;
 };
 
 }  // namespace rt

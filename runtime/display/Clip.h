@@ -55,6 +55,9 @@ public:
     void addFrameChild(DisplayObjectPtr child, int firstFrame, int lastFrame);
     void setFrameBuilder(FrameBuilder builder);
     void addFrameScript(int frame, FrameScript script);
+    // Runs the scripts of the current frame (a new clip shows frame 1 without running them, so a
+    // loader adds its scripts and then calls this).
+    void runFrameScripts();
 
     // Advances a playing clip by one frame (wraps to 1 after the last). Called by the stage.
     void advanceFrame();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/Graphics.h"
 
 namespace rt {
 
@@ -57,6 +58,10 @@ public:
         return typed;
     }
 
+    // Vector drawing of the container's own, below its children; created on first use.
+    Graphics& graphics();
+    const Graphics* graphicsIfAny() const { return _graphics.get(); }
+
     // Whether pointer input may target the children; when false this container takes it.
     bool mouseChildren() const { return _mouseChildren; }
     void setMouseChildren(bool v) { _mouseChildren = v; }
@@ -70,15 +75,16 @@ public:
 
 protected:
     DisplayContainer() = default;
-    // Own drawn content below the children (none for a plain container).
-    virtual Rect ownContentBounds() const { return {}; }
-    virtual bool hitTestOwnContent(Point, bool) const { return false; }
+    // Own drawn content below the children (the container's graphics).
+    virtual Rect ownContentBounds() const;
+    virtual bool hitTestOwnContent(Point local, bool shapeFlag) const;
 
 private:
     void attach(const DisplayObjectPtr& child, int index);
     DisplayObjectPtr detachAt(int index);
     std::vector<DisplayObjectPtr> _children;
     bool _mouseChildren = true;
+    std::unique_ptr<Graphics> _graphics;
 };
 
 using DisplayContainerPtr = std::shared_ptr<DisplayContainer>;

@@ -126,6 +126,7 @@ public:
         Matrix cacheMatrix;                  // space the cached picture was drawn in
         Rect cacheBounds;                    // the picture's rectangle in that space
         bool cacheValid = false;
+        bool queued = false;                 // in the stage's list of changed items
     };
     RenderRecord& renderRecord() const { return _render; }
 
@@ -142,6 +143,7 @@ protected:
 
 private:
     friend class DisplayContainer;
+    friend class Stage;
     void setParentInternal(DisplayContainer* parent);
     void setStageRecursive(Stage* stage);
 

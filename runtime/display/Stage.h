@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     double contentScale() const { return _contentScale; }
     // Sends StageEvents::RESIZE when the size changes.
     void resize(int width, int height, double contentScale = 1.0);
+    // Opaque colour behind everything (0xRRGGBB).
+    std::uint32_t backgroundColor() const { return _background; }
+    void setBackgroundColor(std::uint32_t rgb);
     double frameRate() const { return _frameRate; }
     void setFrameRate(double fps) { _frameRate = fps; }
 
@@ -46,14 +50,16 @@ public:
 
     // One frame: advances playing clips, then sends ENTER_FRAME and EXIT_FRAME.
     void runFrame();
-    // Whether anything asks for frames (playing clips or frame listeners).
+    // Whether anything asks for frames (playing clips or frame listeners). Drawing pending
+    // changes is separate: see needsRender().
     bool wantsFrames() const;
 
     // Change tracking for the renderer.
     void noteDirty(DisplayObject* item);
     void addDamage(const Rect& deviceRect);
     bool needsRender() const { return _needsRender; }
-    // Takes the items changed since the last call and the damage left by removed items.
+    // Takes the items changed since the last call (each once) and the device-pixel damage left
+    // by removed items. Read fullRedrawPending() before takeDamage(), which clears it.
     std::vector<std::weak_ptr<DisplayObject>> takeDirtyItems();
     Rect takeDamage();
     void markRendered() { _needsRender = false; }
@@ -80,6 +86,7 @@ private:
     int _height;
     double _contentScale = 1.0;
     double _frameRate = 60.0;
+    std::uint32_t _background = 0xF3F1EA;
     bool _active = true;
 
     bool _pointerDown = false;
@@ -91,7 +98,7 @@ private:
     Rect _damage;
     bool _needsRender = true;
     bool _fullRedraw = true;
-    std::vector<Clip*> _playingClips;
+    std::vector<std::weak_ptr<DisplayObject>> _playingClips;
 };
 
 using StagePtr = std::shared_ptr<Stage>;

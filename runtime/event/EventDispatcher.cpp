@@ -12,7 +12,10 @@ ListenerId EventDispatcher::nextId() {
 
 EventDispatcher::EventDispatcher() : _table(std::make_shared<Table>()) {}
 
-EventDispatcher::~EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() {
+    // A dispatch in progress on this dispatcher must not call further listeners.
+    removeAllListeners();
+}
 
 void EventDispatcher::Table::remove(ListenerId id) {
     for (auto& l : listeners) {

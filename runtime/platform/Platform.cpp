@@ -1,0 +1,10 @@
+#include "runtime/platform/Platform.h"
+
+namespace rt {
+
+PlatformInfo& PlatformInfo::current() {
+    static PlatformInfo info;
+    return info;
+}
+
+}  // namespace rt

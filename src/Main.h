@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/DisplayContainer.h"
+#include "runtime/event/EventDispatcher.h"
+#include "src/core/AppComponent.h"
+
+namespace frettle {
+
+// The entry object: the root of the app's display tree. Once placed on the stage it builds the
+// app in twelve initialisation actions, one every sixth frame, and forwards screen resizes.
+class Main : public rt::DisplayContainer {
+public:
+    static std::shared_ptr<Main> create();
+    ~Main() override;
+
+    static Main* instance();
+
+    const DispatcherPtr& dispatcher() const { return _dispatcher; }
+    const rt::DisplayContainerPtr& viewContainer() const { return _viewContainer; }
+    const rt::DisplayContainerPtr& menuContainer() const { return _menuContainer; }
+    const rt::DisplayContainerPtr& helpContainer() const { return _helpContainer; }
+    const rt::DisplayContainerPtr& lockScreenContainer() const { return _lockScreenContainer; }
+    const rt::DisplayContainerPtr& debugContainer() const { return _debugContainer; }
+
+    // Initialisation actions not yet run.
+    std::size_t pendingActions() const { return _initActions.size(); }
+    bool startUpFinished() const { return _startUpFinished; }
+
+    static constexpr int INIT_ACTION_WAIT_FRAMES = 5;
+
+protected:
+    Main();
+
+private:
+    struct InitAction {
+        std::string logLine;  // empty: no log line
+        std::function<void()> run;
+    };
+    void start();
+    void onFrame();
+    void initModels();
+    void initNotifications();
+    void initSounds();
+    void initViews();
+    void initPaperAnimation();
+    void initResizeHandler();
+    void initFlurry();
+    void initAppLockAndPhone();
+    void initFacebook();
+    void initGoogleAnalytics();
+    void initNavigation();
+    void initAppController();
+    void handleResize();
+
+    DispatcherPtr _dispatcher;
+    rt::DisplayContainerPtr _viewContainer, _menuContainer, _helpContainer, _lockScreenContainer,
+        _debugContainer;
+    int _frameCount = 0;
+    std::vector<InitAction> _initActions;
+    bool _startUpFinished = false;
+    rt::Connection _addedToStage;
+    rt::Connection _frameListener;
+    rt::Connection _resizeListener;
+};
+
+}  // namespace frettle

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev
   fonts-roboto fontconfig
-  libsqlite3-dev libsodium-dev nlohmann-json3-dev uuid-dev
+  libsqlite3-dev libsodium-dev nlohmann-json3-dev rapidjson-dev uuid-dev
   libspdlog-dev libfmt-dev libcli11-dev libnotify-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth

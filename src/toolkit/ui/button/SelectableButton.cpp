@@ -1,0 +1,32 @@
+#include "src/toolkit/ui/button/SelectableButton.h"
+
+#include "src/toolkit/ui/button/ButtonState.h"
+
+namespace frettle {
+
+std::shared_ptr<SelectableButton> SelectableButton::create(rt::ClipPtr content, bool mouseChildren) {
+    return makeControl<SelectableButton>(std::move(content), mouseChildren);
+}
+
+void SelectableButton::setSelected(bool value) {
+    _selected = value;
+    render();
+}
+
+void SelectableButton::render() {
+    if (!_enabled) {
+        stateRenderer().render(ButtonState::DISABLED);
+    } else if (_selected) {
+        stateRenderer().render(_mouseState == ButtonState::ON ? ButtonState::ON_SELECTED
+                                                              : ButtonState::OFF_SELECTED);
+    } else {
+        stateRenderer().render(_mouseState);
+    }
+}
+
+std::shared_ptr<LabelButton> LabelButton::create(rt::ClipPtr content, rt::TextFieldPtr textField,
+                                                 bool mouseChildren) {
+    return makeControl<LabelButton>(std::move(content), std::move(textField), mouseChildren);
+}
+
+}  // namespace frettle

@@ -95,7 +95,7 @@ TEST_F(Layout, ScaleModesMultiplyTheConstantOnly) {
         // "multiplied_by" with "none": the reference times the constant alone.
         {1080, 1920, S::NONE, Op::MULT, 0.15333333333333332, A::WIDTH, 1080 * 0.15333333333333332},
         {1080, 1920, S::SCALE_Y, Op::PLUS, 10, A::TOP, 10 * 1920 / 1334.0},
-        {1080, 1920, S::SCALE_APP, Op::PLUS, 100, A::LEFT, 100 * 1080 / 750.0},
+        {1080, 1920, S::SCALE_APP, Op::PLUS, 100, A::LEFT, 100 * 1920 / 1334.0},  // the smaller scale
         {1080, 1920, S::NONE, Op::DIV, 4, A::CENTER_H, 540 / 4.0},
     };
     for (const auto& c : cases) {
@@ -125,7 +125,8 @@ TEST_F(Layout, ApplyingAListTwiceChangesNothing) {
                                   body->x(),   body->y(),   body->scaleX(),   body->scaleY()};
     EXPECT_EQ(first, second);
     EXPECT_DOUBLE_EQ(Constraint::read(*body, A::CENTER_H), 375);
-    EXPECT_DOUBLE_EQ(Constraint::read(*body, A::BOTTOM), 1334);
+    // Top at 115 + 20, then the height of the screen less the header.
+    EXPECT_DOUBLE_EQ(Constraint::read(*body, A::BOTTOM), 135 + 1219);
 }
 
 TEST_F(Layout, WritingTheScreenChangesNothing) {

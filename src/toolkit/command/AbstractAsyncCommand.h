@@ -5,7 +5,7 @@
 namespace frettle {
 
 // execute marks the command running and sends START; onComplete clears it and sends COMPLETE.
-class AbstractAsyncCommand : public AsyncCommand {
+class AbstractAsyncCommand : public virtual AsyncCommand {
 public:
     void execute(rt::Event* event = nullptr) override;
     void onComplete() override;

@@ -3,6 +3,8 @@
 #include "runtime/display/Stage.h"
 #include "runtime/util/Log.h"
 #include "src/Version.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/Registries.h"
 #include "src/device/Device.h"
 #include "src/event/AppEvent.h"
 
@@ -130,7 +132,10 @@ void Main::initFlurry() {}
 void Main::initAppLockAndPhone() {}
 void Main::initFacebook() {}
 void Main::initGoogleAnalytics() {}
-void Main::initNavigation() {}
+void Main::initNavigation() {
+    _navigation = std::make_shared<NavigationController>(_dispatcher, _viewContainer);
+    _navigation->registerController(ControllerList::ROOT_NAV);
+}
 void Main::initAppController() {}
 
 }  // namespace frettle

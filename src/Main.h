@@ -11,6 +11,8 @@
 
 namespace frettle {
 
+class NavigationController;
+
 // The entry object: the root of the app's display tree. Once placed on the stage it builds the
 // app in twelve initialisation actions, one every sixth frame, and forwards screen resizes.
 class Main : public rt::DisplayContainer {
@@ -30,6 +32,7 @@ public:
     // Initialisation actions not yet run.
     std::size_t pendingActions() const { return _initActions.size(); }
     bool startUpFinished() const { return _startUpFinished; }
+    const std::shared_ptr<NavigationController>& navigation() const { return _navigation; }
 
     static constexpr int INIT_ACTION_WAIT_FRAMES = 5;
 
@@ -66,6 +69,7 @@ private:
     rt::Connection _addedToStage;
     rt::Connection _frameListener;
     rt::Connection _resizeListener;
+    std::shared_ptr<NavigationController> _navigation;
 };
 
 }  // namespace frettle

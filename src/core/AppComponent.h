@@ -15,7 +15,7 @@ using DispatcherPtr = std::shared_ptr<rt::EventDispatcher>;
 
 // Base of every component: holds the shared dispatcher, files itself in one of three
 // process-wide registries, and asks for or reports the interface lock.
-class AppComponent : public IAppComponent {
+class AppComponent : public virtual IAppComponent {
 public:
     using Registry = std::map<std::string, IAppComponent*>;
 

@@ -1,0 +1,173 @@
+#include "src/controller/NavigationController.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "runtime/util/Log.h"
+#include "src/event/AppEvent.h"
+#include "src/toolkit/command/AsyncCommandEvent.h"
+
+namespace frettle {
+
+NavigationController::NavigationController(DispatcherPtr dispatcher,
+                                           rt::DisplayContainerPtr container)
+    : AppComponent(std::move(dispatcher)), _container(std::move(container)) {
+    _lockListener = AppComponent::dispatcher()->addEventListener(
+        AppEvent::SET_UI_ENABLED, [this](rt::Event& e) { onSetUIEnabled(e); }, this);
+}
+
+NavigationController::~NavigationController() {
+    if (!released()) NavigationController::release();
+}
+
+void NavigationController::presentView(const ViewClass& viewClass, const std::string& mode,
+                                       std::shared_ptr<const EventData> data) {
+    if (!_navEnabled) {
+        rt::log::debug("NavigationController aborted {} because enabled false", viewClass.name);
+        return;
+    }
+    std::shared_ptr<IAppComponent> built =
+        viewClass.build ? viewClass.build(dispatcher(), std::move(data)) : nullptr;
+    auto view = std::dynamic_pointer_cast<IAppView>(built);
+    if (!view)
+        throw std::logic_error("Could not instantiate viewClass " + viewClass.name + " as IAppView");
+
+    if (mode == PresentMode::REPLACE) {
+        for (auto it = _controllerStack.rbegin(); it != _controllerStack.rend(); ++it) {
+            auto command = (*it)->close();
+            attachClose(command, *it, false);
+            _viewCommandQueue.addCommand(command);
+        }
+    }
+    ViewTransitionControllerPtr controller = view->getViewTransitionController();
+    controller->setContainer(_container);
+    auto open = controller->open();
+    open->addEventListener(AsyncCommandEvent::COMPLETE, [this, controller](rt::Event&) {
+        _controllerStack.push_back(controller);
+        _navEnabled = true;
+    }, this);
+    _viewCommandQueue.addCommand(open);
+    // Disabled before the run starts, so that a change that completes at once re-enables it.
+    _navEnabled = false;
+    _viewCommandQueue.execute();
+}
+
+void NavigationController::attachClose(const std::shared_ptr<IAsyncViewControllerCommand>& command,
+                                       const ViewTransitionControllerPtr& controller, bool reenable) {
+    command->addEventListener(AsyncCommandEvent::COMPLETE, [this, controller](rt::Event&) {
+        _controllerStack.erase(std::remove(_controllerStack.begin(), _controllerStack.end(), controller),
+                               _controllerStack.end());
+        controller->release();
+    }, this);
+    if (reenable)
+        command->addEventListener(AsyncCommandEvent::COMPLETE,
+                                  [this](rt::Event&) { _navEnabled = true; }, this);
+}
+
+void NavigationController::closeView(IAppView* view) {
+    if (!_navEnabled) return;
+    if (!view) {
+        rt::log::debug("NavigationController error: Cannot close null view");
+        return;
+    }
+    bool found = std::any_of(_controllerStack.begin(), _controllerStack.end(),
+                             [view](const ViewTransitionControllerPtr& c) { return c->view().get() == view; });
+    if (!found) {
+        rt::log::debug("NavigationController error: View to close ({}) not found in open view controllers stack",
+                       view->toString());
+        return;
+    }
+    // Copy: the close handlers change the stack as the commands complete.
+    auto stack = _controllerStack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        bool last = (*it)->view().get() == view;
+        auto command = (*it)->close();
+        attachClose(command, *it, last);
+        _viewCommandQueue.addCommand(command);
+        if (last) break;
+    }
+    _navEnabled = false;
+    _viewCommandQueue.execute();
+}
+
+AppViewPtr NavigationController::currentView() const {
+    if (_controllerStack.empty()) return nullptr;
+    return _controllerStack.back()->view();
+}
+
+namespace {
+struct TrackingNames {
+    const char* viewClass;
+    const char* flurry;
+    const char* ga;
+};
+// In the order the current screen is tested.
+const TrackingNames TRACKING[] = {
+    {"StartUpView", "screen-splash", "Splash"},
+    {"IntroView", "screen-intro", "Intro"},
+    {"HomeView", "screen-home", "Home"},
+    {"IntroHelpView", "help", "help"},
+    {"AddWorryView", nullptr, nullptr},
+    {"ReviewView", "frettle", "Frettle"},
+    {"AddActionView", "worry-add-action", "Worry - Add Action"},
+    {"SetFrettleView", "set-frettle", "Set Frettle"},
+    {"HistoryView", "screen-worry-history", "History List"},
+    {"SettingsView", "screen-settings", "Settings"},
+    {"AboutView", "screen-about", "About Frettle"},
+    {"HelpView", "help", "help"},
+    {"CreditsView", "screen-credits", "Credits"},
+    {"MyWorriesOnboardingView", "screen-my-worries-help", "My Worries First Time Help"},
+};
+
+std::optional<std::string> trackingName(const AppViewPtr& view, bool flurry) {
+    auto* component = dynamic_cast<AppComponent*>(view.get());
+    if (!component) return std::nullopt;
+    std::string cls = component->className();
+    for (const auto& t : TRACKING) {
+        if (cls != t.viewClass) continue;
+        if (cls == "AddWorryView") {
+            auto* state = dynamic_cast<IAddWorryCompleteState*>(view.get());
+            bool complete = state && state->addWorryCompleteShowing();
+            if (flurry) return complete ? "screen-add-worry-complete" : "screen-add-worry-input";
+            return complete ? "Add Worry Complete" : "Add Worry";
+        }
+        return flurry ? t.flurry : t.ga;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<std::string> NavigationController::currentViewFlurryTrackingId() const {
+    return trackingName(currentView(), true);
+}
+
+std::optional<std::string> NavigationController::currentViewGATrackingId() const {
+    return trackingName(currentView(), false);
+}
+
+void NavigationController::onSetUIEnabled(rt::Event& event) {
+    auto& app = event.as<AppEvent>();
+    const IAppComponent* sender = app.appComponent();
+    bool enabled = app.requireData().boolean("enabled");
+    auto it = std::find(_uiLocks.begin(), _uiLocks.end(), sender);
+    if (!enabled) {
+        if (it == _uiLocks.end()) _uiLocks.push_back(sender);
+    } else if (it != _uiLocks.end()) {
+        _uiLocks.erase(it);
+    }
+    _uiEnabled = _uiLocks.empty();
+}
+
+void NavigationController::release() {
+    if (auto& d = dispatcher(); d && _lockListener) d->removeEventListener(_lockListener);
+    _lockListener = 0;
+    _viewCommandQueue.removeAll();
+    for (auto it = _controllerStack.rbegin(); it != _controllerStack.rend(); ++it) {
+        if (auto v = (*it)->view()) v->release();
+        (*it)->release();
+    }
+    _controllerStack.clear();
+    AppComponent::release();
+}
+
+}  // namespace frettle

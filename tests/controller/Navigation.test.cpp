@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/display/Shape.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/util/Log.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/IAppLockState.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/view/AppView.h"
+
+namespace frettle::navtest {
+
+std::vector<std::string> g_log;
+
+rt::DisplayObjectPtr screenRoot(const std::string& name) {
+    auto root = rt::DisplayContainer::create(name);
+    auto bg = rt::Shape::create();
+    bg->graphics().beginFill(0xFFFFFF);
+    bg->graphics().drawRect(0, 0, 375, 667);
+    root->addChild(bg);
+    return root;
+}
+
+// A screen that records what happens to it.
+class TestScreen : public AppView {
+public:
+    TestScreen(DispatcherPtr d, std::shared_ptr<const EventData> data, const std::string& tag)
+        : AppView(std::move(d), screenRoot(tag)), tag(tag) {
+        if (data && data->has("fail")) throw std::runtime_error("screen built without its data");
+        g_log.push_back("build " + tag);
+    }
+    void onViewDisplayed() override {
+        AppView::onViewDisplayed();
+        g_log.push_back("displayed " + tag);
+    }
+    void onKeyboardBack() override { g_log.push_back("back " + tag); }
+    void release() override {
+        if (!released()) g_log.push_back("release " + tag);
+        AppView::release();
+    }
+    std::string tag;
+};
+
+#define SCREEN(Name)                                                                        \
+    class Name : public TestScreen {                                                        \
+    public:                                                                                 \
+        Name(DispatcherPtr d, std::shared_ptr<const EventData> data)                        \
+            : TestScreen(std::move(d), std::move(data), #Name) {}                           \
+    };
+SCREEN(HomeView)
+SCREEN(SettingsView)
+SCREEN(HistoryView)
+SCREEN(AboutView)
+SCREEN(OtherView)
+
+class AddWorryView : public TestScreen, public IAddWorryCompleteState {
+public:
+    AddWorryView(DispatcherPtr d, std::shared_ptr<const EventData> data)
+        : TestScreen(std::move(d), std::move(data), "AddWorryView") {}
+    bool addWorryCompleteShowing() const override { return complete; }
+    bool complete = false;
+};
+
+// A drop-down panel standing in for the menu.
+class PanelView : public AppView {
+public:
+    explicit PanelView(DispatcherPtr d) : AppView(std::move(d), screenRoot("panel")) {}
+    void onKeyboardBack() override { g_log.push_back("back panel"); }
+};
+
+class NotAScreen : public AppComponent {
+public:
+    NotAScreen(DispatcherPtr d, std::shared_ptr<const EventData>) : AppComponent(std::move(d)) {}
+};
+
+class Lock : public AppComponent, public IAppLockState {
+public:
+    using AppComponent::AppComponent;
+    bool locked() const override { return isLocked; }
+    bool isLocked = false;
+};
+
+class Requester : public AppComponent {
+public:
+    using AppComponent::AppComponent;
+    using AppComponent::setUIEnabled;
+};
+
+struct Navigation : ::testing::Test {
+    rt::HeadlessHost host{375, 667};
+    DispatcherPtr dispatcher = std::make_shared<rt::EventDispatcher>();
+    rt::DisplayContainerPtr container = rt::DisplayContainer::create("viewContainer");
+    std::shared_ptr<NavigationController> nav;
+
+    void SetUp() override {
+        g_log.clear();
+        AppComponent::clearRegistries();
+        Device::init(host.stage());
+        host.stage().addChild(container);
+        nav = std::make_shared<NavigationController>(dispatcher, container);
+        nav->registerController(ControllerList::ROOT_NAV);
+    }
+    void TearDown() override {
+        nav->release();
+        AppComponent::clearRegistries();
+        Device::reset();
+    }
+    template <class T>
+    void present(const std::string& mode = PresentMode::REPLACE) {
+        nav->presentView(ViewClass::of<T>(typeid(T).name()), mode);
+    }
+    void settle() { host.advance(2000); }
+    std::vector<std::string> take() {
+        auto out = g_log;
+        g_log.clear();
+        return out;
+    }
+    std::string current() const {
+        auto v = nav->currentView();
+        return v ? dynamic_cast<TestScreen&>(*v).tag : "none";
+    }
+};
+
+TEST_F(Navigation, PresentFadesTheScreenInAndPushesItWhenDisplayed) {
+    present<HomeView>();
+    EXPECT_EQ(current(), "none");
+    EXPECT_FALSE(nav->navEnabled());
+    host.advance(250);
+    auto root = container->getChildByName("HomeView");
+    ASSERT_TRUE(root);
+    EXPECT_GT(root->alpha(), 0);
+    EXPECT_LT(root->alpha(), 1);
+    EXPECT_TRUE(root->compositeAsLayer()) << "the screen fades as one layer";
+    host.advance(260);
+    EXPECT_DOUBLE_EQ(root->alpha(), 1);
+    EXPECT_FALSE(root->compositeAsLayer());
+    EXPECT_EQ(current(), "HomeView");
+    EXPECT_TRUE(nav->navEnabled());
+    EXPECT_EQ(take(), (std::vector<std::string>{"build HomeView", "displayed HomeView"}));
+}
+
+TEST_F(Navigation, PresentDuringATransitionBuildsNothing) {
+    rt::log::Capture log;
+    present<HomeView>();
+    host.advance(100);
+    present<SettingsView>();
+    settle();
+    EXPECT_EQ(current(), "HomeView");
+    EXPECT_EQ(nav->controllerStack().size(), 1u);
+    for (const auto& line : g_log) EXPECT_EQ(line.find("SettingsView"), std::string::npos);
+    EXPECT_TRUE(log.contains("because enabled false"));
+}
+
+TEST_F(Navigation, ReplaceOverAModalClosesTopFirstThenOpens) {
+    present<HomeView>();
+    settle();
+    present<SettingsView>(PresentMode::MODAL);
+    settle();
+    ASSERT_EQ(nav->controllerStack().size(), 2u);
+    take();
+    present<HistoryView>();
+    host.advance(300);  // first close done
+    EXPECT_EQ(take(), (std::vector<std::string>{"build HistoryView", "release SettingsView"}));
+    settle();
+    EXPECT_EQ(take(), (std::vector<std::string>{"release HomeView", "displayed HistoryView"}));
+    ASSERT_EQ(nav->controllerStack().size(), 1u);
+    EXPECT_EQ(current(), "HistoryView");
+    EXPECT_EQ(container->numChildren(), 1);
+}
+
+TEST_F(Navigation, CloseViewUnderAModalClosesBothTopFirst) {
+    present<HomeView>();
+    settle();
+    present<SettingsView>(PresentMode::MODAL);
+    settle();
+    present<AboutView>(PresentMode::MODAL);
+    settle();
+    take();
+    nav->closeView(nav->controllerStack()[1]->view().get());  // SettingsView, with AboutView above
+    EXPECT_FALSE(nav->navEnabled());
+    host.advance(310);
+    EXPECT_EQ(take(), (std::vector<std::string>{"release AboutView"}));
+    EXPECT_FALSE(nav->navEnabled()) << "enabled again only when the named screen has closed";
+    host.advance(310);
+    EXPECT_EQ(take(), (std::vector<std::string>{"release SettingsView"}));
+    EXPECT_TRUE(nav->navEnabled());
+    EXPECT_EQ(current(), "HomeView");
+}
+
+TEST_F(Navigation, CloseViewOfNothingOrAStrangerOnlyLogs) {
+    rt::log::Capture log;
+    present<HomeView>();
+    settle();
+    nav->closeView(nullptr);
+    EXPECT_TRUE(log.contains("NavigationController error: Cannot close null view"));
+    OtherView stranger(dispatcher, nullptr);
+    nav->closeView(&stranger);
+    EXPECT_TRUE(log.contains("not found in open view controllers stack"));
+    EXPECT_TRUE(nav->navEnabled());
+    EXPECT_EQ(current(), "HomeView");
+}
+
+TEST_F(Navigation, InterfaceStaysLockedWhileAnyComponentHoldsALock) {
+    Requester a(dispatcher), b(dispatcher);
+    a.setUIEnabled(false);
+    b.setUIEnabled(false);
+    a.setUIEnabled(false);  // a second request counts once
+    EXPECT_FALSE(nav->getUIEnabled());
+    a.setUIEnabled(true);
+    EXPECT_FALSE(nav->getUIEnabled());
+    b.setUIEnabled(true);
+    EXPECT_TRUE(nav->getUIEnabled());
+    b.setUIEnabled(true);  // lifting a lock not held changes nothing
+    EXPECT_TRUE(nav->getUIEnabled());
+}
+
+TEST_F(Navigation, DisplayWaitsForTheAppToBeUnlocked) {
+    Lock lock(dispatcher);
+    lock.registerController(ControllerList::APP_LOCK);
+    lock.isLocked = true;
+    present<HomeView>();
+    settle();
+    EXPECT_EQ(take(), (std::vector<std::string>{"build HomeView"}));
+    EXPECT_EQ(current(), "HomeView") << "pushed, but not displayed";
+    lock.isLocked = false;
+    dispatcher->dispatchEvent(AppEvent(AppEvent::APP_UNLOCKED));
+    dispatcher->dispatchEvent(AppEvent(AppEvent::APP_UNLOCKED));
+    EXPECT_EQ(take(), (std::vector<std::string>{"displayed HomeView"}));
+}
+
+TEST_F(Navigation, BackKeyOnHomeIsLeftToThePlatformUnlessAPanelIsOpen) {
+    rt::log::Capture log;
+    present<HomeView>();
+    settle();
+    take();
+    EXPECT_TRUE(host.key(rt::Keys::BACK)) << "the platform leaves the app";
+    EXPECT_TRUE(log.contains("app start up or HomeView exit app, currentView"));
+    PanelView menu(dispatcher);
+    dispatcher->dispatchEvent(AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(&menu)}}));
+    EXPECT_FALSE(host.key(rt::Keys::BACK));
+    EXPECT_EQ(take(), (std::vector<std::string>{"back panel"}));
+    dispatcher->dispatchEvent(AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(&menu)}}));
+    EXPECT_TRUE(host.key(rt::Keys::BACK));
+    EXPECT_TRUE(host.key('x')) << "other keys are ignored";
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Navigation, BackKeyGoesToTheCurrentScreenOnceWithSeveralListening) {
+    rt::log::Capture log;
+    present<HomeView>();
+    settle();
+    present<SettingsView>(PresentMode::MODAL);
+    settle();
+    take();
+    EXPECT_FALSE(host.key(rt::Keys::BACK));
+    EXPECT_EQ(take(), (std::vector<std::string>{"back SettingsView"}));
+    EXPECT_TRUE(log.contains("handling keyboard back in"));
+}
+
+TEST_F(Navigation, TrackingIdsOfTheCurrentScreen) {
+    EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt);
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), std::nullopt);
+    struct Case {
+        ViewClass cls;
+        std::optional<std::string> flurry, ga;
+    };
+    const std::vector<Case> cases = {
+        {ViewClass::of<HomeView>("HomeView"), "screen-home", "Home"},
+        {ViewClass::of<AddWorryView>("AddWorryView"), "screen-add-worry-input", "Add Worry"},
+        {ViewClass::of<HistoryView>("HistoryView"), "screen-worry-history", "History List"},
+        {ViewClass::of<SettingsView>("SettingsView"), "screen-settings", "Settings"},
+        {ViewClass::of<AboutView>("AboutView"), "screen-about", "About Frettle"},
+        {ViewClass::of<OtherView>("OtherView"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        nav->presentView(c.cls, PresentMode::REPLACE);
+        settle();
+        EXPECT_EQ(nav->currentViewFlurryTrackingId(), c.flurry) << c.cls.name;
+        EXPECT_EQ(nav->currentViewGATrackingId(), c.ga) << c.cls.name;
+    }
+    nav->presentView(ViewClass::of<AddWorryView>("AddWorryView"), PresentMode::REPLACE);
+    settle();
+    dynamic_cast<AddWorryView&>(*nav->currentView()).complete = true;
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), "screen-add-worry-complete");
+    EXPECT_EQ(nav->currentViewGATrackingId(), "Add Worry Complete");
+}
+
+TEST_F(Navigation, ProgrammingErrors) {
+    try {
+        nav->presentView(ViewClass::of<NotAScreen>("NotAScreen"), PresentMode::REPLACE);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Could not instantiate viewClass NotAScreen as IAppView");
+    }
+    auto screen = std::make_shared<OtherView>(dispatcher, nullptr);
+    auto controller = screen->getViewTransitionController();
+    try {
+        controller->close();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "view is not on the display list");
+    }
+    container->addChild(screen->view());
+    try {
+        controller->open();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "view is already on the display list");
+    }
+    screen->release();
+    try {
+        screen->view();
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot get view for [ OtherView  ]");
+    }
+    controller->release();
+}
+
+}  // namespace frettle::navtest

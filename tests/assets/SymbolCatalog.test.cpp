@@ -1,0 +1,181 @@
+// The shipped library: it loads, every symbol builds at every frame, and each symbol the app
+// names has the parts and frame labels its code reads. Add a row to REQUIRED with every screen
+// or control that starts using a symbol.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/assets/SymbolLibrary.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/Clip.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/SvgImage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/Renderer.h"
+
+using namespace rt;
+
+namespace {
+
+enum class Kind { Container, Clip };
+enum class Part { Any, Container, Clip, Text, Shape, Svg };
+
+struct RequiredPart {
+    std::string path;
+    Part kind = Part::Any;
+};
+
+struct Required {
+    std::string symbol;
+    Kind kind;
+    std::vector<RequiredPart> parts;
+    std::vector<std::string> labels;
+    int minFrames = 1;
+};
+
+const std::vector<std::string> BUTTON_STATES = {"on", "off", "onSelected", "offSelected", "disabled"};
+
+const std::vector<Required> REQUIRED = {
+    // Controls.
+    {"StandardButtonAsset", Kind::Clip, {{"hit"}, {"label", Part::Text}}, BUTTON_STATES},
+    {"TabHeaderAsset", Kind::Clip, {{"hit"}, {"label", Part::Container}, {"label.txt", Part::Text}}, {}, 2},
+    {"PageIndicatorPageAsset", Kind::Clip, {{"hit"}}, {"off", "on", "offSelected", "onSelected"}},
+    {"ListShadow", Kind::Container, {}, {}},
+    {"MenuToggleIcon", Kind::Clip, {{"top", Part::Shape}, {"middle", Part::Shape}, {"bottom", Part::Shape}},
+     {"menu", "close"}, 20},
+    // Icons.
+    {"IconMenu", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconClose", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconHome", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconTime", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconHistory", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconSettings", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconInfo", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconHelp", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconCredits", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconPadlock", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconBack", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconTick", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconPlus", Kind::Container, {{"icon", Part::Svg}}, {}},
+    {"IconWorry", Kind::Container, {{"icon", Part::Svg}}, {}},
+};
+
+// Loaded once; procedural symbols' generators must be registered in SymbolGenerators::shared()
+// before this runs.
+const SymbolLibrary& library() {
+    static const auto instance = std::make_unique<SymbolLibrary>();
+    return *instance;
+}
+
+void expectPart(const DisplayContainer& asset, const RequiredPart& p) {
+    switch (p.kind) {
+        case Part::Any: EXPECT_NO_THROW(asset.part(p.path)); break;
+        case Part::Container: EXPECT_NO_THROW(asset.part<DisplayContainer>(p.path)); break;
+        case Part::Clip: EXPECT_NO_THROW(asset.part<Clip>(p.path)); break;
+        case Part::Text: EXPECT_NO_THROW(asset.part<TextField>(p.path)); break;
+        case Part::Shape: EXPECT_NO_THROW(asset.part<Shape>(p.path)); break;
+        case Part::Svg: EXPECT_NO_THROW(asset.part<SvgImage>(p.path)); break;
+    }
+}
+
+// A picture of the asset at its frame, for comparing looks.
+std::vector<std::uint32_t> pixels(const DisplayContainer& asset, const Rect& area) {
+    auto pic = snapshot(asset, Matrix::translation(-area.x, -area.y), int(area.width), int(area.height));
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < pic->height(); ++y)
+        for (int x = 0; x < pic->width(); ++x) out.push_back(pic->getPixel32(x, y));
+    return out;
+}
+
+}  // namespace
+
+TEST(SymbolCatalog, LoadsFromTheSourceTree) {
+    ASSERT_NO_THROW(library());
+    EXPECT_FALSE(library().classNames().empty());
+    EXPECT_GT(library().fileCount(), 0u);
+}
+
+TEST(SymbolCatalog, EverySymbolBuildsAtEveryFrameAndDrawsSomething) {
+    for (const auto& name : library().classNames()) {
+        SCOPED_TRACE(name);
+        DisplayContainerPtr asset;
+        ASSERT_NO_THROW(asset = library().create(name));
+        EXPECT_EQ(asset->name(), name);
+        EXPECT_FALSE(asset->getBounds(asset.get()).isEmpty());
+        auto again = library().create(name);
+        EXPECT_NE(asset, again);
+        if (auto clip = std::dynamic_pointer_cast<Clip>(asset)) {
+            for (int f = 1; f <= clip->totalFrames(); ++f) {
+                ASSERT_NO_THROW(clip->gotoAndStop(f));
+                EXPECT_EQ(clip->currentFrame(), f);
+                EXPECT_TRUE(asset->getBounds(asset.get()).isFinite());
+            }
+        }
+    }
+}
+
+TEST(SymbolCatalog, RequiredPartsAndLabels) {
+    for (const auto& r : REQUIRED) {
+        SCOPED_TRACE(r.symbol);
+        ASSERT_TRUE(library().has(r.symbol));
+        auto asset = library().create(r.symbol);
+        auto clip = std::dynamic_pointer_cast<Clip>(asset);
+        EXPECT_EQ(clip != nullptr, r.kind == Kind::Clip);
+        for (const auto& p : r.parts) {
+            SCOPED_TRACE(p.path);
+            expectPart(*asset, p);
+        }
+        if (!clip) continue;
+        EXPECT_GE(clip->totalFrames(), r.minFrames);
+        for (const auto& label : r.labels) EXPECT_TRUE(clip->hasLabel(label)) << label;
+    }
+}
+
+// A state the code can go to must look different from every other state.
+TEST(SymbolCatalog, EachLabelledStateHasItsOwnLook) {
+    const std::vector<std::string> stateful = {"StandardButtonAsset", "PageIndicatorPageAsset",
+                                               "TabHeaderAsset", "MenuToggleIcon"};
+    for (const auto& name : stateful) {
+        SCOPED_TRACE(name);
+        auto clip = library().createClip(name);
+        Rect area = clip->getBounds(clip.get()).roundedOut();
+        std::vector<int> frames;
+        for (const auto& l : clip->frameLabels()) frames.push_back(l.frame);
+        if (frames.empty()) frames = {1, clip->totalFrames()};
+        std::vector<std::vector<std::uint32_t>> looks;
+        for (int f : frames) {
+            clip->gotoAndStop(f);
+            looks.push_back(pixels(*clip, area));
+        }
+        for (std::size_t i = 0; i < looks.size(); ++i)
+            for (std::size_t k = i + 1; k < looks.size(); ++k)
+                EXPECT_NE(looks[i], looks[k]) << "frames " << frames[i] << " and " << frames[k];
+    }
+}
+
+TEST(SymbolCatalog, IconsAreDrawnOnTheDesignBoxAndCentred) {
+    auto dir = std::filesystem::path(library().root()) / "icons";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".svg") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        auto svg = SvgImage::fromFile(entry.path().string());
+        ASSERT_TRUE(svg->loaded());
+        EXPECT_EQ(svg->documentWidth(), 72);
+        EXPECT_EQ(svg->documentHeight(), 72);
+        ++count;
+    }
+    EXPECT_GE(count, 14);
+    for (const auto& name : library().classNames()) {
+        if (name.rfind("Icon", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        auto icon = library().create(name);
+        Rect b = icon->getBounds(icon.get());
+        EXPECT_NEAR(b.x + b.width / 2, 0, 8);
+        EXPECT_NEAR(b.y + b.height / 2, 0, 8);
+    }
+}

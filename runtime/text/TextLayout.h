@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/display/TextField.h"
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+// A Pango layout with the app's font set-up. Measures without drawing; the renderer draws it
+// with draw(). Sizes are pixels in the owner's space.
+class TextLayout {
+public:
+    TextLayout();
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // `wrapWidth` <= 0 means no wrapping (lines end only at newlines).
+    void update(const std::string& text, const TextFormat& format, bool multiline,
+                double wrapWidth);
+
+    const std::string& shownText() const { return _shown; }
+    double width() const;
+    double height() const;
+    int lineCount() const;
+
+    // Horizontal offset of the text inside an area `areaWidth` wide, for the alignment (a layout
+    // without wrapping is only as wide as its widest line).
+    double alignOffset(double areaWidth) const;
+
+    // Draws the text with its top-left corner at the current point, in the source colour set on
+    // `cr`.
+    void draw(cairo_t* cr) const;
+
+    PangoLayout* pangoLayout() const { return _layout; }
+
+private:
+    void measure() const;
+    PangoContext* _context = nullptr;
+    PangoLayout* _layout = nullptr;
+    std::string _shown;
+    TextAlign _align = TextAlign::Left;
+    bool _wraps = false;
+    mutable bool _measured = false;
+    mutable double _width = 0, _height = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Runtime.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/geom/Geometry.h"
+#include "runtime/render/Renderer.h"
+
+typedef struct SDL_Window SDL_Window;
+typedef union SDL_Event SDL_Event;
+typedef struct SDL_Surface SDL_Surface;
+
+namespace rt {
+
+class SdlInput;
+
+// A window size in logical pixels, as given on the command line ("375x667").
+struct WindowSize {
+    int width = 375;
+    int height = 667;
+    bool operator==(const WindowSize&) const = default;
+
+    static constexpr int MIN_SIDE = 120;
+    static constexpr int MAX_SIDE = 8192;
+    // Parses "WxH" (decimal, each side MIN_SIDE..MAX_SIDE); nullopt with a message otherwise.
+    static std::optional<WindowSize> parse(std::string_view text, std::string* error = nullptr);
+    bool valid() const {
+        return width >= MIN_SIDE && width <= MAX_SIDE && height >= MIN_SIDE && height <= MAX_SIDE;
+    }
+};
+
+struct SdlHostOptions {
+    WindowSize size;
+    std::string title = "Frettle";
+    // Quit after this many frames (0: run until closed). Frames then run even while idle, so a
+    // smoke run has a known length.
+    std::uint64_t frameLimit = 0;
+};
+
+// The window host: one resizable phone-shaped window whose stage is the window's size in logical
+// pixels, rendered at the display's pixel density. Frames run at the stage frame rate while the
+// runtime wants them; otherwise the loop sleeps until input arrives or a timer is due.
+class SdlHost {
+public:
+    // Whether SDL can open its video subsystem here; `whyNot` says what is missing.
+    static bool displayAvailable(std::string* whyNot = nullptr);
+    // nullptr (with the reason in `whyNot` and the debug log) when no window can be opened.
+    static std::unique_ptr<SdlHost> open(const SdlHostOptions& options, std::string* whyNot = nullptr);
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    Runtime& runtime() { return *_runtime; }
+    Stage& stage() { return _runtime->stage(); }
+    SDL_Window* window() const { return _window; }
+
+    // Runs until the window closes, the back key leaves the app, quit() or the frame limit.
+    void run();
+    // Ends run() after the current event, timer or frame. Callable from any of them.
+    void quit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+
+    // Sees every SDL event before the host (text input, for one); returning true consumes it.
+    using EventHandler = std::function<bool(const SDL_Event&)>;
+    std::uint64_t addEventHandler(EventHandler handler);
+    void removeEventHandler(std::uint64_t id);
+
+    struct Stats {
+        std::uint64_t frames = 0;
+        std::uint64_t presents = 0;  // frames (or exposes) that changed what the window shows
+        std::uint64_t pixelsPresented = 0;
+        std::int64_t presentWallMicros = 0;  // copying to the surface and updating the window
+        std::int64_t presentCpuMicros = 0;   // CPU time of this thread for the same
+        std::int64_t maxPresentWallMicros = 0;
+        std::uint64_t sleeps = 0;  // waits for input or the next deadline
+        Rect lastPresent;          // the last damaged region copied, device pixels
+    };
+    const Stats& stats() const { return _stats; }
+    const BitmapData& target() const { return *_target; }
+
+private:
+    explicit SdlHost(const SdlHostOptions& options);
+    bool refreshSurface();
+    void dispatch(const SDL_Event& event);
+    void renderFrame();
+    void present(const Rect& deviceRect);
+    void wait(std::int64_t nowMicros, bool frameWanted);
+    bool copyToSurface(const Rect& r);
+
+    SdlHostOptions _options;
+    bool _videoInit = false;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _surface = nullptr;  // owned by the window
+    // Declared before the input translator, which holds the runtime's stage and timers.
+    std::unique_ptr<Runtime> _runtime;
+    std::unique_ptr<SdlInput> _input;
+    Renderer _renderer;
+    BitmapDataPtr _target;
+    bool _quitRequested = false;
+    bool _shown = false;
+    bool _presentAll = false;
+    std::int64_t _nextFrameMicros = 0;
+    struct Handler {
+        std::uint64_t id;
+        std::shared_ptr<EventHandler> fn;
+    };
+    std::vector<Handler> _handlers;
+    std::uint64_t _nextHandlerId = 0;
+    Stats _stats;
+};
+
+}  // namespace rt

@@ -1,0 +1,294 @@
+#include "runtime/host/SdlInput.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/Stage.h"
+#include "runtime/event/InputEvents.h"
+#include "runtime/util/Log.h"
+
+namespace rt {
+
+namespace {
+// Below this many stage pixels apart two fingers give no usable scale.
+constexpr double MIN_PINCH_DISTANCE = 1.0;
+}  // namespace
+
+SdlInput::SdlInput(Stage& stage, Timers& timers)
+    : _stage(stage), _timers(timers), _windowWidth(stage.stageWidth()),
+      _windowHeight(stage.stageHeight()) {}
+
+SdlInput::~SdlInput() = default;
+
+void SdlInput::setWindowSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log::debug("SdlInput: ignoring window size {}x{}", width, height);
+        return;
+    }
+    _windowWidth = width;
+    _windowHeight = height;
+}
+
+Point SdlInput::fromWindow(double x, double y) const {
+    return {x * _stage.stageWidth() / _windowWidth, y * _stage.stageHeight() / _windowHeight};
+}
+
+// Finger positions arrive normalised to the window (0..1).
+Point SdlInput::fromTouch(float x, float y) const {
+    return {static_cast<double>(x) * _stage.stageWidth(),
+            static_cast<double>(y) * _stage.stageHeight()};
+}
+
+SdlInput::Action SdlInput::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            return Action::Quit;
+        case SDL_MOUSEBUTTONDOWN:
+            mouseButton(event.button, true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            mouseButton(event.button, false);
+            break;
+        case SDL_MOUSEMOTION:
+            mouseMotion(event.motion);
+            break;
+        case SDL_MOUSEWHEEL:
+            mouseWheel(event.wheel);
+            break;
+        case SDL_FINGERDOWN:
+            fingerDown(event.tfinger);
+            break;
+        case SDL_FINGERMOTION:
+            fingerMotion(event.tfinger);
+            break;
+        case SDL_FINGERUP:
+            fingerUp(event.tfinger);
+            break;
+        case SDL_KEYDOWN:
+            return key(event.key, true);
+        case SDL_KEYUP:
+            return key(event.key, false);
+        case SDL_WINDOWEVENT:
+            window(event.window);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            _background = true;
+            updateActive();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            _background = false;
+            updateActive();
+            break;
+        default:
+            break;
+    }
+    return Action::None;
+}
+
+// SDL repeats each touch as a mouse event marked SDL_TOUCH_MOUSEID; the finger events already
+// carry it, so those copies are dropped.
+void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
+    if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
+    Point p = fromWindow(e.x, e.y);
+    if (down) {
+        _mouseDown = true;
+        _stage.pointerDown(p.x, p.y, false);
+        return;
+    }
+    if (!_mouseDown) return;  // the press began outside the window
+    _mouseDown = false;
+    _stage.pointerUp(p.x, p.y, false);
+    // A drag that ended outside the window left it while the button was held.
+    if (!_mouseInside) _stage.pointerLeave();
+}
+
+void SdlInput::mouseMotion(const SDL_MouseMotionEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    Point p = fromWindow(e.x, e.y);
+    _stage.pointerMove(p.x, p.y, false);
+}
+
+void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID) return;
+    if (!(SDL_GetModState() & KMOD_CTRL)) {
+        // Ctrl let go: the zoom is over even if the timer has not run out yet.
+        if (_pinch == PinchSource::Wheel) endPinch();
+        return;
+    }
+    if (_pinch == PinchSource::Touch) return;
+    double notches = e.preciseY != 0.0f ? e.preciseY : e.y;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    if (notches == 0.0 || !std::isfinite(notches)) return;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    Point at = fromWindow(e.mouseX, e.mouseY);
+#else
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    Point at = fromWindow(mx, my);
+#endif
+    if (_pinch == PinchSource::None) {
+        _pinch = PinchSource::Wheel;
+        _pinchCentre = at;
+        _stage.pinch(GesturePhase::Begin, 1.0, 1.0, at.x, at.y);
+    }
+    double scale = std::pow(WHEEL_NOTCH_SCALE, notches);
+    _stage.pinch(GesturePhase::Update, scale, scale, _pinchCentre.x, _pinchCentre.y);
+    // The wheel has no "fingers lifted"; a pause in the notches ends the gesture.
+    _wheelPinchEnd = ScopedTimer(_timers, _timers.setTimeout(WHEEL_PINCH_END_MS, [this] {
+                                     if (_pinch == PinchSource::Wheel) endPinch();
+                                 }));
+}
+
+SdlInput::Finger* SdlInput::findFinger(SDL_TouchID touch, SDL_FingerID id) {
+    for (auto& f : _fingers)
+        if (f.touch == touch && f.id == id) return &f;
+    return nullptr;
+}
+
+bool SdlInput::inTouchPinch(const Finger& f) const {
+    return _pinch == PinchSource::Touch && f.touch == _pinchTouch &&
+           (f.id == _pinchFingers[0] || f.id == _pinchFingers[1]);
+}
+
+void SdlInput::touchPinchGeometry(Point& centre, double& distance) const {
+    const Finger* a = nullptr;
+    const Finger* b = nullptr;
+    for (const auto& f : _fingers) {
+        if (!inTouchPinch(f)) continue;
+        if (!a)
+            a = &f;
+        else
+            b = &f;
+    }
+    if (!a || !b) return;
+    centre = {(a->at.x + b->at.x) / 2, (a->at.y + b->at.y) / 2};
+    distance = std::hypot(a->at.x - b->at.x, a->at.y - b->at.y);
+}
+
+void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
+    // With SDL_HINT_MOUSE_TOUCH_EVENTS on, the mouse comes back as a finger; it is already a mouse.
+    if (e.touchId == SDL_MOUSE_TOUCHID) return;
+    Point p = fromTouch(e.x, e.y);
+    if (Finger* known = findFinger(e.touchId, e.fingerId)) {
+        known->at = p;  // a down we already saw; keep one entry
+        return;
+    }
+    _fingers.push_back({e.touchId, e.fingerId, p});
+    if (!_hasPrimary && _fingers.size() == 1) {
+        _hasPrimary = true;
+        _primaryTouch = e.touchId;
+        _primaryFinger = e.fingerId;
+        _stage.pointerDown(p.x, p.y, true);
+        return;
+    }
+    if (_pinch == PinchSource::Touch) return;  // a third finger changes nothing
+    // The second finger on the same screen starts a pinch with the first one still down.
+    const Finger* other = nullptr;
+    for (const auto& f : _fingers)
+        if (f.touch == e.touchId && f.id != e.fingerId) other = &f;
+    if (!other) return;
+    if (_pinch == PinchSource::Wheel) endPinch();
+    _pinch = PinchSource::Touch;
+    _pinchTouch = e.touchId;
+    _pinchFingers[0] = other->id;
+    _pinchFingers[1] = e.fingerId;
+    touchPinchGeometry(_pinchCentre, _pinchDistance);
+    _stage.pinch(GesturePhase::Begin, 1.0, 1.0, _pinchCentre.x, _pinchCentre.y);
+}
+
+void SdlInput::fingerMotion(const SDL_TouchFingerEvent& e) {
+    Finger* f = findFinger(e.touchId, e.fingerId);
+    if (!f) return;
+    f->at = fromTouch(e.x, e.y);
+    if (_hasPrimary && e.touchId == _primaryTouch && e.fingerId == _primaryFinger)
+        _stage.pointerMove(f->at.x, f->at.y, true);
+    if (!inTouchPinch(*f)) return;
+    double previous = _pinchDistance;
+    touchPinchGeometry(_pinchCentre, _pinchDistance);
+    double scale = previous >= MIN_PINCH_DISTANCE && _pinchDistance >= MIN_PINCH_DISTANCE
+                       ? _pinchDistance / previous
+                       : 1.0;
+    _stage.pinch(GesturePhase::Update, scale, scale, _pinchCentre.x, _pinchCentre.y);
+}
+
+void SdlInput::fingerUp(const SDL_TouchFingerEvent& e) {
+    Finger* f = findFinger(e.touchId, e.fingerId);
+    if (!f) return;
+    f->at = fromTouch(e.x, e.y);
+    Point p = f->at;
+    if (inTouchPinch(*f)) endPinch();
+    _fingers.erase(_fingers.begin() + (f - _fingers.data()));
+    if (_hasPrimary && e.touchId == _primaryTouch && e.fingerId == _primaryFinger) {
+        // The pointer ends with its finger; the fingers still down do not take it over.
+        _hasPrimary = false;
+        _stage.pointerUp(p.x, p.y, true);
+    }
+}
+
+void SdlInput::endPinch() {
+    if (_pinch == PinchSource::None) return;
+    _pinch = PinchSource::None;
+    _wheelPinchEnd.cancel();
+    _stage.pinch(GesturePhase::End, 1.0, 1.0, _pinchCentre.x, _pinchCentre.y);
+}
+
+SdlInput::Action SdlInput::key(const SDL_KeyboardEvent& e, bool down) {
+    int code = e.keysym.sym;
+    if (e.keysym.scancode == SDL_SCANCODE_ESCAPE || e.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        code = Keys::BACK;
+    else if (e.keysym.sym == SDLK_KP_ENTER)
+        code = Keys::ENTER;
+    if (!down) {
+        _stage.keyUp(code);
+        return Action::None;
+    }
+    // Holding back must not leave the app and then go on pressing back in whatever is behind.
+    if (code == Keys::BACK && e.repeat) return Action::None;
+    bool takeDefault = _stage.keyDown(code);
+    return code == Keys::BACK && takeDefault ? Action::Quit : Action::None;
+}
+
+void SdlInput::window(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_ENTER:
+            _mouseInside = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            _mouseInside = false;
+            // While the button is held SDL keeps the mouse captured; the hover ends at release.
+            if (!_mouseDown) _stage.pointerLeave();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            _focused = false;
+            updateActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _focused = true;
+            updateActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            _minimized = true;
+            updateActive();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            _minimized = false;
+            updateActive();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInput::updateActive() {
+    bool active = _focused && !_minimized && !_background;
+    if (active == _stage.active()) return;
+    if (active)
+        _stage.activate();
+    else
+        _stage.deactivate();
+}
+
+}  // namespace rt

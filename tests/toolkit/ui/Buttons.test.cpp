@@ -10,6 +10,7 @@
 #include "src/toolkit/ui/button/ButtonState.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
 #include "src/toolkit/ui/core/StateRenderers.h"
+#include "src/core/Assets.h"
 
 using namespace frettle;
 
@@ -227,6 +228,31 @@ TEST(LabelButtons, TextGoesToTheFieldWhenThereIsOne) {
     auto without = LabelButton::create(buttonClip(ALL), nullptr);
     without->setText("ignored");
     EXPECT_EQ(without->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped button look, driven through the control.
+TEST(StandardButton, TheLibrarysButtonShowsEveryState) {
+    rt::HeadlessHost host;
+    auto asset = frettle::assets().createClip("StandardButtonAsset");
+    auto screen = rt::DisplayContainer::create();
+    host.stage().addChild(screen);
+    screen->addChild(asset);
+    auto button = frettle::SelectableButton::create(asset);
+    EXPECT_EQ(asset->currentLabel(), "off");
+    rt::Rect b = button->getBounds(nullptr);
+    host.press(b.x + b.width / 2, b.y + b.height / 2);
+    EXPECT_EQ(asset->currentLabel(), "on");
+    button->setSelected(true);
+    EXPECT_EQ(asset->currentLabel(), "onSelected");
+    host.release(b.x + b.width / 2, b.y + b.height / 2);
+    EXPECT_EQ(asset->currentLabel(), "offSelected");
+    button->setEnabled(false);
+    EXPECT_EQ(asset->currentLabel(), "disabled");
+    EXPECT_TRUE(button->hitArea()) << "the asset's hit part becomes the hit area";
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "runtime/store/Storage.h"
+
+#include "runtime/store/DataDirectory.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/util/Log.h"
+
+namespace rt {
+
+namespace {
+
+Storage* g_current = nullptr;
+
+bool validSegment(const std::string& s) {
+    if (s.empty() || s.size() > 64 || s.front() == '.' || s.back() == '.') return false;
+    for (char c : s) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Storage::Storage(std::string dataDirectory) : _dir(std::move(dataDirectory)) {
+    try {
+        DataDirectory::ensure(_dir);
+    } catch (const StoreError& e) {
+        log::error("storage: {}; settings will be kept in memory until it can be used", e.what());
+    }
+}
+
+Storage::~Storage() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Storage& Storage::current() {
+    if (!g_current) throw StoreError("storage: no data folder is open");
+    return *g_current;
+}
+
+bool Storage::hasCurrent() { return g_current != nullptr; }
+
+void Storage::makeCurrent() { g_current = this; }
+
+LocalStore& Storage::local(const std::string& name, const std::string& localPath) {
+    if (!validSegment(name)) throw StoreError("storage: invalid store name '" + name + "'");
+    std::string folder = _dir + "/local";
+    std::size_t i = 0;
+    while (i < localPath.size()) {
+        std::size_t slash = localPath.find('/', i);
+        if (slash == std::string::npos) slash = localPath.size();
+        std::string segment = localPath.substr(i, slash - i);
+        if (!segment.empty()) {
+            if (!validSegment(segment))
+                throw StoreError("storage: invalid local path '" + localPath + "' for store '" +
+                                 name + "'");
+            folder += "/" + segment;
+        }
+        i = slash + 1;
+    }
+    std::string path = folder + "/" + name + ".sqlite";
+    auto& slot = _local[path];
+    if (!slot) slot = std::make_unique<LocalStore>(name, path);
+    return *slot;
+}
+
+EncryptedStore& Storage::encrypted() {
+    if (!_encrypted)
+        _encrypted = std::make_unique<EncryptedStore>(_dir + "/encrypted/values.sqlite",
+                                                      _dir + "/encrypted/key");
+    return *_encrypted;
+}
+
+}  // namespace rt

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/store/EncryptedStore.h"
+#include "runtime/store/LocalStore.h"
+#include "src/core/AppComponent.h"
+#include "src/model/Time.h"
+
+namespace frettle {
+
+// Everything the app keeps between launches: the help flags, the period, both worry lists as
+// JSON text, the notification and sound switches and an anonymous user id in the plain store
+// "Frettle"; the PIN in the encrypted store. Registered as SETTINGS. Loads every value once at
+// construction and writes each one through the moment it is set.
+//
+// A store that fails never stops the app: the value stays in memory, the debug log names the
+// key and the error, the setter returns false, and the next write that succeeds stores it too.
+// A stored value of the wrong kind reads as the key's default and is kept aside in the store.
+class Settings : public AppComponent {
+public:
+    static inline const std::string STORE_NAME = "Frettle";
+    static inline const std::string LOCAL_PATH = "/";
+
+    static inline const std::string DONT_SHOW_INTRO = "dontShowIntro";
+    static inline const std::string MY_WORRIES_HELP_VIEWED = "myWorriesHelpViewed";
+    static inline const std::string FRETTLE_HELP_VIEWED = "frettleHelpViewed";
+    static inline const std::string FRETTLE = "frettle";
+    static inline const std::string WORRY_DURATION = "worryDuration";
+    static inline const std::string WORRIES = "worries";
+    static inline const std::string HISTORY = "history";
+    static inline const std::string DISABLE_NOTIFICATIONS = "disableNotifications";
+    static inline const std::string MUTED = "muted";
+    static inline const std::string USER_ID = "userId";
+    static inline const std::string PIN = "pin";
+
+    static constexpr std::size_t USER_ID_LENGTH = 4;
+
+    // Values of the encrypted store: "String" is UTF-8 bytes, "Float" a big-endian IEEE single,
+    // "Int" a big-endian 32-bit signed integer.
+    enum class SecureType { String, Float, Int };
+    using SecureValue = std::variant<std::string, float, std::int32_t>;
+
+    explicit Settings(DispatcherPtr dispatcher);
+    ~Settings() override;
+
+    // A PIN is set.
+    bool secured() const { return !_pin.empty(); }
+    bool testPin(const std::string& pin) const;
+    // "" removes the PIN. False when the encrypted store could not keep it; the PIN then holds
+    // in memory and is stored by the next write of any setting that succeeds.
+    bool setPin(const std::string& pin);
+
+    bool dontShowIntro() const { return _dontShowIntro; }
+    bool setDontShowIntro(bool value);
+    bool myWorriesHelpViewed() const { return _myWorriesHelpViewed; }
+    bool setMyWorriesHelpViewed(bool value);
+    bool frettleHelpViewed() const { return _frettleHelpViewed; }
+    bool setFrettleHelpViewed(bool value);
+    // −1, −1 when no period is set.
+    const Time& frettle() const { return _frettle; }
+    bool setFrettle(const Time& value);
+    // Seconds; 0 when none is stored.
+    int worryDuration() const { return _worryDuration; }
+    bool setWorryDuration(int seconds);
+    const std::optional<std::string>& worries() const { return _worries; }
+    bool setWorries(std::optional<std::string> json);
+    const std::optional<std::string>& history() const { return _history; }
+    bool setHistory(std::optional<std::string> json);
+    // Setting it makes the reminder re-evaluate (it reads the new value) before it is stored.
+    bool disableNotifications() const { return _disableNotifications; }
+    bool setDisableNotifications(bool value);
+    // Setting it sets the sound controller's mute before it is stored.
+    bool muted() const { return _muted; }
+    bool setMuted(bool value);
+    const std::string& userId() const { return _userId; }
+    bool setUserId(std::string id);
+
+    // Empties both stores and loads again: every value returns to its default and a new user id
+    // is made and stored.
+    void clearAll();
+
+    // Four characters of base 36 (0-9, a-z) from reals in [0, 1), drawn again while the id is
+    // one of excludedUserIds().
+    static std::string generateUserId(const std::function<double()>& random);
+    static const std::vector<std::string>& excludedUserIds();
+
+    // The stored form of the period: hours without a leading zero, ":", two-digit minutes.
+    static std::string formatFrettle(const Time& time);
+    // None when the text is not a time of day. A piece that is not a number reads as 0.
+    static std::optional<Time> parseFrettle(const std::string& text);
+
+    static rt::Bytes encodeSecure(const SecureValue& value);
+    // None when the bytes do not fit the type.
+    static std::optional<SecureValue> decodeSecure(const rt::Bytes& bytes, SecureType type);
+
+private:
+    void load();
+    void loadPin();
+    std::optional<rt::StoreValue> read(const std::string& key);
+    // Stores the value, or removes the key for none.
+    bool write(const std::string& key, std::optional<rt::StoreValue> value);
+    bool readFlag(const std::string& key);
+    void damaged(const std::string& key, const std::string& expected);
+    void forgetPlainPin();
+    void storePinAgain();
+    bool saveSecure(const std::string& key, const SecureValue& value);
+    std::optional<SecureValue> loadSecure(const std::string& key, SecureType type);
+
+    std::string _pin;
+    bool _dontShowIntro = false;
+    bool _myWorriesHelpViewed = false;
+    bool _frettleHelpViewed = false;
+    Time _frettle;
+    int _worryDuration = 0;
+    std::optional<std::string> _worries;
+    std::optional<std::string> _history;
+    bool _disableNotifications = false;
+    bool _muted = false;
+    std::string _userId;
+    std::string _storeName = STORE_NAME;
+    // A PIN from an earlier version is still in the plain store (the encrypted one failed).
+    bool _plainPinLingers = false;
+    // The PIN in memory could not be stored yet; tried again after the next write that works.
+    bool _pinUnsaved = false;
+};
+
+}  // namespace frettle

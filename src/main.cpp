@@ -1,12 +1,10 @@
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -16,23 +14,13 @@
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/host/SdlHost.h"
+#include "runtime/store/DataDirectory.h"
+#include "runtime/store/InstanceLock.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/store/Storage.h"
 #include "runtime/util/Log.h"
 
 namespace {
-
-// $XDG_DATA_HOME/frettle, else ~/.local/share/frettle. A relative XDG_DATA_HOME is invalid by the
-// XDG rules and ignored.
-std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::string(xdg) + "/frettle";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) {
-        home = h;
-    } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    }
-    return home + "/.local/share/frettle";
-}
 
 // What the window shows until the app's own screens arrive: the paper background with the
 // name in the middle, scaled from the 750 × 1334 design canvas.
@@ -111,8 +99,7 @@ int main(int argc, char** argv) {
             },
             "WxH"))
         ->capture_default_str();
-    // Where the stores will live; nothing is created there yet.
-    std::string dataDir = defaultDataDir();
+    std::string dataDir = rt::DataDirectory::defaultPath();
     cli.add_option("--data-dir", dataDir, "Folder for Frettle's data")->capture_default_str();
     std::string shot;
     cli.add_option("--headless-shot", shot,
@@ -140,6 +127,19 @@ int main(int argc, char** argv) {
         if (!size) return 2;  // the validator has already said why
         rt::log::debug("Frettle: data folder {}", dataDir);
         if (!shot.empty()) return writeHeadlessShot(*size, shot);
+        // One running copy per data folder, so two never overwrite each other's lists.
+        std::optional<rt::InstanceLock> lock;
+        try {
+            lock.emplace(rt::InstanceLock::acquire(dataDir));
+        } catch (const rt::AlreadyRunningError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        } catch (const rt::StoreError& e) {
+            rt::log::warn("Frettle runs without its instance lock: {}", e.what());
+        }
+        // The stores outlive every component that writes to them.
+        rt::Storage storage(dataDir);
+        storage.makeCurrent();
         return runWindow(*size, frames);
     } catch (const std::exception& e) {
         rt::log::error("Frettle stopped: {}", e.what());

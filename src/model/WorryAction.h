@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "src/model/StoredJson.h"
+
+#include "src/toolkit/util/DateUtil.h"
+
+namespace frettle {
+
+// One thing the user will do about a worry, and when it was added. A plain value: copies
+// share nothing.
+class WorryAction {
+public:
+    WorryAction() = default;
+    // Reads the stored form; throws WorryFormatError for members of the wrong type.
+    explicit WorryAction(const rapidjson::Value& object) { fromObject(object); }
+
+    const std::string& text() const { return _text; }
+    void setText(std::string text) { _text = std::move(text); }
+    // The time stamp of when the action was added; "" until it is set.
+    const std::string& dateString() const { return _dateString; }
+    void setDateString(std::string stamp);
+    // dateString := now.
+    void timeStamp();
+
+    void copy(const WorryAction& other) { *this = other; }
+    WorryAction clone() const { return *this; }
+
+    // The parsed time stamp (the invalid date while it is unset or unreadable).
+    Date getDate() const;
+    // "September 8, 2015.", or "" while the date cannot be read.
+    std::string getFormattedDate() const;
+
+    // The stored form: {"text": …, "dateString": …}.
+    rapidjson::Document toObject() const;
+    // Reads the members present; leaves the action unchanged when it throws WorryFormatError.
+    void fromObject(const rapidjson::Value& object);
+    // Emits the stored form as SAX events (a rapidjson Writer or Document).
+    template <class Handler>
+    bool writeTo(Handler& handler) const;
+
+private:
+    std::string _text;
+    std::string _dateString;
+    mutable std::optional<Date> _date;  // parsed lazily: lists sort by it
+};
+
+}  // namespace frettle

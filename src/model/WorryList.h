@@ -1,0 +1,89 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/core/AppComponent.h"
+#include "src/model/Worry.h"
+#include "src/model/WorryFormatError.h"
+
+namespace frettle {
+
+// A caller's misuse of a list (a null or duplicate worry, an unknown id).
+class WorryListError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// An ordered collection of worries that announces every change on the shared dispatcher.
+// It keeps its own worry objects in insertion order and hands out clones.
+//
+// Announcements (sender = this list):
+//   WORRY_LIST_UPDATED  "worries": WorryList::Worries, clones in the default order
+//   WORRY_UPDATED       "worry":   WorryPtr, the list's own stored worry
+// read as e.requireData().get<WorryList::Worries>("worries") / .get<WorryPtr>("worry").
+class WorryList : public AppComponent {
+public:
+    using Worries = std::vector<WorryPtr>;
+
+    static inline const std::string SORT_BY_WORRY_COUNT_DESCENDING =
+        "SORT_BY_WORRY_COUNT_DESCENDING";
+    static inline const std::string SORT_BY_CREATION_DATE_ASCENDING =
+        "SORT_BY_CREATION_DATE_ASCENDING";
+    static inline const std::string SORT_BY_CREATION_DATE_DESCENDING =
+        "SORT_BY_CREATION_DATE_DESCENDING";
+    static inline const std::string SORT_BY_STATUS_DATE_DESCENDING =
+        "SORT_BY_STATUS_DATE_DESCENDING";
+
+    // Empty, with no default order; the creator registers it.
+    explicit WorryList(DispatcherPtr dispatcher);
+
+    const std::optional<std::string>& defaultSort() const { return _defaultSort; }
+    void setDefaultSort(std::optional<std::string> order) { _defaultSort = std::move(order); }
+
+    // The stored worries themselves, in insertion order. For counting, not for changing.
+    const Worries& worries() const { return _worries; }
+    std::size_t size() const { return _worries.size(); }
+
+    // Clones of every stored worry, in the given order, else the default order, else (and for
+    // a text that names no order) insertion order. Ties keep insertion order; a stamp that
+    // cannot be read sorts after every readable one.
+    Worries getWorries(const std::optional<std::string>& order = std::nullopt) const;
+    // Appends the worry object itself and announces WORRY_LIST_UPDATED. Throws
+    // WorryListError for a null worry or one whose id is already stored.
+    void add(WorryPtr worry);
+    // Whether a stored worry has the same id.
+    bool has(const Worry& worry) const;
+    // The stored worry itself; throws WorryListError when no stored worry has the id.
+    WorryPtr getWorry(const std::string& id) const;
+    // Copies the worry into the stored one with the same id and announces WORRY_UPDATED;
+    // does nothing when no stored worry has that id.
+    void updateWorry(const Worry& worry);
+    // Removes the stored worry with the same id and announces WORRY_LIST_UPDATED; false (and
+    // no announcement) when there is none.
+    bool remove(const Worry& worry);
+
+    // {"worries": [stored worries, insertion order]}.
+    std::string toJSON() const;
+    // Replaces the contents from the stored form, announcing nothing. Text without a
+    // "worries" member leaves the list as it was. Text that is not JSON, or whose members
+    // have the wrong types (or repeat an id), throws WorryFormatError and changes nothing.
+    void fromJSON(std::string_view text);
+
+    // Same length and, position by position, equal ids.
+    static bool worryListsEqual(const Worries& a, const Worries& b);
+
+    void release() override;
+
+private:
+    void announceListUpdated();
+    Worries::const_iterator find(const Worry& worry) const;
+
+    Worries _worries;
+    std::optional<std::string> _defaultSort;
+};
+
+}  // namespace frettle

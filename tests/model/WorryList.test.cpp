@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/util/Log.h"
+#include "src/core/Registries.h"
+#include "src/event/AppEvent.h"
+#include "src/model/WorryList.h"
+#include "src/model/WorryStatus.h"
+
+using namespace frettle;
+
+namespace {
+
+const std::string MONDAY = "Mon Sep 7 09:00:00 GMT+1000 2015";
+const std::string TUESDAY = "Tue Sep 8 09:00:00 GMT+1000 2015";
+const std::string WEDNESDAY = "Wed Sep 9 09:00:00 GMT+1000 2015";
+
+WorryPtr makeWorry(const std::string& text, int count = 0,
+                   std::optional<std::string> created = std::nullopt,
+                   std::optional<std::string> statusDate = std::nullopt) {
+    auto w = Worry::create();
+    w->setText(text);
+    w->setWorryCount(count);
+    w->setCreatedDateString(std::move(created));
+    w->setStatusDateString(std::move(statusDate));
+    return w;
+}
+
+std::vector<std::string> texts(const WorryList::Worries& worries) {
+    std::vector<std::string> out;
+    for (const WorryPtr& w : worries) out.push_back(w->text());
+    return out;
+}
+
+struct WorryListTest : ::testing::Test {
+    rt::HeadlessHost host;
+    DispatcherPtr dispatcher = std::make_shared<rt::EventDispatcher>();
+    WorryList active{dispatcher};
+    WorryList archived{dispatcher};
+    std::vector<AppEvent> events;
+
+    void SetUp() override {
+        AppComponent::clearRegistries();
+        host.clock().setTimeZone("Australia/Sydney");
+        active.registerModel(ModelList::WORRY_LIST);
+        active.setDefaultSort(WorryList::SORT_BY_WORRY_COUNT_DESCENDING);
+        archived.registerModel(ModelList::ARCHIVED_WORRIES);
+        for (const auto& type : {AppEvent::WORRY_LIST_UPDATED, AppEvent::WORRY_UPDATED})
+            dispatcher->addEventListener(type, [this](rt::Event& e) {
+                events.push_back(e.as<AppEvent>().clone());
+            });
+    }
+    void TearDown() override {
+        active.release();
+        archived.release();
+        AppComponent::clearRegistries();
+    }
+
+    const WorryList::Worries& announcedWorries(std::size_t i = 0) {
+        return events.at(i).requireData().get<WorryList::Worries>("worries");
+    }
+};
+
+TEST_F(WorryListTest, DefaultOrderIsCountDescendingThenEarlierCreation) {
+    active.add(makeWorry("three on Monday", 3, MONDAY));
+    active.add(makeWorry("five on Tuesday", 5, TUESDAY));
+    active.add(makeWorry("five on Monday", 5, MONDAY));
+    EXPECT_EQ(texts(active.getWorries()),
+              (std::vector<std::string>{"five on Monday", "five on Tuesday", "three on Monday"}));
+    // The stored worries stay in insertion order.
+    EXPECT_EQ(texts(active.worries()),
+              (std::vector<std::string>{"three on Monday", "five on Tuesday", "five on Monday"}));
+    // The archived list has no default order.
+    for (const auto& w : active.worries()) archived.add(w->clone());
+    EXPECT_EQ(texts(archived.getWorries()), texts(active.worries()));
+}
+
+TEST_F(WorryListTest, EachOrderSortsByItsStamp) {
+    // Offsets count: 20:00 on Monday in New York is 10:00 on Tuesday in Sydney.
+    const std::string mondayEveningInNewYork = "Mon Sep 7 20:00:00 GMT-0400 2015";
+    archived.add(makeWorry("a", 1, TUESDAY, MONDAY));
+    archived.add(makeWorry("b", 2, MONDAY, WEDNESDAY));
+    archived.add(makeWorry("c", 3, mondayEveningInNewYork, TUESDAY));
+    archived.add(makeWorry("d", 0, WEDNESDAY, mondayEveningInNewYork));
+    struct Case {
+        std::optional<std::string> order;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {WorryList::SORT_BY_WORRY_COUNT_DESCENDING, {"c", "b", "a", "d"}},
+        {WorryList::SORT_BY_CREATION_DATE_ASCENDING, {"b", "a", "c", "d"}},
+        {WorryList::SORT_BY_CREATION_DATE_DESCENDING, {"d", "c", "a", "b"}},
+        {WorryList::SORT_BY_STATUS_DATE_DESCENDING, {"b", "d", "c", "a"}},
+        {std::nullopt, {"a", "b", "c", "d"}},
+        {"SORT_BY_MOOD", {"a", "b", "c", "d"}},
+        {"", {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(archived.getWorries(c.order)), c.texts) << c.order.value_or("none");
+
+    // A given order wins over the default; a text naming no order gives insertion order.
+    archived.setDefaultSort(WorryList::SORT_BY_CREATION_DATE_ASCENDING);
+    EXPECT_EQ(texts(archived.getWorries()), (std::vector<std::string>{"b", "a", "c", "d"}));
+    EXPECT_EQ(texts(archived.getWorries(WorryList::SORT_BY_STATUS_DATE_DESCENDING)),
+              (std::vector<std::string>{"b", "d", "c", "a"}));
+    EXPECT_EQ(texts(archived.getWorries("nonsense")), (std::vector<std::string>{"a", "b", "c", "d"}));
+    archived.setDefaultSort("nonsense");
+    EXPECT_EQ(texts(archived.getWorries()), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(WorryListTest, UnreadableStampsNeverBreakSorting) {
+    // Many unreadable stamps among readable ones: an inconsistent comparison would scramble
+    // or overrun the sort.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 300; ++i) {
+        auto stamp = [&]() -> std::optional<std::string> {
+            std::uint32_t r = next() % 5;
+            if (r == 0) return std::nullopt;
+            if (r == 1) return "not a date";
+            return DateUtil::formatTimeStamp({2015, 1 + int(next() % 12), 1 + int(next() % 28),
+                                              int(next() % 24), 0, 0, 0, 0, 600});
+        };
+        archived.add(makeWorry(std::to_string(i), int(next() % 4), stamp(), stamp()));
+    }
+    for (const std::string& order :
+         {WorryList::SORT_BY_WORRY_COUNT_DESCENDING, WorryList::SORT_BY_CREATION_DATE_ASCENDING,
+          WorryList::SORT_BY_CREATION_DATE_DESCENDING, WorryList::SORT_BY_STATUS_DATE_DESCENDING}) {
+        auto sorted = archived.getWorries(order);
+        ASSERT_EQ(sorted.size(), 300u) << order;
+        std::set<std::string> ids;
+        for (const auto& w : sorted) ids.insert(*w->id());
+        EXPECT_EQ(ids.size(), 300u) << order;
+        // Among the readable stamps (of one count, when sorting by count) the order holds.
+        auto date = [&order](const Worry& w) {
+            return order == WorryList::SORT_BY_STATUS_DATE_DESCENDING ? w.getStatusDate()
+                                                                      : w.getCreationDate();
+        };
+        const bool descending = order == WorryList::SORT_BY_CREATION_DATE_DESCENDING ||
+                                order == WorryList::SORT_BY_STATUS_DATE_DESCENDING;
+        Date previous;  // invalid: none yet
+        std::int32_t previousCount = std::numeric_limits<std::int32_t>::max();
+        for (const WorryPtr& w : sorted) {
+            if (order == WorryList::SORT_BY_WORRY_COUNT_DESCENDING) {
+                EXPECT_LE(w->worryCount(), previousCount);
+                if (w->worryCount() != previousCount) previous = Date();
+                previousCount = w->worryCount();
+            }
+            Date d = date(*w);
+            if (!d.isValid()) continue;
+            if (previous.isValid()) {
+                EXPECT_FALSE(descending ? d > previous : d < previous) << order;
+            }
+            previous = d;
+        }
+    }
+}
+
+TEST_F(WorryListTest, HandsOutClonesButGetWorryGivesTheStoredObject) {
+    auto stored = makeWorry("stored", 1, MONDAY);
+    stored->addAction({});
+    active.add(stored);
+    events.clear();
+    const std::string saved = active.toJSON();
+
+    auto copies = active.getWorries();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0], stored);
+    EXPECT_TRUE(copies[0]->equals(*stored));
+    copies[0]->setText("changed");
+    copies[0]->setWorryCount(99);
+    copies[0]->editActions([](auto actions) { actions[0].setText("changed"); });
+    EXPECT_EQ(stored->text(), "stored");
+    EXPECT_EQ(stored->worryCount(), 1);
+    EXPECT_EQ(stored->actions()[0].text(), "");
+    EXPECT_EQ(active.toJSON(), saved);
+
+    WorryPtr same = active.getWorry(*stored->id());
+    EXPECT_EQ(same, stored);
+    same->setWorryCount(2);
+    EXPECT_EQ(active.getWorries()[0]->worryCount(), 2);
+    EXPECT_NE(active.toJSON(), saved);
+    EXPECT_EQ(WorryList(nullptr).toJSON(), R"({"worries":[]})");
+    WorryList back(nullptr);
+    back.fromJSON(active.toJSON());
+    EXPECT_EQ(back.worries()[0]->worryCount(), 2);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WorryListTest, AddAppendsTheObjectAndAnnouncesClonesInTheDefaultOrder) {
+    auto low = makeWorry("low", 1, MONDAY);
+    auto high = makeWorry("high", 4, TUESDAY);
+    active.add(low);
+    active.add(high);
+    EXPECT_EQ(active.worries().back(), high);
+    ASSERT_EQ(events.size(), 2u);
+    const AppEvent& e = events[1];
+    EXPECT_EQ(e.type(), AppEvent::WORRY_LIST_UPDATED);
+    EXPECT_EQ(e.appComponent(), &active);
+    EXPECT_EQ(e.appComponent()->name(), ModelList::WORRY_LIST);
+    const auto& announced = announcedWorries(1);
+    EXPECT_EQ(texts(announced), (std::vector<std::string>{"high", "low"}));
+    EXPECT_NE(announced[0], high);  // copies, not the stored objects
+    EXPECT_TRUE(announced[0]->equals(*high));
+    EXPECT_EQ(texts(announcedWorries(0)), (std::vector<std::string>{"low"}));
+}
+
+TEST_F(WorryListTest, MisuseRaisesTheListsErrors) {
+    auto w = makeWorry("w");
+    active.add(w);
+    events.clear();
+    struct Case {
+        std::function<void()> call;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[&] { active.add(nullptr); }, "Can't add null worry"},
+        {[&] { active.add(w); }, "Worry has already been added"},
+        {[&] { active.add(w->clone()); }, "Worry has already been added"},
+        {[&] { active.getWorry("nope"); }, "Error: getWorry() could not find worry with id nope"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const WorryListError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(active.size(), 1u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WorryListTest, HasAndRemoveGoById) {
+    auto w = makeWorry("w");
+    active.add(w);
+    active.add(makeWorry("other"));
+    events.clear();
+    EXPECT_TRUE(active.has(*w->clone()));
+    EXPECT_FALSE(active.has(Worry()));
+
+    EXPECT_FALSE(active.remove(Worry()));
+    EXPECT_TRUE(events.empty());
+
+    EXPECT_TRUE(active.remove(*w->clone()));
+    EXPECT_FALSE(active.has(*w));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type(), AppEvent::WORRY_LIST_UPDATED);
+    EXPECT_EQ(texts(announcedWorries()), (std::vector<std::string>{"other"}));
+
+    // Removing by the stored object itself: the list must not free it under the caller.
+    auto other = active.getWorry(*active.worries()[0]->id());
+    const Worry& ref = *other;
+    other.reset();
+    EXPECT_TRUE(active.remove(ref));
+    EXPECT_EQ(active.size(), 0u);
+}
+
+TEST_F(WorryListTest, UpdateCopiesIntoTheStoredWorryAndAnnouncesIt) {
+    auto first = makeWorry("first", 1, MONDAY);
+    auto second = makeWorry("second", 2, MONDAY);
+    active.add(first);
+    active.add(second);
+    events.clear();
+
+    auto edited = first->clone();
+    edited->setWorryCount(7);
+    WorryAction a;
+    a.setText("plan");
+    edited->addAction(a);
+    active.updateWorry(*edited);
+
+    EXPECT_EQ(active.getWorry(*first->id()), first);
+    EXPECT_EQ(first->worryCount(), 7);
+    ASSERT_EQ(first->actions().size(), 1u);
+    edited->editActions([](auto actions) { actions[0].setText("edited later"); });
+    EXPECT_EQ(first->actions()[0].text(), "plan");
+    EXPECT_EQ(texts(active.worries()), (std::vector<std::string>{"first", "second"}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type(), AppEvent::WORRY_UPDATED);
+    EXPECT_EQ(events[0].appComponent(), &active);
+    EXPECT_EQ(events[0].requireData().get<WorryPtr>("worry"), first);
+
+    // The count bump path: the stored worry itself is passed back.
+    first->setWorryCount(8);
+    active.updateWorry(*first);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(first->actions().size(), 1u);
+
+    events.clear();
+    active.updateWorry(*makeWorry("stranger"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(active.size(), 2u);
+}
+
+TEST_F(WorryListTest, ArchivingAnnouncesOnBothListsWithTheirOwnSender) {
+    auto w = makeWorry("to archive", 0, MONDAY);
+    active.add(w);
+    events.clear();
+    ASSERT_TRUE(active.has(*w));
+    active.remove(*w);
+    w->setStatus(WorryStatus::SCRUNCHED);
+    w->timeStampStatusChange();
+    archived.add(w);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].appComponent()->name(), ModelList::WORRY_LIST);
+    EXPECT_TRUE(announcedWorries(0).empty());
+    EXPECT_EQ(events[1].appComponent()->name(), ModelList::ARCHIVED_WORRIES);
+    EXPECT_EQ(announcedWorries(1)[0]->status(), "Scrunched");
+}
+
+TEST_F(WorryListTest, AListenerMayReleaseTheListDuringItsAnnouncement) {
+    auto list = std::make_unique<WorryList>(dispatcher);
+    int heard = 0;
+    auto connection = dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
+        if (e.as<AppEvent>().appComponent() != list.get()) return;
+        ++heard;
+        list->release();
+        list.reset();
+    });
+    list->add(makeWorry("last"));
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(WorryListTest, StoredFormIsTheEnvelopeInInsertionOrder) {
+    host.clock().setEpochMs(1441710309000);
+    auto w = makeWorry("Tom \"&\" Jerry", 2);
+    w->setId("id-1");
+    w->timeStampCreation();
+    WorryAction a;
+    a.setText("talk");
+    a.setDateString("Wed Sep 9 09:00:00 GMT+1000 2015");
+    w->addAction(a);
+    archived.add(w);
+    auto bare = makeWorry("second");
+    bare->setId("id-2");
+    archived.add(bare);
+    EXPECT_EQ(archived.toJSON(),
+              R"({"worries":[{"id":"id-1","text":"Tom \"&\" Jerry","saved":false,)"
+              R"("status":"UNRESOLVED","createdDateString":"Tue Sep 8 21:05:09 GMT+1000 2015",)"
+              R"("statusDateString":null,"worryCount":2,"actions":[{"text":"talk",)"
+              R"("dateString":"Wed Sep 9 09:00:00 GMT+1000 2015"}]},{"id":"id-2","text":"second",)"
+              R"("saved":false,"status":"UNRESOLVED","createdDateString":null,)"
+              R"("statusDateString":null,"worryCount":0,"actions":[]}]})");
+    WorryList empty(dispatcher);
+    EXPECT_EQ(empty.toJSON(), R"({"worries":[]})");
+}
+
+TEST_F(WorryListTest, ReadingReplacesTheContentsSilently) {
+    active.add(makeWorry("old"));
+    archived.add(makeWorry("b", 1, TUESDAY));
+    archived.add(makeWorry("a", 3, MONDAY, TUESDAY));
+    const std::string stored = archived.toJSON();
+    events.clear();
+
+    active.fromJSON(stored);
+    EXPECT_EQ(active.toJSON(), stored);
+    EXPECT_EQ(texts(active.worries()), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(texts(active.getWorries()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(WorryList::worryListsEqual(active.worries(), archived.worries()));
+    EXPECT_NE(active.worries()[0], archived.worries()[0]);
+
+    active.fromJSON("{}");
+    EXPECT_EQ(active.size(), 2u);
+    active.fromJSON(R"({"other":1})");
+    EXPECT_EQ(active.size(), 2u);
+    // Members it does not know are ignored.
+    active.fromJSON(R"({"worries":[{"id":"x","text":"t","mood":"calm"}],"version":2})");
+    EXPECT_EQ(texts(active.worries()), (std::vector<std::string>{"t"}));
+    active.fromJSON(R"({"worries":[]})");
+    EXPECT_EQ(active.size(), 0u);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(WorryListTest, UnicodeAndControlCharactersSurviveTheStoredForm) {
+    const char raw[] = "tab\tquote\"slash\\ nul\0 end ✓ 😟";
+    auto w = makeWorry(std::string(raw, sizeof raw - 1));
+    archived.add(w);
+    WorryList back(dispatcher);
+    back.fromJSON(archived.toJSON());
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.worries()[0]->text(), w->text());
+    back.release();
+}
+
+class MalformedList : public WorryListTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MalformedList, IsRejectedWithoutChangingTheList) {
+    active.add(makeWorry("keep me", 1, MONDAY));
+    const std::string before = active.toJSON();
+    events.clear();
+    rt::log::Capture log;
+    EXPECT_THROW(active.fromJSON(GetParam()), WorryFormatError);
+    EXPECT_EQ(active.toJSON(), before);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(log.contains("WorryList.fromJSON")) << GetParam().substr(0, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MalformedList,
+    ::testing::Values(
+        "", "not json", "{", R"({"worries":[)", R"({"worries":[]} trailing)",
+        R"({'worries':[]})", R"({"worries":[],})", "\xff\xfe{}", "[]", "null", "3",
+        R"("worries")", R"({"worries":{}})", R"({"worries":"none"})", R"({"worries":null})",
+        R"({"worries":[1]})", R"({"worries":[{"id":"a"},[]]})",
+        R"({"worries":[{"id":"a","worryCount":"3"}]})", R"({"worries":[{"id":"a","text":5}]})",
+        R"({"worries":[{"id":"a","actions":[{"text":"x","dateString":"y"},7]}]})",
+        R"({"worries":[{"id":"a","actions":{"text":"x"}}]})",
+        R"({"worries":[{"id":"a"},{"id":"b"},{"id":"a"}]})",  // a repeated id
+        std::string("{\"worries\":[]}\0junk", 19),  // a NUL would end an in-place parse
+        std::string(100000, '[') + std::string(100000, ']'),
+        R"({"worries":[)" + std::string(50000, '{') + "]}"));
+
+TEST_F(WorryListTest, RejectionNamesTheOffendingWorry) {
+    try {
+        active.fromJSON(R"({"worries":[{"id":"a"},{"id":"b","worryCount":"many"}]})");
+        FAIL() << "no error";
+    } catch (const WorryFormatError& e) {
+        EXPECT_STREQ(e.what(),
+                     "worries[1]: member \"worryCount\" must be a 32-bit integer, not a string");
+    }
+    try {
+        active.fromJSON(R"({"worries":[)");
+        FAIL() << "no error";
+    } catch (const WorryFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("not JSON"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(WorryListTest, ListsAreEqualWhenTheirIdsMatchPositionByPosition) {
+    auto a = makeWorry("a");
+    auto b = makeWorry("b");
+    auto idless = std::make_shared<Worry>(rapidjson::Value(rapidjson::kObjectType));
+    using W = WorryList::Worries;
+    EXPECT_TRUE(WorryList::worryListsEqual(W{}, W{}));
+    EXPECT_TRUE(WorryList::worryListsEqual(W{a, b}, W{a->clone(), b->clone()}));
+    EXPECT_FALSE(WorryList::worryListsEqual(W{a, b}, W{b, a}));
+    EXPECT_FALSE(WorryList::worryListsEqual(W{a, b}, W{a}));
+    EXPECT_FALSE(WorryList::worryListsEqual(W{idless}, W{idless}));
+}
+
+TEST_F(WorryListTest, ReleaseUnregistersAndLetsGoOfTheWorries) {
+    auto w = makeWorry("w");
+    std::weak_ptr<Worry> watch = w;
+    active.add(std::move(w));
+    active.release();
+    EXPECT_EQ(AppComponent::getModel(ModelList::WORRY_LIST), nullptr);
+    EXPECT_EQ(active.size(), 0u);
+    EXPECT_TRUE(watch.expired());  // the announcements carried clones only
+}
+
+}  // namespace

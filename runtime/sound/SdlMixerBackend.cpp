@@ -1,0 +1,219 @@
+#include "runtime/sound/SdlMixerBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/util/Log.h"
+
+namespace rt {
+
+namespace {
+
+// SDL_mixer is one mixer per process.
+std::atomic<bool> g_open{false};
+
+int toMixVolume(double volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
+}
+
+double toDb(double level) { return level > 0 ? 20.0 * std::log10(level) : -200.0; }
+
+// SDL keeps some state until SDL_Quit; when audio was the last subsystem in use, that goes too.
+void releaseAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+}  // namespace
+
+void SdlMixerBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+    if (chunk) Mix_FreeChunk(chunk);
+}
+
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& options,
+                                                       std::string* why) {
+    auto fail = [why](std::string reason) -> std::unique_ptr<SdlMixerBackend> {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    if (g_open.exchange(true)) return fail("the audio device is already open");
+
+    // App sounds mix with whatever else plays (iOS's ambient category; other systems ignore it).
+    SDL_SetHint(SDL_HINT_AUDIO_CATEGORY, "ambient");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Frettle");
+    std::string previousDriver;
+    if (const char* d = SDL_GetHint(SDL_HINT_AUDIODRIVER)) previousDriver = d;
+    if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+    bool audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!options.driver.empty()) {
+        if (previousDriver.empty())
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        else
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, previousDriver.c_str());
+    }
+    if (!audioInit) {
+        std::string reason = std::string("no audio driver: ") + SDL_GetError();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        g_open = false;
+        return fail(reason);
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudioDevice(options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        std::string reason = std::string("no audio device: ") + Mix_GetError();
+        Mix_Quit();
+        releaseAudio();
+        g_open = false;
+        return fail(reason);
+    }
+    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend());
+    Mix_QuerySpec(&backend->_frequency, &backend->_format, &backend->_deviceChannels);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    backend->_driver = driver ? driver : "";
+    int channels = Mix_AllocateChannels(std::max(1, options.mixChannels));
+    backend->_channels.resize(static_cast<std::size_t>(channels));
+    Mix_MasterVolume(MIX_MAX_VOLUME);
+    log::debug("Sound: audio device open through SDL2_mixer ({} driver, {} Hz, {} channels)",
+               backend->_driver, backend->_frequency, backend->_deviceChannels);
+    return backend;
+}
+
+SdlMixerBackend::~SdlMixerBackend() {
+    Mix_HaltChannel(-1);
+    _channels.clear();
+    _chunks.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    releaseAudio();
+    g_open = false;
+}
+
+std::string SdlMixerBackend::name() const { return "SDL2_mixer (" + _driver + ")"; }
+
+int SdlMixerBackend::frameBytes() const {
+    return _deviceChannels * static_cast<int>(SDL_AUDIO_BITSIZE(_format) / 8);
+}
+
+bool SdlMixerBackend::load(const std::string& file, std::string& error) {
+    if (_chunks.count(file)) return true;
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+        error = "cannot decode " + file + ": " + Mix_GetError();
+        return false;
+    }
+    _chunks.emplace(file, ChunkPtr(chunk));
+    return true;
+}
+
+void SdlMixerBackend::releaseChannel(int channel) {
+    auto& use = _channels[static_cast<std::size_t>(channel)];
+    if (use.offsetChunk && Mix_GetChunk(channel) == use.offsetChunk.get()) Mix_HaltChannel(channel);
+    use.offsetChunk.reset();
+    use.file.clear();
+}
+
+void SdlMixerBackend::unload(const std::string& file) {
+    auto it = _chunks.find(file);
+    if (it == _chunks.end()) return;
+    for (int ch = 0; ch < static_cast<int>(_channels.size()); ++ch) {
+        if (_channels[static_cast<std::size_t>(ch)].file == file) releaseChannel(ch);
+    }
+    // Freeing the chunk halts every channel that still plays it.
+    _chunks.erase(it);
+}
+
+void SdlMixerBackend::play(const SoundPlay& play) {
+    auto it = _chunks.find(play.file);
+    if (it == _chunks.end()) {
+        log::debug("Sound: {} was never loaded; nothing played", play.file);
+        return;
+    }
+    Mix_Chunk* source = it->second.get();
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        // Every channel is busy: the oldest sound gives way to the new one.
+        channel = Mix_GroupOldest(-1);
+        if (channel < 0) return;
+        Mix_HaltChannel(channel);
+    }
+    releaseChannel(channel);
+
+    Mix_Chunk* chunk = source;
+    if (play.startMs > 0) {
+        const int frame = frameBytes();
+        const double frames = std::floor(play.startMs / 1000.0 * _frequency);
+        const double offset = frames * frame;
+        if (frame <= 0 || offset >= static_cast<double>(source->alen)) {
+            log::debug("Sound: {} starts at {} ms, past its end; nothing played", play.id,
+                       play.startMs);
+            return;
+        }
+        auto skip = static_cast<Uint32>(offset);
+        Mix_Chunk* view = Mix_QuickLoad_RAW(source->abuf + skip, source->alen - skip);
+        if (!view) {
+            log::debug("Sound: cannot start {} part-way: {}", play.id, Mix_GetError());
+            return;
+        }
+        auto& use = _channels[static_cast<std::size_t>(channel)];
+        use.offsetChunk.reset(view);
+        use.file = play.file;
+        chunk = view;
+    }
+    Mix_Volume(channel, toMixVolume(play.volume));
+    if (Mix_PlayChannel(channel, chunk, std::max(0, play.loops)) < 0)
+        log::debug("Sound: cannot play {}: {}", play.id, Mix_GetError());
+}
+
+void SdlMixerBackend::setMasterVolume(double volume) { Mix_MasterVolume(toMixVolume(volume)); }
+
+double SdlMixerBackend::masterVolume() const {
+    return static_cast<double>(Mix_MasterVolume(-1)) / MIX_MAX_VOLUME;
+}
+
+void SdlMixerBackend::stopAll() {
+    Mix_HaltChannel(-1);
+    for (int ch = 0; ch < static_cast<int>(_channels.size()); ++ch) releaseChannel(ch);
+}
+
+int SdlMixerBackend::playingChannels() const { return Mix_Playing(-1); }
+
+std::optional<SdlMixerBackend::Levels> SdlMixerBackend::levels(const std::string& file) const {
+    auto it = _chunks.find(file);
+    if (it == _chunks.end() || frameBytes() <= 0) return std::nullopt;
+    const Mix_Chunk& chunk = *it->second;
+    Levels levels;
+    levels.durationMs =
+        1000.0 * static_cast<double>(chunk.alen / static_cast<Uint32>(frameBytes())) / _frequency;
+    double peak = 0, sumSquares = 0;
+    std::size_t count = 0;
+    auto take = [&](double v) {
+        peak = std::max(peak, std::abs(v));
+        sumSquares += v * v;
+        ++count;
+    };
+    if (_format == AUDIO_S16SYS) {
+        for (Uint32 i = 0; i + 1 < chunk.alen; i += 2) {
+            Sint16 s;
+            std::memcpy(&s, chunk.abuf + i, sizeof s);
+            take(s / 32768.0);
+        }
+    } else if (_format == AUDIO_F32SYS) {
+        for (Uint32 i = 0; i + 3 < chunk.alen; i += 4) {
+            float f;
+            std::memcpy(&f, chunk.abuf + i, sizeof f);
+            take(f);
+        }
+    } else {
+        return std::nullopt;
+    }
+    levels.peakDb = toDb(peak);
+    levels.rmsDb = count ? toDb(std::sqrt(sumSquares / static_cast<double>(count))) : -200.0;
+    return levels;
+}
+
+}  // namespace rt

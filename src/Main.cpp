@@ -3,7 +3,23 @@
 #include "runtime/display/Stage.h"
 #include "runtime/util/Log.h"
 #include "src/Version.h"
+#include "runtime/analytics/AnalyticsJournal.h"
+#include "runtime/analytics/FlurryJournalClient.h"
+#include "runtime/analytics/GoogleAnalyticsClient.h"
+#include "runtime/analytics/IFacebookSdk.h"
+#include "runtime/store/Storage.h"
+#include "src/BuildSettings.h"
+#include "src/controller/AppController.h"
+#include "src/controller/FacebookController.h"
+#include "src/controller/FlurryController.h"
+#include "src/controller/GoogleAnalyticsController.h"
+#include "src/controller/SoundController.h"
 #include "src/controller/NavigationController.h"
+#include "src/core/Assets.h"
+#include "src/model/Frettle.h"
+#include "src/model/Settings.h"
+#include "src/model/WorryList.h"
+#include "src/view/Screens.h"
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
 #include "src/event/AppEvent.h"
@@ -49,6 +65,9 @@ Main::Main() {
 }
 
 Main::~Main() {
+    // Latest first: later components may still talk to earlier ones while they go.
+    for (auto it = _components.rbegin(); it != _components.rend(); ++it) (*it)->release();
+    _components.clear();
     if (g_instance == this) g_instance = nullptr;
 }
 
@@ -56,6 +75,9 @@ Main* Main::instance() { return g_instance; }
 
 void Main::start() {
     Device::init(*stage());
+    // A broken asset library stops the app here, with the library's own message.
+    assets();
+    registerScreens();
     _frameCount = 0;
     _initActions.clear();
     rt::log::debug("Version.buildNumber {}", Version::buildNumber());
@@ -95,9 +117,17 @@ void Main::onFrame() {
 
 // The models, services and controllers arrive with their own work; until then each action
 // keeps its place in the order so that the frame rule holds.
-void Main::initModels() {}
+void Main::initModels() {
+    auto active = keep(std::make_shared<WorryList>(_dispatcher));
+    active->setDefaultSort(WorryList::SORT_BY_WORRY_COUNT_DESCENDING);
+    active->registerModel(ModelList::WORRY_LIST);
+    auto archived = keep(std::make_shared<WorryList>(_dispatcher));
+    archived->registerModel(ModelList::ARCHIVED_WORRIES);
+    keep(std::make_shared<Frettle>(_dispatcher));
+    keep(std::make_shared<Settings>(_dispatcher));
+}
 void Main::initNotifications() {}
-void Main::initSounds() {}
+void Main::initSounds() { keep(std::make_shared<SoundController>(_dispatcher)); }
 
 void Main::initViews() {
     _viewContainer = container("viewContainer", false, true);
@@ -128,14 +158,42 @@ void Main::handleResize() {
     _dispatcher->dispatchEvent(e);
 }
 
-void Main::initFlurry() {}
+std::string Main::dataDirectory() const {
+    return rt::Storage::hasCurrent() ? rt::Storage::current().dataDirectory() : std::string();
+}
+
+std::shared_ptr<rt::AnalyticsJournal> Main::journal() {
+    if (!_journal) _journal = std::make_shared<rt::AnalyticsJournal>(dataDirectory());
+    return _journal;
+}
+
+void Main::initFlurry() {
+    keep(std::make_shared<FlurryController>(_dispatcher, build::FLURRY_KEY_IOS, build::FLURRY_KEY_ANDROID,
+                                            std::make_shared<rt::FlurryJournalClient>(journal())));
+}
 void Main::initAppLockAndPhone() {}
-void Main::initFacebook() {}
-void Main::initGoogleAnalytics() {}
+void Main::initFacebook() {
+    keep(std::make_shared<FacebookController>(_dispatcher, std::make_shared<rt::FacebookSdk>(),
+                                              build::FACEBOOK_APP_ID));
+}
+
+void Main::initGoogleAnalytics() {
+    auto client = std::make_shared<rt::GoogleAnalyticsClient>(
+        rt::GoogleAnalyticsOptions{.dataDirectory = dataDirectory(),
+                                   .journal = journal(),
+                                   .collectorUrl = build::GOOGLE_ANALYTICS_COLLECTOR,
+                                   .appVersion = Version::buildNumber()});
+    keep(std::make_shared<GoogleAnalyticsController>(_dispatcher, build::GOOGLE_ANALYTICS_ID, client));
+}
 void Main::initNavigation() {
-    _navigation = std::make_shared<NavigationController>(_dispatcher, _viewContainer);
+    _navigation = keep(std::make_shared<NavigationController>(_dispatcher, _viewContainer));
     _navigation->registerController(ControllerList::ROOT_NAV);
 }
-void Main::initAppController() {}
+void Main::initAppController() {
+    auto controller = keep(std::make_shared<AppController>(_dispatcher));
+    // After a reset the new controller takes the old one's place.
+    controller->setOnReplaced([this](std::shared_ptr<AppController> next) { keep(std::move(next)); });
+    controller->startUp();
+}
 
 }  // namespace frettle

@@ -9,6 +9,10 @@
 #include "runtime/event/EventDispatcher.h"
 #include "src/core/AppComponent.h"
 
+namespace rt {
+class AnalyticsJournal;
+}
+
 namespace frettle {
 
 class NavigationController;
@@ -59,6 +63,9 @@ private:
     void initNavigation();
     void initAppController();
     void handleResize();
+    std::string dataDirectory() const;
+    std::shared_ptr<rt::AnalyticsJournal> journal();
+    std::shared_ptr<rt::AnalyticsJournal> _journal;
 
     DispatcherPtr _dispatcher;
     rt::DisplayContainerPtr _viewContainer, _menuContainer, _helpContainer, _lockScreenContainer,
@@ -70,6 +77,13 @@ private:
     rt::Connection _frameListener;
     rt::Connection _resizeListener;
     std::shared_ptr<NavigationController> _navigation;
+    // Every component start-up created, in creation order; released when Main goes.
+    std::vector<std::shared_ptr<AppComponent>> _components;
+    template <class T>
+    std::shared_ptr<T> keep(std::shared_ptr<T> component) {
+        _components.push_back(component);
+        return component;
+    }
 };
 
 }  // namespace frettle

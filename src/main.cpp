@@ -10,54 +10,27 @@
 #include <CLI/CLI.hpp>
 
 #include "runtime/display/Stage.h"
-#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/host/SdlHost.h"
+#include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Storage.h"
 #include "runtime/util/Log.h"
+#include "src/Main.h"
 
 namespace {
 
-// What the window shows until the app's own screens arrive: the paper background with the
-// name in the middle, scaled from the 750 × 1334 design canvas.
-struct TitleScreen {
-    rt::TextFieldPtr title;
-    rt::Connection onResize;
-};
-
-TitleScreen showTitle(rt::Stage& stage) {
-    constexpr double DESIGN_WIDTH = 750, DESIGN_HEIGHT = 1334;
-    TitleScreen screen;
-    screen.title = rt::TextField::create("title");
-    rt::TextFormat format;
-    format.fontFamily = "Roboto";
-    format.weight = rt::FontWeight::Medium;
-    format.fontSize = 44;
-    format.color = 0x0072CE;
-    screen.title->setFormat(format);
-    screen.title->setAutoSize(rt::AutoSize::Left);
-    screen.title->setText("Frettle");
-    stage.addChild(screen.title);
-
-    auto layout = [stage = &stage, title = screen.title.get()] {
-        double w = stage->stageWidth(), h = stage->stageHeight();
-        title->setScale(std::min(w / DESIGN_WIDTH, h / DESIGN_HEIGHT));
-        title->setPosition((w - title->width()) / 2, (h - title->height()) / 2);
-    };
-    layout();
-    // The connection dies with the screen, before the title it points at.
-    screen.onResize = stage.connect(rt::StageEvents::RESIZE, [layout](rt::Event&) { layout(); });
-    return screen;
-}
+constexpr double STARTUP_SHOT_MS = 2000;
 
 int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
     rt::HeadlessHost host(size.width, size.height);
-    TitleScreen screen = showTitle(host.stage());
-    host.frame();
+    auto app = frettle::Main::create();
+    host.stage().addChild(app);
+    // Through the staged start-up until the splash has faded in.
+    host.advance(STARTUP_SHOT_MS);
     if (!host.saveScreenshot(path)) {
         std::fprintf(stderr, "Frettle could not write the screenshot to %s\n", path.c_str());
         return 1;
@@ -80,8 +53,15 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
         std::fprintf(stderr, "Frettle could not open its window: %s\n", why.c_str());
         return 1;
     }
-    TitleScreen screen = showTitle(host->stage());
-    host->run();
+    rt::SoundManager::current().openAudioDevice();
+    {
+        auto app = frettle::Main::create();
+        host->stage().addChild(app);
+        host->run();
+        app->removeFromParent();
+    }
+    // Before SDL goes, not during static teardown.
+    rt::SoundManager::current().closeAudioDevice();
     return 0;
 }
 

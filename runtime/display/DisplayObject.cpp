@@ -182,10 +182,17 @@ bool DisplayObject::hitTestPoint(double globalX, double globalY, bool shapeFlag)
 bool DisplayObject::dispatchEvent(Event& event) {
     if (!event.bubbles() || !_parent) return EventDispatcher::dispatchEvent(event);
     // Keep the chain alive while listeners run: they may remove or release items.
+    // An ancestor that is itself being destroyed (its owner let go while tearing the tree
+    // down) hears nothing, and nothing above it does.
     std::vector<std::shared_ptr<DisplayObject>> chain;
-    chain.push_back(shared_from_this());
-    for (DisplayContainer* p = _parent; p; p = p->parent())
-        chain.push_back(std::static_pointer_cast<DisplayObject>(p->shared_from_this()));
+    auto self = weak_from_this().lock();
+    if (!self) return EventDispatcher::dispatchEvent(event);
+    chain.push_back(std::move(self));
+    for (DisplayContainer* p = _parent; p; p = p->parent()) {
+        auto alive = p->weak_from_this().lock();
+        if (!alive) break;
+        chain.push_back(std::static_pointer_cast<DisplayObject>(alive));
+    }
     event._target = this;
     for (std::size_t i = 0; i < chain.size(); ++i) {
         event._phase = i == 0 ? EventPhase::AtTarget : EventPhase::Bubbling;

@@ -48,7 +48,8 @@ TEST_F(StartUp, WaitsForTheStageThenRunsOneActionEverySixthFrame) {
     host.frame();
     EXPECT_TRUE(log.lines().empty()) << "nothing starts before the root is on the screen";
     host.stage().addChild(main);
-    EXPECT_EQ(lineIndex("Version.buildNumber " + Version::buildNumber()), 0);
+    int versionLine = lineIndex("Version.buildNumber " + Version::buildNumber());
+    EXPECT_GE(versionLine, 0);
 
     std::vector<int> actionFrames;
     std::size_t pending = main->pendingActions();
@@ -67,14 +68,15 @@ TEST_F(StartUp, WaitsForTheStageThenRunsOneActionEverySixthFrame) {
     EXPECT_EQ(actionFrames, expected);
     EXPECT_EQ(startFrame, 78);
     // The log lines come in the order of the actions, and "start" last.
-    int previous = 0;
+    int previous = versionLine;
     for (const auto& line : ACTION_LINES) {
         int at = lineIndex(line);
         ASSERT_GT(at, previous) << line;
         previous = at;
     }
     EXPECT_EQ(log.lines().back(), "start");
-    EXPECT_FALSE(host.runtime().wantsFrames()) << "the frame listener is gone after start-up";
+    EXPECT_FALSE(host.stage().hasEventListener(rt::StageEvents::ENTER_FRAME))
+        << "the frame listener is gone after start-up";
 }
 
 TEST_F(StartUp, ContainersInOrderWithTheirTapFlags) {

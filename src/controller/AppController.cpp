@@ -1,0 +1,368 @@
+#include "src/controller/AppController.h"
+
+#include <cmath>
+
+#include "runtime/Runtime.h"
+#include "runtime/util/Log.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/Registries.h"
+#include "src/event/AppEvent.h"
+#include "src/event/TrackingEvent.h"
+#include "src/model/Frettle.h"
+#include "src/model/Settings.h"
+#include "src/model/WorryAction.h"
+#include "src/model/WorryList.h"
+#include "src/model/WorryStatus.h"
+#include "src/toolkit/util/SharedObjUtil.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
+#include "src/view/ViewRegistry.h"
+
+namespace frettle {
+
+using WorryActionPtr = std::shared_ptr<WorryAction>;
+
+AppController::AppController(DispatcherPtr dispatcher) : AppComponent(std::move(dispatcher)) {
+    registerController(ControllerList::APP);
+    listen(AppEvent::START_UP_COMPLETE, &AppController::onStartUpComplete);
+    listen(AppEvent::NAV_HOME, &AppController::onNavHome);
+    listen(AppEvent::NAV_ABOUT, &AppController::onNavAbout);
+    listen(AppEvent::NAV_SET_TIME, &AppController::onNavSetTime);
+    listen(AppEvent::NAV_HISTORY, &AppController::onNavHistory);
+    listen(AppEvent::NAV_SETTINGS, &AppController::onNavSettings);
+    listen(AppEvent::NAV_HELP, &AppController::onNavHelp);
+    listen(AppEvent::NAV_CREDITS, &AppController::onNavCredits);
+    listen(AppEvent::NAV_ADD_WORRY, &AppController::onNavAddWorry);
+    listen(AppEvent::NAV_MY_WORRIES_ONBOARDING, &AppController::onNavMyWorriesOnboarding);
+    listen(AppEvent::NAV_ADD_ACTION, &AppController::onNavAddAction);
+    listen(AppEvent::NAV_CLOSE_VIEW, &AppController::onNavCloseView);
+    listen(AppEvent::NAV_REVIEW, &AppController::onNavReview);
+    listen(AppEvent::ADD_WORRY, &AppController::onAddWorry);
+    listen(AppEvent::REMOVE_WORRY, &AppController::onRemoveWorry);
+    listen(AppEvent::ADD_ACTION, &AppController::onAddAction);
+    listen(AppEvent::SET_FRETTLE, &AppController::onSetFrettle);
+    listen(AppEvent::UPDATE_WORRY, &AppController::onUpdateWorry);
+    listen(AppEvent::ARCHIVE_WORRY, &AppController::onArchiveWorry);
+    listen(AppEvent::START_FRETTLE, &AppController::onStartFrettle);
+    listen(AppEvent::WORRY_LIST_UPDATED, &AppController::onWorryListUpdated);
+    listen(AppEvent::WORRY_UPDATED, &AppController::onWorryListUpdated);
+    listen(AppEvent::FRETTLE_HELP_VIEWED, &AppController::onFrettleHelpViewed);
+    listen(AppEvent::RESET, &AppController::onReset);
+    listen(AppEvent::INCREMENT_WORRY_COUNT, &AppController::onIncrementWorryCount);
+}
+
+AppController::~AppController() {
+    if (!released()) AppController::release();
+}
+
+void AppController::listen(const std::string& type, void (AppController::*handler)(const AppEvent&)) {
+    rt::ListenerId id = dispatcher()->addEventListener(
+        type, [this, handler](rt::Event& e) { (this->*handler)(e.as<AppEvent>()); }, this);
+    _listeners.emplace_back(type, id);
+}
+
+void AppController::release() {
+    if (auto& d = dispatcher())
+        for (auto& [type, id] : _listeners) d->removeEventListener(id);
+    _listeners.clear();
+    AppComponent::release();
+}
+
+WorryList* AppController::activeList() const { return modelAs<WorryList>(ModelList::WORRY_LIST); }
+WorryList* AppController::archivedList() const {
+    return modelAs<WorryList>(ModelList::ARCHIVED_WORRIES);
+}
+Frettle* AppController::frettle() const { return modelAs<Frettle>(ModelList::FRETTLE); }
+Settings* AppController::settings() const { return modelAs<Settings>(ModelList::SETTINGS); }
+NavigationController* AppController::navigation() const {
+    return controllerAs<NavigationController>(ControllerList::ROOT_NAV);
+}
+
+void AppController::present(const std::string& viewClass, const std::string& mode,
+                            std::shared_ptr<const EventData> data) {
+    auto* nav = navigation();
+    auto cls = ViewRegistry::find(viewClass);
+    if (!nav || !cls) {
+        rt::log::error("AppController cannot present {}: {}", viewClass,
+                       nav ? "no such screen is registered" : "navigation does not exist");
+        return;
+    }
+    nav->presentView(*cls, mode, std::move(data));
+}
+
+void AppController::startUp() { present("StartUpView", PresentMode::REPLACE); }
+
+// Navigation requests ------------------------------------------------------------------------
+
+void AppController::onNavHome(const AppEvent&) {
+    Time start = frettle() ? frettle()->getFrettle() : Time{};
+    if (start.hours < 0) {
+        present("ForceSetTimeView", PresentMode::REPLACE);
+    } else {
+        present("HomeView", PresentMode::REPLACE,
+                std::make_shared<const EventData>(EventData{{"frettle", start}, {"frettleSet", true}}));
+    }
+    // The menu button shows from the first visit of the home screen on.
+    if (auto* menu = dynamic_cast<IAppView*>(getView(ViewList::MENU))) {
+        if (!menu->view()->visible()) menu->view()->setVisible(true);
+    }
+}
+
+void AppController::onNavAbout(const AppEvent&) { present("AboutView", PresentMode::REPLACE); }
+void AppController::onNavHelp(const AppEvent&) { present("HelpView", PresentMode::REPLACE); }
+void AppController::onNavCredits(const AppEvent&) { present("CreditsView", PresentMode::REPLACE); }
+void AppController::onNavSettings(const AppEvent&) { present("SettingsView", PresentMode::REPLACE); }
+
+void AppController::onNavSetTime(const AppEvent&) {
+    auto* model = frettle();
+    Time start = model ? model->getFrettle() : Time{};
+    int duration = model ? static_cast<int>(model->duration()) : static_cast<int>(Frettle::DEFAULT_DURATION);
+    present("SetFrettleView", PresentMode::REPLACE,
+            std::make_shared<const EventData>(EventData{{"frettle", start}, {"duration", duration}}));
+}
+
+void AppController::onNavHistory(const AppEvent&) {
+    auto* archived = archivedList();
+    WorryList::Worries worries = archived ? archived->getWorries() : WorryList::Worries{};
+    present("HistoryView", PresentMode::REPLACE,
+            std::make_shared<const EventData>(EventData{{"worries", worries}}));
+}
+
+void AppController::onNavAddWorry(const AppEvent&) {
+    present("AddWorryView", PresentMode::REPLACE,
+            std::make_shared<const EventData>(EventData{{"worry", Worry::create()}}));
+}
+
+void AppController::onNavAddAction(const AppEvent& e) {
+    WorryPtr worry = e.requireData().get<WorryPtr>("worry");
+    present("AddActionView", PresentMode::MODAL,
+            std::make_shared<const EventData>(
+                EventData{{"worry", worry}, {"action", std::make_shared<WorryAction>()}}));
+}
+
+void AppController::onNavMyWorriesOnboarding(const AppEvent&) {
+    auto* active = activeList();
+    auto* s = settings();
+    if (!active || !s) return;
+    if (active->size() > 1 && !s->myWorriesHelpViewed())
+        present("MyWorriesOnboardingView", PresentMode::MODAL, std::make_shared<const EventData>());
+}
+
+void AppController::onNavCloseView(const AppEvent& e) {
+    if (auto* nav = navigation()) nav->closeView(e.requireData().get<IAppView*>("view"));
+}
+
+void AppController::onNavReview(const AppEvent&) {
+    auto* active = activeList();
+    WorryList::Worries worries = active ? active->getWorries() : WorryList::Worries{};
+    present("ReviewView", PresentMode::REPLACE,
+            std::make_shared<const EventData>(EventData{{"worries", worries}}));
+}
+
+// End of the splash --------------------------------------------------------------------------
+
+void AppController::onStartUpComplete(const AppEvent&) {
+    for (auto it = _listeners.begin(); it != _listeners.end(); ++it) {
+        if (it->first != AppEvent::START_UP_COMPLETE) continue;
+        dispatcher()->removeEventListener(it->second);
+        _listeners.erase(it);
+        break;
+    }
+    rt::log::debug("AppController.onStartUpComplete()");
+    Settings* s = settings();
+    if (s && s->frettle().hours > -1) {
+        int duration = s->worryDuration();
+        // A damaged length (negative, or longer than any period) restores as the default.
+        if (duration < 0 || duration > LONGEST_STORED_DURATION) {
+            rt::log::warn("Stored period length {} s is out of range; using {} s", duration,
+                          Frettle::DEFAULT_DURATION);
+            duration = static_cast<int>(Frettle::DEFAULT_DURATION);
+        }
+        rt::log::debug("Frettle found in settings: {} {}", s->frettle().toString(), duration);
+        if (auto* model = frettle()) model->setFrettle(s->frettle(), static_cast<unsigned>(duration));
+    }
+    if (s && s->worries()) {
+        if (auto* list = activeList()) restoreList(*list, Settings::WORRIES, *s->worries());
+    }
+    if (s && s->history()) {
+        if (auto* list = archivedList()) restoreList(*list, Settings::HISTORY, *s->history());
+    }
+    present("IntroView", PresentMode::REPLACE);
+}
+
+void AppController::restoreList(WorryList& list, const std::string& key, const std::string& text) {
+    try {
+        list.fromJSON(text);
+        return;
+    } catch (const WorryFormatError& e) {
+        rt::log::error("Stored {} could not be read ({}); it is kept aside and the list starts empty",
+                       key, e.what());
+    }
+    std::int64_t now = rt::Runtime::current().clock().epochMs();
+    std::string backupKey = key + ".damaged." + std::to_string(now);
+    bool copied = false;
+    try {
+        copied = SharedObjUtil::save(Settings::STORE_NAME, backupKey, rt::StoreValue(text),
+                                     Settings::LOCAL_PATH);
+    } catch (const std::exception& e) {
+        rt::log::error("Could not copy the damaged {} aside: {}", key, e.what());
+    }
+    if (copied) {
+        rt::log::warn("The damaged {} text was copied to the key {}", key, backupKey);
+    } else {
+        // Saving over it now would lose the only copy.
+        rt::log::error("The damaged {} text stays under its own key; the list is not saved this run", key);
+        _unsafeToSave.push_back(&list);
+    }
+}
+
+// Data requests ------------------------------------------------------------------------------
+
+void AppController::onAddWorry(const AppEvent& e) {
+    if (auto* list = activeList()) list->add(e.requireData().get<WorryPtr>("worry"));
+}
+
+void AppController::onRemoveWorry(const AppEvent& e) {
+    WorryPtr worry = e.requireData().get<WorryPtr>("worry");
+    WorryList* active = activeList();
+    WorryList* archived = archivedList();
+    if (!worry || !active || !archived) return;
+    if (active->has(*worry)) {
+        active->remove(*worry);
+        worry->setStatus(WorryStatus::SCRUNCHED);
+        worry->timeStampStatusChange();
+        archived->add(worry);
+        auto delta = worry->getTimeDeltaStatus();
+        TrackingParams params{{"WORRY_ID", worry->id().value_or("")}};
+        if (delta && delta->isNumber()) {
+            params["DAYS"] = static_cast<std::int64_t>(delta->days);
+            params["HOURS"] = static_cast<std::int64_t>(delta->hours);
+        }
+        dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::FLICK_WORRY, params));
+    } else if (archived->has(*worry)) {
+        archived->remove(*worry);
+    }
+}
+
+void AppController::onAddAction(const AppEvent& e) {
+    const EventData& data = e.requireData();
+    WorryPtr worry = data.get<WorryPtr>("worry");
+    auto action = data.get<WorryActionPtr>("action");
+    if (!worry || !action) return;
+    worry->addAction(*action);
+    TrackingParams params{{"WORRY_ID", worry->id().value_or("")},
+                          {"ACTION_COUNT", static_cast<std::int64_t>(worry->actions().size())}};
+    dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::ADD_ACTION, params));
+    if (auto* list = activeList(); list && list->has(*worry)) list->updateWorry(*worry);
+}
+
+void AppController::onSetFrettle(const AppEvent& e) {
+    const EventData& data = e.requireData();
+    Time start = data.get<Time>("frettle");
+    int duration = 0;
+    if (data.has("duration")) {
+        double d = 0;
+        try {
+            d = data.number("duration");
+        } catch (const EventDataError&) {
+            d = 0;
+        }
+        duration = std::isfinite(d) && d == std::floor(d) && d >= 0 ? static_cast<int>(d) : 0;
+    }
+    Frettle* model = frettle();
+    if (model) {
+        model->setFrettleStarted(false);
+        model->setFrettle(start, static_cast<unsigned>(duration));
+    }
+    if (Settings* s = settings()) {
+        s->setFrettle(start);
+        s->setWorryDuration(duration);
+    }
+    long minutes = std::lround(duration / 60.0);
+    TrackingParams params{{"TIME_SET", start.formatString()},
+                          {"DURATION", std::to_string(minutes) + "MIN"}};
+    dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::SET_FRETTLE, params));
+    CustomDimensions dims = {
+        {CustomDimensionIndex::FRETTLE_START, start.formatHours24() + start.formatMinutes()},
+        {CustomDimensionIndex::FRETTLE_DURATION, static_cast<std::int64_t>(minutes)},
+    };
+    dispatcher()->dispatchEvent(TrackingEvent::gaEvent(
+        {.category = GATrackingId::SET_FRETTLE, .action = std::string("Tapped"), .label = std::string("OK")},
+        dims));
+}
+
+void AppController::onUpdateWorry(const AppEvent& e) {
+    WorryPtr worry = e.requireData().get<WorryPtr>("worry");
+    if (!worry) return;
+    for (WorryList* list : {activeList(), archivedList()})
+        if (list && list->has(*worry)) list->updateWorry(*worry);
+}
+
+void AppController::onArchiveWorry(const AppEvent& e) {
+    WorryPtr worry = e.requireData().get<WorryPtr>("worry");
+    WorryList* active = activeList();
+    WorryList* archived = archivedList();
+    if (!worry || !active || !archived) return;
+    active->remove(*worry);
+    archived->add(worry);
+}
+
+void AppController::onIncrementWorryCount(const AppEvent& e) {
+    WorryList* active = activeList();
+    if (!active) return;
+    WorryPtr stored = active->getWorry(e.requireData().text("worryId"));
+    if (!stored) return;
+    stored->setWorryCount(stored->worryCount() + 1);
+    AppEvent update(AppEvent::UPDATE_WORRY, EventData{{"worry", stored}}, this);
+    dispatcher()->dispatchEvent(update);
+}
+
+void AppController::onStartFrettle(const AppEvent&) {
+    Frettle* model = frettle();
+    if (!model || model->frettleStarted()) return;
+    model->startFrettle();
+    dispatcher()->dispatchEvent(TrackingEvent::flurryStartTimed(FlurryTrackingId::FRETTLE));
+}
+
+void AppController::onFrettleHelpViewed(const AppEvent&) {
+    if (Settings* s = settings(); s && !s->frettleHelpViewed()) s->setFrettleHelpViewed(true);
+}
+
+void AppController::onWorryListUpdated(const AppEvent& e) {
+    auto* list = dynamic_cast<WorryList*>(e.appComponent());
+    if (list) save(*list);
+}
+
+void AppController::save(const WorryList& list) {
+    Settings* s = settings();
+    if (!s) return;
+    for (const WorryList* unsafe : _unsafeToSave)
+        if (unsafe == &list) return;
+    if (&list == activeList())
+        s->setWorries(list.toJSON());
+    else if (&list == archivedList())
+        s->setHistory(list.toJSON());
+}
+
+void AppController::onReset(const AppEvent&) {
+    // The lists and the period in memory go too: otherwise the next save would bring back
+    // what the reset cleared.
+    for (WorryList* list : {activeList(), archivedList()}) {
+        if (!list) continue;
+        for (const auto& w : list->getWorries()) list->remove(*w);
+    }
+    if (Frettle* model = frettle()) {
+        model->setFrettleStarted(false);
+        model->setFrettle(Time{}, Frettle::DEFAULT_DURATION);
+    }
+    if (Settings* s = settings()) s->clearAll();
+    DispatcherPtr d = dispatcher();
+    Replaced onReplaced = _onReplaced;
+    release();
+    auto next = std::make_shared<AppController>(d);
+    next->setOnReplaced(onReplaced);
+    if (onReplaced) onReplaced(next);
+    next->startUp();
+}
+
+}  // namespace frettle

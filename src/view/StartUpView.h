@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "runtime/event/EventDispatcher.h"
+#include "runtime/time/Timers.h"
+#include "src/event/EventData.h"
+#include "src/view/AppView.h"
+
+namespace frettle {
+
+// The splash: the logo on the page background for a second, or until the first press; then
+// START_UP_COMPLETE, exactly once.
+class StartUpView : public AppView {
+public:
+    StartUpView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
+    ~StartUpView() override;
+
+    // No back-key handling of its own: the key is left to the platform.
+    void onViewDisplayed() override;
+    void release() override;
+
+    static constexpr int SPLASH_MS = 1000;
+
+private:
+    void complete();
+    rt::ScopedTimer _timer;
+    rt::Connection _press;
+    bool _completed = false;
+};
+
+}  // namespace frettle

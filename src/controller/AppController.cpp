@@ -310,7 +310,10 @@ void AppController::onArchiveWorry(const AppEvent& e) {
 void AppController::onIncrementWorryCount(const AppEvent& e) {
     WorryList* active = activeList();
     if (!active) return;
-    WorryPtr stored = active->getWorry(e.requireData().text("worryId"));
+    const std::string id = e.requireData().text("worryId");
+    WorryPtr stored;
+    for (const WorryPtr& w : active->worries())
+        if (w->id() == id) stored = w;
     if (!stored) return;
     stored->setWorryCount(stored->worryCount() + 1);
     AppEvent update(AppEvent::UPDATE_WORRY, EventData{{"worry", stored}}, this);

@@ -165,6 +165,8 @@ void Stage::pointerUp(double x, double y, bool touch) {
 void Stage::pointerLeave() {
     auto keep = shared_from_this();
     updateHover(nullptr, _pointer.x, _pointer.y, _pointerDown);
+    Event left(StageEvents::MOUSE_LEAVE);
+    dispatchEvent(left);
 }
 
 void Stage::pinch(GesturePhase phase, double scaleX, double scaleY, double x, double y) {

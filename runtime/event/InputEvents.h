@@ -77,6 +77,8 @@ inline const std::string EXIT_FRAME = "exitFrame";
 inline const std::string RESIZE = "resize";
 inline const std::string ACTIVATE = "activate";
 inline const std::string DEACTIVATE = "deactivate";
+// The pointer left the screen (a mouse leaving the window).
+inline const std::string MOUSE_LEAVE = "mouseLeave";
 }  // namespace StageEvents
 
 }  // namespace rt

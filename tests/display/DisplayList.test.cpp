@@ -259,6 +259,17 @@ TEST_F(PointerFixture, RollOverAndOutFollowTheTouch) {
     EXPECT_EQ(log, (std::vector<std::string>{"over", "out", "over", "out"}));
 }
 
+TEST_F(PointerFixture, LeavingTheScreenEndsHoverAndIsAnnounced) {
+    auto a = button("a", 0, 0);
+    stage.addChild(a);
+    std::vector<std::string> log;
+    a->addEventListener(PointerEvents::ROLL_OUT, [&](Event&) { log.push_back("out"); });
+    stage.addEventListener(StageEvents::MOUSE_LEAVE, [&](Event&) { log.push_back("left"); });
+    stage.pointerMove(10, 10);
+    stage.pointerLeave();
+    EXPECT_EQ(log, (std::vector<std::string>{"out", "left"}));
+}
+
 TEST_F(PointerFixture, StageHearsMovesAnywhere) {
     int moves = 0;
     stage.addEventListener(PointerEvents::MOVE, [&](Event&) { ++moves; });

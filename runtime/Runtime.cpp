@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/textinput/TextInputService.h"
+
 namespace rt {
 
 namespace {
@@ -10,12 +12,15 @@ Runtime* g_current = nullptr;
 }
 
 Runtime::Runtime(std::unique_ptr<Clock> clock, int stageWidth, int stageHeight)
-    : _clock(std::move(clock)), _timers(*_clock), _stage(Stage::create(stageWidth, stageHeight)) {}
+    : _clock(std::move(clock)), _timers(*_clock), _stage(Stage::create(stageWidth, stageHeight)),
+      _textInput(std::make_unique<TextInputService>(*_stage, _timers, *_clock)) {}
 
 Runtime::~Runtime() {
     // Items may outlive the stage in app code; drop the tree first so nothing points back here.
     _stage->removeChildren();
     _stage->removeAllListeners();
+    // Native fields still held by app code leave the screen before the timers go.
+    _textInput.reset();
     if (g_current == this) g_current = nullptr;
 }
 

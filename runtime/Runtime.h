@@ -11,6 +11,8 @@
 
 namespace rt {
 
+class TextInputService;
+
 // What the app runs on: the stage, the clocks and timers, and the frame loop. A host owns one
 // and makes it current; app code reaches it through Runtime::current().
 class Runtime {
@@ -28,6 +30,8 @@ public:
     const StagePtr& stagePtr() { return _stage; }
     Clock& clock() { return *_clock; }
     Timers& timers() { return _timers; }
+    // The native text fields on the screen, their focus and the soft keyboard.
+    TextInputService& textInput() { return *_textInput; }
 
     // Frame hooks run at the start of every frame with the frame's monotonic time in seconds,
     // before the stage's ENTER_FRAME; a hook returns true while it still needs frames (a tween
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<Clock> _clock;
     Timers _timers;
     StagePtr _stage;
+    std::unique_ptr<TextInputService> _textInput;
     struct Hook {
         std::uint64_t id;
         std::shared_ptr<FrameHook> fn;

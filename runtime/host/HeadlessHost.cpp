@@ -1,7 +1,12 @@
 #include "runtime/host/HeadlessHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "runtime/textinput/NativeTextField.h"
+#include "runtime/textinput/TextInputService.h"
+#include "runtime/util/Log.h"
 
 namespace rt {
 
@@ -10,11 +15,16 @@ HeadlessHost::HeadlessHost(int width, int height, double contentScale) {
     _clock = clock.get();
     _runtime = std::make_unique<Runtime>(std::move(clock), width, height);
     _runtime->makeCurrent();
+    _textPlatform = std::make_unique<ScriptedTextPlatform>(_runtime->textInput());
+    _runtime->textInput().setPlatform(_textPlatform.get());
+    _renderer.setOverlay(&_runtime->textInput());
     if (contentScale != 1.0) _runtime->stage().resize(width, height, contentScale);
     _nextFrameMicros = std::llround(1e6 / _runtime->stage().frameRate());
 }
 
-HeadlessHost::~HeadlessHost() = default;
+HeadlessHost::~HeadlessHost() {
+    _runtime->textInput().setPlatform(nullptr);
+}
 
 namespace {
 std::int64_t frameTime(std::uint64_t index, double fps) {
@@ -60,9 +70,44 @@ void HeadlessHost::frame() {
     ++_framesRun;
 }
 
-void HeadlessHost::press(double x, double y) { stage().pointerDown(x, y, true); }
-void HeadlessHost::move(double x, double y) { stage().pointerMove(x, y, true); }
-void HeadlessHost::release(double x, double y) { stage().pointerUp(x, y, true); }
+void HeadlessHost::press(double x, double y) {
+    if (_runtime->textInput().pointerDown({x, y}, PointerKind::Touch)) return;
+    stage().pointerDown(x, y, true);
+}
+
+void HeadlessHost::move(double x, double y) {
+    if (_runtime->textInput().pointerMove({x, y})) return;
+    stage().pointerMove(x, y, true);
+}
+
+void HeadlessHost::release(double x, double y) {
+    if (_runtime->textInput().pointerUp({x, y})) return;
+    stage().pointerUp(x, y, true);
+}
+
+void HeadlessHost::mouseDown(double x, double y, KeyMod mods) {
+    if (_runtime->textInput().pointerDown({x, y}, PointerKind::Mouse, mods)) return;
+    stage().pointerDown(x, y, false);
+}
+
+void HeadlessHost::mouseMove(double x, double y) {
+    if (_runtime->textInput().pointerMove({x, y})) return;
+    stage().pointerMove(x, y, false);
+}
+
+void HeadlessHost::mouseUp(double x, double y) {
+    if (_runtime->textInput().pointerUp({x, y})) return;
+    stage().pointerUp(x, y, false);
+}
+
+void HeadlessHost::mouseClick(double x, double y, KeyMod mods) {
+    mouseDown(x, y, mods);
+    mouseUp(x, y);
+}
+
+bool HeadlessHost::wheel(double x, double y, double dy) {
+    return _runtime->textInput().wheel({x, y}, 0, dy);
+}
 
 void HeadlessHost::tap(double x, double y) {
     press(x, y);
@@ -81,11 +126,72 @@ void HeadlessHost::pinchUpdate(double scale) {
 
 void HeadlessHost::pinchEnd() { stage().pinch(GesturePhase::End, 1, 1, _pinchX, _pinchY); }
 
-bool HeadlessHost::key(int keyCode) {
-    bool allowed = stage().keyDown(keyCode);
-    stage().keyUp(keyCode);
+bool HeadlessHost::key(int keyCode, KeyMod mods) {
+    TextInputService& text = _runtime->textInput();
+    // A key the field keeps is the app's: the platform takes no default action for it.
+    bool allowed = !text.keyDown(keyCode, mods) && stage().keyDown(keyCode);
+    if (!text.keyUp(keyCode, mods)) stage().keyUp(keyCode);
     return allowed;
 }
+
+bool HeadlessHost::typeText(const std::string& utf8) {
+    TextInputService& text = _runtime->textInput();
+    if (!text.focusedField()) {
+        log::debug("HeadlessHost: typing '{}' with no text field in focus", utf8);
+        return false;
+    }
+    const char* p = utf8.c_str();
+    const char* end = p + utf8.size();
+    while (p < end) {
+        // One character at a time, as keys deliver it; a bad byte goes on its own.
+        std::size_t n = 1;
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0xF0) n = 4;
+        else if (c >= 0xE0) n = 3;
+        else if (c >= 0xC0) n = 2;
+        n = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
+        if (*p == '\n') {
+            key(Keys::ENTER);
+        } else {
+            text.textInput(std::string(p, n));
+        }
+        p += n;
+    }
+    return true;
+}
+
+bool HeadlessHost::compose(const std::string& composition, int cursorChars) {
+    return _runtime->textInput().composition(composition, cursorChars);
+}
+
+bool HeadlessHost::commitComposition(const std::string& utf8) {
+    return _runtime->textInput().textInput(utf8);
+}
+
+bool HeadlessHost::select(std::size_t anchorIndex, std::size_t activeIndex) {
+    auto field = _runtime->textInput().focusedField();
+    if (!field) return false;
+    field->selectRange(anchorIndex, activeIndex);
+    return true;
+}
+
+std::string HeadlessHost::clipboardText() { return _textPlatform->clipboardText(); }
+
+void HeadlessHost::setClipboardText(const std::string& utf8) { _textPlatform->setClipboardText(utf8); }
+
+void HeadlessHost::simulateSoftKeyboard(double height, std::int64_t riseMs) {
+    _textPlatform->simulateSoftKeyboard(ScriptedTextPlatform::SoftKeyboard{height, riseMs});
+}
+
+void HeadlessHost::useHardwareKeyboard() { _textPlatform->simulateSoftKeyboard(std::nullopt); }
+
+void HeadlessHost::setSoftKeyboardHeight(double height) { _textPlatform->setSoftKeyboardHeight(height); }
+
+void HeadlessHost::setSoftKeyboardRect(const Rect& rect) { _textPlatform->setSoftKeyboardRect(rect); }
+
+void HeadlessHost::dismissSoftKeyboard() { _textPlatform->dismissSoftKeyboard(); }
+
+Rect HeadlessHost::softKeyboardRect() { return _runtime->textInput().softKeyboardRect(); }
 
 void HeadlessHost::activate() { stage().activate(); }
 void HeadlessHost::deactivate() { stage().deactivate(); }

@@ -7,6 +7,8 @@
 #include "runtime/Runtime.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/textinput/ScriptedTextPlatform.h"
+#include "runtime/textinput/TextInputTypes.h"
 #include "runtime/time/Clock.h"
 
 namespace rt {
@@ -31,7 +33,7 @@ public:
     void frame();
     std::uint64_t framesRun() const { return _framesRun; }
 
-    // Input at stage coordinates.
+    // Input at stage coordinates. A press on a native text field's view port goes to the field.
     void press(double x, double y);
     void move(double x, double y);
     void release(double x, double y);
@@ -39,10 +41,41 @@ public:
     void pinchBegin(double x, double y);
     void pinchUpdate(double scale);  // relative to the previous pinch event
     void pinchEnd();
-    bool key(int keyCode);  // returns false when a listener prevented the platform default
+    // A key press and release; a focused native field hears it first and may keep it from the
+    // stage. Returns false when a listener prevented the platform default or a field kept it.
+    bool key(int keyCode, KeyMod mods = KeyMod::None);
+    // A mouse (not a finger): a drag selects text, presses close in time count as multi-clicks.
+    void mouseDown(double x, double y, KeyMod mods = KeyMod::None);
+    void mouseMove(double x, double y);
+    void mouseUp(double x, double y);
+    void mouseClick(double x, double y, KeyMod mods = KeyMod::None);
+    // Wheel notches over a native field scroll it (positive dy: down).
+    bool wheel(double x, double y, double dy);
     void activate();
     void deactivate();
     void resize(int width, int height);
+
+    // Text input, as a keyboard and an input method deliver it to the focused native field.
+    // typeText sends one text input per character; false when no field has the focus.
+    bool typeText(const std::string& utf8);
+    bool compose(const std::string& composition, int cursorChars);
+    bool commitComposition(const std::string& utf8);
+    // Selects (or, with anchor == active, places the caret) in the focused field, in characters.
+    bool select(std::size_t anchorIndex, std::size_t activeIndex);
+    // The in-memory clipboard behind copy, cut and paste.
+    std::string clipboardText();
+    void setClipboardText(const std::string& utf8);
+    // The keyboard: a hardware one by default (the keyboard's top is the screen's bottom). A
+    // simulated phone keyboard rises when a field takes the focus and goes down when it loses
+    // it; its height may change while it is up, and the "user" may dismiss it.
+    void simulateSoftKeyboard(double height, std::int64_t riseMs = 250);
+    void useHardwareKeyboard();
+    void setSoftKeyboardHeight(double height);
+    // Any rectangle the keyboard should report while up (a floating or split keyboard).
+    void setSoftKeyboardRect(const Rect& rect);
+    void dismissSoftKeyboard();
+    Rect softKeyboardRect();
+    ScriptedTextPlatform& textPlatform() { return *_textPlatform; }
 
     // The current frame, rendered (only what changed since the last render is drawn).
     const BitmapData& render();
@@ -53,6 +86,7 @@ private:
     void ensureTarget();
     VirtualClock* _clock;
     std::unique_ptr<Runtime> _runtime;
+    std::unique_ptr<ScriptedTextPlatform> _textPlatform;
     Renderer _renderer;
     BitmapDataPtr _target;
     std::int64_t _nextFrameMicros = 0;

@@ -12,6 +12,8 @@
 #include <SDL.h>
 
 #include "runtime/host/SdlInput.h"
+#include "runtime/textinput/SdlTextPlatform.h"
+#include "runtime/textinput/TextInputService.h"
 #include "runtime/util/Log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,6 +116,8 @@ void applyHints(const std::string& appName) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The mouse stays a mouse; fingers come as finger events (their mouse copies are dropped).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Compositions longer than SDL's fixed event buffer arrive whole instead of cut short.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
 }
 
 // SDL keeps some state (its D-Bus connection, hints) until SDL_Quit; when video was the last
@@ -173,6 +177,8 @@ SdlHost::SdlHost(const SdlHostOptions& options)
                                          options.size.height)) {
     _runtime->makeCurrent();
     _input = std::make_unique<SdlInput>(_runtime->stage(), _runtime->timers());
+    _input->setTextInput(&_runtime->textInput());
+    _renderer.setOverlay(&_runtime->textInput());
 }
 
 std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::string* whyNot) {
@@ -212,6 +218,8 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
     // SDL starts desktop text input (and the IME) with the video; keys go raw until a text
     // field asks for text, and a phone shows no keyboard before then.
     SDL_StopTextInput();
+    host->_textPlatform = std::make_unique<SdlTextPlatform>(host->_window, host->_runtime->textInput());
+    host->_runtime->textInput().setPlatform(host->_textPlatform.get());
     if (!host->refreshSurface())
         return fail(std::string("SDL gave the window no drawing surface: ") + SDL_GetError());
     log::debug("SdlHost: {} window {}x{} at scale {} ({} driver, surface format {})",
@@ -233,6 +241,9 @@ SdlHost::~SdlHost() {
             static_cast<double>(_stats.maxPresentWallMicros) / 1000.0, _stats.sleeps);
     }
     _handlers.clear();
+    // Native fields fall back to the in-memory platform before SDL's goes.
+    _runtime->textInput().setPlatform(nullptr);
+    _textPlatform.reset();
     // Input first: it holds the stage and a timer of the runtime's.
     _input.reset();
     _runtime.reset();
@@ -308,6 +319,7 @@ void SdlHost::run() {
         SDL_Event event;
         while (!_quitRequested && SDL_PollEvent(&event)) dispatch(event);
         if (_quitRequested) break;
+        if (_textPlatform) _textPlatform->poll();
 
         std::int64_t now = clock.monotonicMicros();
         _runtime->timers().runDue(now);

@@ -20,6 +20,7 @@ typedef struct SDL_Surface SDL_Surface;
 namespace rt {
 
 class SdlInput;
+class SdlTextPlatform;
 
 // A window size in logical pixels, as given on the command line ("375x667").
 struct WindowSize {
@@ -101,6 +102,7 @@ private:
     // Declared before the input translator, which holds the runtime's stage and timers.
     std::unique_ptr<Runtime> _runtime;
     std::unique_ptr<SdlInput> _input;
+    std::unique_ptr<SdlTextPlatform> _textPlatform;
     Renderer _renderer;
     BitmapDataPtr _target;
     bool _quitRequested = false;

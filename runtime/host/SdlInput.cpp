@@ -5,9 +5,18 @@
 
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
+#include "runtime/textinput/TextInputService.h"
 #include "runtime/util/Log.h"
 
 namespace rt {
+
+// Fields read SDL's key codes as the keys' codes.
+static_assert(EditKeys::TAB == SDLK_TAB && EditKeys::DELETE == SDLK_DELETE &&
+              EditKeys::INSERT == SDLK_INSERT && EditKeys::HOME == SDLK_HOME &&
+              EditKeys::END == SDLK_END && EditKeys::PAGE_UP == SDLK_PAGEUP &&
+              EditKeys::PAGE_DOWN == SDLK_PAGEDOWN && EditKeys::LEFT == SDLK_LEFT &&
+              EditKeys::RIGHT == SDLK_RIGHT && EditKeys::UP == SDLK_UP && EditKeys::DOWN == SDLK_DOWN &&
+              Keys::BACKSPACE == SDLK_BACKSPACE && Keys::ENTER == SDLK_RETURN);
 
 namespace {
 // Below this many stage pixels apart two fingers give no usable scale.
@@ -39,8 +48,36 @@ Point SdlInput::fromTouch(float x, float y) const {
             static_cast<double>(y) * _stage.stageHeight()};
 }
 
+KeyMod SdlInput::modifiers(Uint16 sdlMod) {
+    KeyMod mods = KeyMod::None;
+    if (sdlMod & KMOD_SHIFT) mods = mods | KeyMod::Shift;
+    if (sdlMod & KMOD_CTRL) mods = mods | KeyMod::Ctrl;
+#if defined(__APPLE__)
+    if (sdlMod & KMOD_GUI) mods = mods | KeyMod::Ctrl;  // Command does there what Ctrl does here
+#endif
+    if (sdlMod & KMOD_ALT) mods = mods | KeyMod::Alt;
+    return mods;
+}
+
+void SdlInput::editing(const char* text, Sint32 start) {
+    if (_text) _text->composition(text ? text : "", static_cast<int>(start));
+}
+
 SdlInput::Action SdlInput::handle(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_TEXTINPUT:
+            if (_text) _text->textInput(event.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            editing(event.edit.text, event.edit.start);
+            break;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+        case SDL_TEXTEDITING_EXT:
+            // Long compositions come in their own allocation, which the receiver frees.
+            editing(event.editExt.text, event.editExt.start);
+            SDL_free(event.editExt.text);
+            break;
+#endif
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
             return Action::Quit;
@@ -92,8 +129,17 @@ void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
     if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
     Point p = fromWindow(e.x, e.y);
     if (down) {
+        if (_text && _text->pointerDown(p, PointerKind::Mouse, modifiers(SDL_GetModState()))) {
+            _textMouse = true;
+            return;
+        }
         _mouseDown = true;
         _stage.pointerDown(p.x, p.y, false);
+        return;
+    }
+    if (_textMouse) {
+        _textMouse = false;
+        if (_text) _text->pointerUp(p);
         return;
     }
     if (!_mouseDown) return;  // the press began outside the window
@@ -106,20 +152,21 @@ void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
 void SdlInput::mouseMotion(const SDL_MouseMotionEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
     Point p = fromWindow(e.x, e.y);
+    if (_textMouse && _text) {
+        _text->pointerMove(p);
+        return;
+    }
     _stage.pointerMove(p.x, p.y, false);
 }
 
 void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
-    if (!(SDL_GetModState() & KMOD_CTRL)) {
-        // Ctrl let go: the zoom is over even if the timer has not run out yet.
-        if (_pinch == PinchSource::Wheel) endPinch();
-        return;
-    }
-    if (_pinch == PinchSource::Touch) return;
     double notches = e.preciseY != 0.0f ? e.preciseY : e.y;
-    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-    if (notches == 0.0 || !std::isfinite(notches)) return;
+    double across = e.preciseX != 0.0f ? e.preciseX : e.x;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        notches = -notches;
+        across = -across;
+    }
 #if SDL_VERSION_ATLEAST(2, 26, 0)
     Point at = fromWindow(e.mouseX, e.mouseY);
 #else
@@ -127,6 +174,15 @@ void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
     SDL_GetMouseState(&mx, &my);
     Point at = fromWindow(mx, my);
 #endif
+    if (!(SDL_GetModState() & KMOD_CTRL)) {
+        // Ctrl let go: the zoom is over even if the timer has not run out yet.
+        if (_pinch == PinchSource::Wheel) endPinch();
+        // A plain wheel over a text field scrolls it (the wheel's "up" is the text's up).
+        if (_text && std::isfinite(notches) && std::isfinite(across)) _text->wheel(at, across, -notches);
+        return;
+    }
+    if (_pinch == PinchSource::Touch) return;
+    if (notches == 0.0 || !std::isfinite(notches)) return;
     if (_pinch == PinchSource::None) {
         _pinch = PinchSource::Wheel;
         _pinchCentre = at;
@@ -170,6 +226,14 @@ void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
     // With SDL_HINT_MOUSE_TOUCH_EVENTS on, the mouse comes back as a finger; it is already a mouse.
     if (e.touchId == SDL_MOUSE_TOUCHID) return;
     Point p = fromTouch(e.x, e.y);
+    if (_textFinger && e.touchId == _textTouch && e.fingerId == _textFingerId) return;
+    // A lone finger on a text field is the field's (a tap, a scroll, a long press).
+    if (_text && !_textFinger && _fingers.empty() && _text->pointerDown(p, PointerKind::Touch)) {
+        _textFinger = true;
+        _textTouch = e.touchId;
+        _textFingerId = e.fingerId;
+        return;
+    }
     if (Finger* known = findFinger(e.touchId, e.fingerId)) {
         known->at = p;  // a down we already saw; keep one entry
         return;
@@ -198,6 +262,10 @@ void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
 }
 
 void SdlInput::fingerMotion(const SDL_TouchFingerEvent& e) {
+    if (_textFinger && e.touchId == _textTouch && e.fingerId == _textFingerId) {
+        if (_text) _text->pointerMove(fromTouch(e.x, e.y));
+        return;
+    }
     Finger* f = findFinger(e.touchId, e.fingerId);
     if (!f) return;
     f->at = fromTouch(e.x, e.y);
@@ -213,6 +281,11 @@ void SdlInput::fingerMotion(const SDL_TouchFingerEvent& e) {
 }
 
 void SdlInput::fingerUp(const SDL_TouchFingerEvent& e) {
+    if (_textFinger && e.touchId == _textTouch && e.fingerId == _textFingerId) {
+        _textFinger = false;
+        if (_text) _text->pointerUp(fromTouch(e.x, e.y));
+        return;
+    }
     Finger* f = findFinger(e.touchId, e.fingerId);
     if (!f) return;
     f->at = fromTouch(e.x, e.y);
@@ -239,12 +312,16 @@ SdlInput::Action SdlInput::key(const SDL_KeyboardEvent& e, bool down) {
         code = Keys::BACK;
     else if (e.keysym.sym == SDLK_KP_ENTER)
         code = Keys::ENTER;
+    KeyMod mods = modifiers(e.keysym.mod);
     if (!down) {
+        if (_text && _text->keyUp(code, mods)) return Action::None;
         _stage.keyUp(code);
         return Action::None;
     }
     // Holding back must not leave the app and then go on pressing back in whatever is behind.
     if (code == Keys::BACK && e.repeat) return Action::None;
+    // A focused text field hears keys first; the ones it keeps (or cancels) stop there.
+    if (_text && _text->keyDown(code, mods)) return Action::None;
     bool takeDefault = _stage.keyDown(code);
     return code == Keys::BACK && takeDefault ? Action::Quit : Action::None;
 }

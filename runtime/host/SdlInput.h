@@ -6,16 +6,20 @@
 #include <SDL.h>
 
 #include "runtime/geom/Geometry.h"
+#include "runtime/textinput/TextInputTypes.h"
 #include "runtime/time/Timers.h"
 
 namespace rt {
 
 class Stage;
+class TextInputService;
 
 // Turns SDL input and window-state events into stage calls: the mouse and the first finger as
 // the pointer, two fingers or Ctrl + wheel as a pinch, Escape and the Android back key as the
-// platform back key, focus and minimising as deactivate/activate. Needs no window, so every
-// mapping can be driven with hand-made events.
+// platform back key, focus and minimising as deactivate/activate. With a text input service,
+// typed text and compositions go to the focused native field, which also hears keys before the
+// stage, and presses on a field's view port (with their drags) go to the field. Needs no
+// window, so every mapping can be driven with hand-made events.
 class SdlInput {
 public:
     enum class Action { None, Quit };
@@ -28,6 +32,10 @@ public:
 
     // Window size in SDL window coordinates; mouse positions are mapped from it onto the stage.
     void setWindowSize(int width, int height);
+    // Where native text fields take their input; nullptr for none. Must outlive its use.
+    void setTextInput(TextInputService* service) { _text = service; }
+
+    static KeyMod modifiers(Uint16 sdlMod);
 
     // Quit when the window closes or the back key's default (leave the app) was not prevented.
     Action handle(const SDL_Event& event);
@@ -57,6 +65,7 @@ private:
     void fingerMotion(const SDL_TouchFingerEvent& e);
     void fingerUp(const SDL_TouchFingerEvent& e);
     Action key(const SDL_KeyboardEvent& e, bool down);
+    void editing(const char* text, Sint32 start);
     void window(const SDL_WindowEvent& e);
     void updateActive();
     Finger* findFinger(SDL_TouchID touch, SDL_FingerID id);
@@ -83,6 +92,12 @@ private:
     SDL_FingerID _pinchFingers[2] = {0, 0};
     SDL_TouchID _pinchTouch = 0;
     ScopedTimer _wheelPinchEnd;
+
+    TextInputService* _text = nullptr;
+    bool _textMouse = false;  // the mouse button went down on a native field
+    bool _textFinger = false;  // a finger went down on a native field
+    SDL_TouchID _textTouch = 0;
+    SDL_FingerID _textFingerId = 0;
 
     bool _focused = true;
     bool _minimized = false;

@@ -494,6 +494,12 @@ Rect Renderer::render(Stage& stage, BitmapData& target) {
 
     Painter painter(cr, Target::Screen, _stats, &damage);
     painter.drawItem(stage, root, std::clamp(stage.alpha(), 0.0, 1.0));
+    if (_overlay) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        _overlay->paintOverlay(cr, scale);
+        cairo_restore(cr);
+    }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         log::error("render: drawing failed: {}", cairo_status_to_string(cairo_status(cr)));
     cairo_destroy(cr);

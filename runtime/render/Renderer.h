@@ -7,9 +7,20 @@
 #include "runtime/display/DisplayObject.h"
 #include "runtime/geom/Geometry.h"
 
+typedef struct _cairo cairo_t;
+
 namespace rt {
 
 class Stage;
+
+// Content that floats above the whole display list at places given in screen coordinates (the
+// native text fields). It reports its changes as stage damage.
+class IScreenOverlay {
+public:
+    virtual ~IScreenOverlay() = default;
+    // Draws into `cr`, whose space is device pixels and whose clip is the frame's damage.
+    virtual void paintOverlay(cairo_t* cr, double contentScale) const = 0;
+};
 
 // Draws the display list with Cairo. It draws only what changed: a frame with no change since
 // the last render touches no pixel, and a frame with a few changed items redraws, clipped, only
@@ -25,6 +36,9 @@ public:
     // scale. Returns the device-pixel region that was redrawn (empty when nothing was drawn).
     Rect render(Stage& stage, BitmapData& target);
 
+    // Drawn after the display list in every damaged region; nullptr for none. Not owned.
+    void setOverlay(const IScreenOverlay* overlay) { _overlay = overlay; }
+
     struct Stats {
         std::uint64_t framesRendered = 0;  // frames that drew something
         std::uint64_t framesSkipped = 0;   // frames with nothing to draw
@@ -38,6 +52,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     Stats _stats;
+    const IScreenOverlay* _overlay = nullptr;
 };
 
 // "Draw the item into a picture": a new picture of width × height pixels (transparent unless

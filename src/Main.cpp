@@ -17,6 +17,7 @@
 #include "src/controller/NavigationController.h"
 #include "src/core/Assets.h"
 #include "src/model/Frettle.h"
+#include "src/model/FrettleNotifications.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/view/Screens.h"
@@ -126,7 +127,7 @@ void Main::initModels() {
     keep(std::make_shared<Frettle>(_dispatcher));
     keep(std::make_shared<Settings>(_dispatcher));
 }
-void Main::initNotifications() {}
+void Main::initNotifications() { keep(std::make_shared<FrettleNotifications>(_dispatcher)); }
 void Main::initSounds() { keep(std::make_shared<SoundController>(_dispatcher)); }
 
 void Main::initViews() {

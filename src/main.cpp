@@ -8,11 +8,15 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/host/SdlHost.h"
+#include "runtime/notifications/DesktopNotifications.h"
+#include "runtime/notifications/LocalNotifications.h"
+#include "runtime/notifications/ReminderProcess.h"
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
@@ -54,12 +58,22 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
         return 1;
     }
     rt::SoundManager::current().openAudioDevice();
+    // The desktop's notification service (and systemd user timers) instead of the recording
+    // plug-in; choosing a reminder brings the window to the front.
+    SDL_Window* window = host->window();
+    rt::LocalNotifications::install(rt::DesktopNotifications::forThisDesktop(
+        rt::Storage::current().dataDirectory(), [window] {
+            SDL_RestoreWindow(window);
+            SDL_RaiseWindow(window);
+        }));
     {
         auto app = frettle::Main::create();
         host->stage().addChild(app);
         host->run();
         app->removeFromParent();
     }
+    // While the runtime's timers and the sound manager are still there.
+    rt::LocalNotifications::reset();
     // Before SDL goes, not during static teardown.
     rt::SoundManager::current().closeAudioDevice();
     return 0;
@@ -68,6 +82,8 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Run by the reminder's systemd timer while the app is closed.
+    if (rt::ReminderProcess::invoked(argc, argv)) return rt::ReminderProcess::main(argc, argv);
     CLI::App cli{"Frettle: write worries down now, think about them at your Frettle time.",
                  "frettle"};
     std::string sizeText = "375x667";

@@ -17,9 +17,9 @@ PropSpec plain(Kind kind, const char* key, double to) {
 
 }  // namespace
 
-Prop Prop::single(PropSpec spec) {
+Prop Prop::single(PropSpec propSpec) {
     Prop p;
-    p._specs.push_back(std::make_shared<const PropSpec>(std::move(spec)));
+    p._specs.push_back(std::make_shared<const PropSpec>(std::move(propSpec)));
     return p;
 }
 
@@ -58,8 +58,8 @@ Prop Prop::custom(std::string key, std::function<double()> get, std::function<vo
 
 Prop Prop::from(double start) const {
     Prop p;
-    for (const auto& spec : _specs) {
-        auto copy = std::make_shared<PropSpec>(*spec);
+    for (const auto& propSpec : _specs) {
+        auto copy = std::make_shared<PropSpec>(*propSpec);
         copy->from = start;
         p._specs.push_back(std::move(copy));
     }

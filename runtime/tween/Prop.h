@@ -118,7 +118,7 @@ public:
 
 private:
     Prop() = default;
-    static Prop single(tween_detail::PropSpec spec);
+    static Prop single(tween_detail::PropSpec propSpec);
     std::vector<SpecPtr> _specs;
 };
 

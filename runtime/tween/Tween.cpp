@@ -105,10 +105,10 @@ TweenPtr Tween::make(tween_detail::TargetRef target, double duration, std::vecto
     t->_overwrite = options.overwrite;
     t->setDelay(delay);
     for (const auto& prop : props) {
-        for (const auto& spec : prop.specs()) {
+        for (const auto& propSpec : prop.specs()) {
             Channel ch;
-            if (!t->bind(spec, ch)) continue;
-            if (spec->kind == Kind::Frame || spec->kind == Kind::Custom) t->_runsOutsideCode = true;
+            if (!t->bind(propSpec, ch)) continue;
+            if (propSpec->kind == Kind::Frame || propSpec->kind == Kind::Custom) t->_runsOutsideCode = true;
             t->_channels.push_back(std::move(ch));
         }
     }
@@ -129,21 +129,21 @@ std::string Tween::describeTarget() const {
     return _target.type ? _target.type->name() : "an object";
 }
 
-bool Tween::bind(const Prop::SpecPtr& spec, Channel& ch) const {
-    if (!std::isfinite(spec->to) || (spec->from && !std::isfinite(*spec->from))) {
-        log::debug("tween: property '{}' of {} has no finite value; ignored", spec->key,
+bool Tween::bind(const Prop::SpecPtr& propSpec, Channel& ch) const {
+    if (!std::isfinite(propSpec->to) || (propSpec->from && !std::isfinite(*propSpec->from))) {
+        log::debug("tween: property '{}' of {} has no finite value; ignored", propSpec->key,
                    describeTarget());
         return false;
     }
-    ch.spec = spec;
-    if (needsDisplay(spec->kind)) {
+    ch.propSpec = propSpec;
+    if (needsDisplay(propSpec->kind)) {
         if (!_target.display) {
-            log::debug("tween: property '{}' needs a display item, not {}; ignored", spec->key,
+            log::debug("tween: property '{}' needs a display item, not {}; ignored", propSpec->key,
                        describeTarget());
             return false;
         }
         ch.object = _target.display;
-        if (spec->kind == Kind::Frame) {
+        if (propSpec->kind == Kind::Frame) {
             auto* clip = dynamic_cast<Clip*>(_target.display);
             if (!clip) {
                 log::debug("tween: property 'frame' needs a Clip, not {}; ignored",
@@ -154,13 +154,13 @@ bool Tween::bind(const Prop::SpecPtr& spec, Channel& ch) const {
         }
         return true;
     }
-    if (!spec->get || !spec->set || !spec->resolve) {
-        log::debug("tween: property '{}' lacks a getter or a setter; ignored", spec->key);
+    if (!propSpec->get || !propSpec->set || !propSpec->resolve) {
+        log::debug("tween: property '{}' lacks a getter or a setter; ignored", propSpec->key);
         return false;
     }
-    ch.object = spec->resolve(_target);
+    ch.object = propSpec->resolve(_target);
     if (!ch.object) {
-        log::debug("tween: property '{}' does not belong to {}; ignored", spec->key,
+        log::debug("tween: property '{}' does not belong to {}; ignored", propSpec->key,
                    describeTarget());
         return false;
     }
@@ -168,7 +168,7 @@ bool Tween::bind(const Prop::SpecPtr& spec, Channel& ch) const {
 }
 
 void Tween::capture(Channel& ch) const {
-    const PropSpec& s = *ch.spec;
+    const PropSpec& s = *ch.propSpec;
     ch.end = s.to;
     switch (s.kind) {
         case Kind::Visible:
@@ -195,7 +195,7 @@ void Tween::capture(Channel& ch) const {
 }
 
 void Tween::applyChannel(Channel& ch, double progress, double ratio) {
-    const PropSpec& s = *ch.spec;
+    const PropSpec& s = *ch.propSpec;
     const bool atStart = progress <= 0;
     const bool atEnd = progress >= 1;
     switch (s.kind) {
@@ -267,7 +267,7 @@ void Tween::yieldTo(const Tween& winner) {
     for (auto& mine : _channels) {
         if (!mine.active) continue;
         for (const auto& theirs : winner._channels) {
-            if (overlaps(*mine.spec, *theirs.spec)) {
+            if (overlaps(*mine.propSpec, *theirs.propSpec)) {
                 mine.active = false;
                 break;
             }
@@ -314,8 +314,8 @@ bool Tween::drives(const std::string& key) const {
     if (isKilled()) return false;
     for (const auto& ch : _channels) {
         if (!ch.active) continue;
-        if (ch.spec->key == key) return true;
-        if (ch.spec->kind == Kind::AutoAlpha && key == "visible") return true;
+        if (ch.propSpec->key == key) return true;
+        if (ch.propSpec->kind == Kind::AutoAlpha && key == "visible") return true;
     }
     return false;
 }

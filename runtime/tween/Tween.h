@@ -112,7 +112,7 @@ public:
 private:
     friend class Timeline;
     struct Channel {
-        Prop::SpecPtr spec;
+        Prop::SpecPtr propSpec;
         void* object = nullptr;  // the target as the property needs it; valid while it lives
         double start = 0;
         double end = 0;
@@ -125,7 +125,7 @@ private:
                          TweenOptions options, bool topLevel);
     static int killByIdentity(const void* identity);
     static int countByIdentity(const void* identity);
-    bool bind(const Prop::SpecPtr& spec, Channel& channel) const;
+    bool bind(const Prop::SpecPtr& propSpec, Channel& channel) const;
     void capture(Channel& channel) const;
     void applyChannel(Channel& channel, double progress, double ratio);
     void overwriteOthers();

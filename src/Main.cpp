@@ -9,7 +9,9 @@
 #include "runtime/analytics/IFacebookSdk.h"
 #include "runtime/store/Storage.h"
 #include "src/BuildSettings.h"
+#include "src/PaperFoldAnimationAsset.h"
 #include "src/controller/AppController.h"
+#include "src/controller/PaperAnimationController.h"
 #include "src/controller/FacebookController.h"
 #include "src/controller/FlurryController.h"
 #include "src/controller/GoogleAnalyticsController.h"
@@ -141,7 +143,11 @@ void Main::initViews() {
         addChild(c);
 }
 
-void Main::initPaperAnimation() {}
+void Main::initPaperAnimation() {
+    auto paper = keep(std::make_shared<PaperAnimationController>(
+        _dispatcher, PaperFoldAnimationAsset::create(assets())));
+    paper->registerController(ControllerList::PAPER_ANIM);
+}
 
 void Main::initResizeHandler() {
     handleResize();

@@ -20,6 +20,11 @@ std::shared_ptr<DisplayContainer> DisplayContainer::create(std::string name) {
     return c;
 }
 
+DisplayContainer::~DisplayContainer() {
+    // Children held elsewhere outlive this container: they must not point back at it.
+    for (auto& c : _children) c->setParentInternal(nullptr);
+}
+
 Graphics& DisplayContainer::graphics() {
     if (!_graphics) {
         _graphics = std::make_unique<Graphics>();

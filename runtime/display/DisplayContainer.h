@@ -21,6 +21,7 @@ public:
 class DisplayContainer : public DisplayObject {
 public:
     static std::shared_ptr<DisplayContainer> create(std::string name = {});
+    ~DisplayContainer() override;
 
     int numChildren() const { return static_cast<int>(_children.size()); }
     const std::vector<DisplayObjectPtr>& children() const { return _children; }

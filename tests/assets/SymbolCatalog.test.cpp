@@ -16,10 +16,14 @@
 #include "runtime/display/SvgImage.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
+#include "src/PaperFoldAnimationAsset.h"
 
 using namespace rt;
 
 namespace {
+
+// Procedural symbols' generators, before the library first loads.
+const bool paperGenerators = (frettle::PaperFoldAnimationAsset::registerGenerators(), true);
 
 enum class Kind { Container, Clip };
 enum class Part { Any, Container, Clip, Text, Shape, Svg };
@@ -47,6 +51,49 @@ const std::vector<Required> REQUIRED = {
     {"ListShadow", Kind::Container, {}, {}},
     {"MenuToggleIcon", Kind::Clip, {{"top", Part::Shape}, {"middle", Part::Shape}, {"bottom", Part::Shape}},
      {"menu", "close"}, 20},
+    // The paper sheet.
+    {"PaperFoldAnimationAsset", Kind::Clip, {{"sticker", Part::Clip}, {"anim", Part::Clip}}, {}, 140},
+    {"PaperFoldAnimation", Kind::Clip,
+     {{"base", Part::Clip}, {"baseShadow", Part::Shape}, {"container", Part::Clip},
+      {"leftShadow", Part::Shape}, {"rightShadow", Part::Shape}, {"lowerShadow", Part::Shape}},
+     {}, 140},
+    {"PaperFoldAnimationSticker", Kind::Clip, {}, {"off", "plus", "tick", "worry"}},
+    // The splash.
+    {"StartUpAsset", Kind::Container, {{"logo", Part::Container}}, {}},
+    // Setting the period.
+    {"SetFrettleAsset", Kind::Container,
+     {{"bg"}, {"header", Part::Container}, {"footer", Part::Container}, {"footer.backButton", Part::Clip},
+      {"footer.okButton", Part::Clip}, {"footer.nextButton", Part::Clip}, {"tab1", Part::Clip},
+      {"tab1.label.txt", Part::Text}, {"tab2", Part::Clip}, {"tab2.label.txt", Part::Text}, {"tab1Help"},
+      {"tab2Help"}, {"divider"}},
+     {}},
+    {"SetFrettleBackButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    {"SetFrettleOkButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    {"SetFrettleNextButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    {"SetTimeAsset", Kind::Container,
+     {{"bg"}, {"picker", Part::Container}, {"picker.center", Part::Container},
+      {"picker.center.hoursPlaceholder"}, {"picker.center.minsPlaceholder"}, {"picker.center.amPmPlaceholder"},
+      {"picker.above", Part::Container}, {"picker.above.hoursPlaceholder"}, {"picker.above.minsPlaceholder"},
+      {"picker.above.amPmPlaceholder"}, {"picker.above.glass"}, {"picker.below", Part::Container},
+      {"picker.below.hoursPlaceholder"}, {"picker.below.minsPlaceholder"}, {"picker.below.amPmPlaceholder"},
+      {"picker.below.glass"}, {"picker.hoursHit", Part::Container}, {"picker.minsHit", Part::Container},
+      {"picker.amPmHit", Part::Container}},
+     {}},
+    {"SetTimePickerHoursAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetTimePickerMinsAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetTimePickerAmPmAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetTimePickerHoursSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetTimePickerMinsSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetTimePickerAmPmSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
+    {"SetDurationAsset", Kind::Container,
+     {{"bg"}, {"duration", Part::Container}, {"duration.button0", Part::Clip}, {"duration.button0.text", Part::Text},
+      {"duration.button1", Part::Clip}, {"duration.button1.text", Part::Text}, {"duration.button2", Part::Clip},
+      {"duration.button2.text", Part::Text}, {"duration.button3", Part::Clip}, {"duration.button3.text", Part::Text}},
+     {}},
+    {"SetDurationButtonAsset", Kind::Clip, {{"hit"}, {"text", Part::Text}}, BUTTON_STATES},
+    {"ForceSetTimeAsset", Kind::Container,
+     {{"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content"}}, {}},
+    {"ForceSetTimeButtonAsset", Kind::Clip, {{"hit"}, {"bg"}, {"content"}}, {"off", "on"}},
     // Icons.
     {"IconMenu", Kind::Container, {{"icon", Part::Svg}}, {}},
     {"IconClose", Kind::Container, {{"icon", Part::Svg}}, {}},

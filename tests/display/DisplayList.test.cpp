@@ -124,6 +124,18 @@ TEST(DisplayChildren, ReparentingMovesTheItem) {
     EXPECT_THROW(first->addChild(second), std::invalid_argument);
 }
 
+TEST(DisplayChildren, AChildOutlivingItsContainerHasNoParent) {
+    auto sheet = box(0, 0, 1, 1, "sheet");
+    {
+        auto screen = DisplayContainer::create("screen");
+        screen->addChild(sheet);
+    }
+    EXPECT_EQ(sheet->parent(), nullptr);
+    auto next = DisplayContainer::create("next");
+    next->addChild(sheet);  // must not touch the freed container
+    EXPECT_EQ(sheet->parent(), next.get());
+}
+
 TEST(DisplayChildren, PathLookupAndMissingPartError) {
     auto root = DisplayContainer::create("HomeAsset");
     auto content = DisplayContainer::create("content");

@@ -14,6 +14,7 @@
 
 #include "runtime/assets/AssetError.h"
 #include "runtime/assets/SymbolLibrary.h"
+#include "src/PaperFoldAnimationAsset.h"
 #include "runtime/assets/SymbolPreview.h"
 
 namespace {
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     app.add_flag("--sheet", sheet, "draw every symbol on one contact sheet");
     app.add_flag("--list", list, "print the class names and exit");
     CLI11_PARSE(app, argc, argv);
+    // The app's procedural symbols join the library before it loads.
+    frettle::PaperFoldAnimationAsset::registerGenerators();
 
     bool oneTarget = list || (sheet ? symbol.empty() : !symbol.empty());
     if (!oneTarget) {

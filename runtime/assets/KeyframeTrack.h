@@ -12,16 +12,7 @@ namespace rt {
 inline double interpolate(double a, double b, double t) { return a + (b - a) * t; }
 inline bool interpolate(bool a, bool /*b*/, double /*t*/) { return a; }
 inline ColorTransform interpolate(const ColorTransform& a, const ColorTransform& b, double t) {
-    ColorTransform r;
-    r.redMultiplier = interpolate(a.redMultiplier, b.redMultiplier, t);
-    r.greenMultiplier = interpolate(a.greenMultiplier, b.greenMultiplier, t);
-    r.blueMultiplier = interpolate(a.blueMultiplier, b.blueMultiplier, t);
-    r.alphaMultiplier = interpolate(a.alphaMultiplier, b.alphaMultiplier, t);
-    r.redOffset = interpolate(a.redOffset, b.redOffset, t);
-    r.greenOffset = interpolate(a.greenOffset, b.greenOffset, t);
-    r.blueOffset = interpolate(a.blueOffset, b.blueOffset, t);
-    r.alphaOffset = interpolate(a.alphaOffset, b.alphaOffset, t);
-    return r;
+    return ColorTransform::interpolate(a, b, t);
 }
 
 // The values of one property of a timeline child at its keyframes. Between two keys the value

@@ -40,6 +40,14 @@ struct ColorTransform {
         r.alphaOffset = outer.alphaMultiplier * inner.alphaOffset + outer.alphaOffset;
         return r;
     }
+    // Every multiplier and offset moved from a to b by t (0 = a, 1 = b).
+    static ColorTransform interpolate(const ColorTransform& a, const ColorTransform& b, double t) {
+        auto mix = [t](double x, double y) { return x + (y - x) * t; };
+        return {mix(a.redMultiplier, b.redMultiplier),   mix(a.greenMultiplier, b.greenMultiplier),
+                mix(a.blueMultiplier, b.blueMultiplier), mix(a.alphaMultiplier, b.alphaMultiplier),
+                mix(a.redOffset, b.redOffset),           mix(a.greenOffset, b.greenOffset),
+                mix(a.blueOffset, b.blueOffset),         mix(a.alphaOffset, b.alphaOffset)};
+    }
     bool operator==(const ColorTransform&) const = default;
 };
 

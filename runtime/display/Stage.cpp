@@ -54,9 +54,10 @@ DisplayObject* Stage::targetAt(double x, double y) {
 }
 
 void Stage::dispatchPointer(const std::string& type, DisplayObject* target, double x, double y,
-                            bool bubbles) {
-    PointerEvent e(type, x, y, bubbles);
+                            bool touch) {
+    PointerEvent e(type, x, y, true);
     e.buttonDown = _pointerDown;
+    e.isTouch = touch;
     target->dispatchEvent(e);
 }
 
@@ -110,10 +111,7 @@ void Stage::pointerDown(double x, double y, bool touch) {
     updateHover(target, x, y, false);
     _pointerDown = true;
     _pressTarget = target->shared_from_this();
-    PointerEvent e(PointerEvents::DOWN, x, y, true);
-    e.buttonDown = true;
-    e.isTouch = touch;
-    target->dispatchEvent(e);
+    dispatchPointer(PointerEvents::DOWN, target, x, y, touch);
 }
 
 void Stage::pointerMove(double x, double y, bool touch) {
@@ -121,10 +119,7 @@ void Stage::pointerMove(double x, double y, bool touch) {
     _pointer = {x, y};
     DisplayObject* target = targetAt(x, y);
     if (!touch || _pointerDown) updateHover(target, x, y, _pointerDown);
-    PointerEvent e(PointerEvents::MOVE, x, y, true);
-    e.buttonDown = _pointerDown;
-    e.isTouch = touch;
-    target->dispatchEvent(e);
+    dispatchPointer(PointerEvents::MOVE, target, x, y, touch);
 }
 
 void Stage::pointerUp(double x, double y, bool touch) {
@@ -133,9 +128,7 @@ void Stage::pointerUp(double x, double y, bool touch) {
     DisplayObject* target = targetAt(x, y);
     updateHover(target, x, y, true);
     _pointerDown = false;
-    PointerEvent up(PointerEvents::UP, x, y, true);
-    up.isTouch = touch;
-    target->dispatchEvent(up);
+    dispatchPointer(PointerEvents::UP, target, x, y, touch);
     auto pressed = _pressTarget.lock();
     _pressTarget.reset();
     if (pressed) {

@@ -80,7 +80,7 @@ private:
     DisplayObject* targetAt(double x, double y);
     void updateHover(DisplayObject* target, double x, double y, bool buttonDown);
     void dispatchPointer(const std::string& type, DisplayObject* target, double x, double y,
-                         bool bubbles);
+                         bool touch);
 
     int _width;
     int _height;

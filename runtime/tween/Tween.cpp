@@ -27,16 +27,7 @@ bool overlaps(const PropSpec& a, const PropSpec& b) {
 double lerp(double a, double b, double r) { return a + (b - a) * r; }
 
 ColorTransform lerp(const ColorTransform& a, const ColorTransform& b, double r) {
-    ColorTransform c;
-    c.redMultiplier = lerp(a.redMultiplier, b.redMultiplier, r);
-    c.greenMultiplier = lerp(a.greenMultiplier, b.greenMultiplier, r);
-    c.blueMultiplier = lerp(a.blueMultiplier, b.blueMultiplier, r);
-    c.alphaMultiplier = lerp(a.alphaMultiplier, b.alphaMultiplier, r);
-    c.redOffset = lerp(a.redOffset, b.redOffset, r);
-    c.greenOffset = lerp(a.greenOffset, b.greenOffset, r);
-    c.blueOffset = lerp(a.blueOffset, b.blueOffset, r);
-    c.alphaOffset = lerp(a.alphaOffset, b.alphaOffset, r);
-    return c;
+    return ColorTransform::interpolate(a, b, r);
 }
 
 double readNumber(Kind kind, DisplayObject& d) {

@@ -1,0 +1,145 @@
+// The home screen left open: one simulated hour of the idle, locked screen on the virtual clock
+// (the period model reports every second, every report is followed by a present), counting the
+// frames that actually drew something; and the cost of one frame of the unlock animation at
+// 750 × 1334.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/store/Storage.h"
+#include "src/Main.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/model/Frettle.h"
+#include "src/view/home/FrettleStateReady.h"
+#include "src/view/home/FrettleStateUnlocked.h"
+#include "src/view/home/HomeView.h"
+
+namespace {
+
+using frettle::AppComponent;
+using frettle::AppEvent;
+using frettle::EventData;
+using frettle::HomeView;
+
+constexpr int W = 750, H = 1334;
+constexpr double FRAME_MS = 1000.0 / 60;
+
+// The real app, booted on the headless host with a period set, showing the home screen.
+struct HomeApp {
+    std::string folder;
+    rt::HeadlessHost host{W, H};
+    std::unique_ptr<rt::Storage> storage;
+    std::shared_ptr<frettle::Main> main;
+
+    HomeApp(int startHour, int startMinute, int durationSeconds) {
+        char pattern[] = "/tmp/frettle-bench-XXXXXX";
+        if (mkdtemp(pattern)) folder = pattern;
+        AppComponent::clearRegistries();
+        storage = std::make_unique<rt::Storage>(folder);
+        storage->makeCurrent();
+        // 08:00 local.
+        host.clock().setLocal(rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8});
+        main = frettle::Main::create();
+        host.stage().addChild(main);
+        host.advance(4300);
+        send(AppEvent::SET_FRETTLE, EventData{{"frettle", frettle::Time(startHour, startMinute)},
+                                              {"duration", durationSeconds}});
+        send(AppEvent::NAV_HOME);
+        host.advance(4000);
+        host.render();
+    }
+    ~HomeApp() {
+        main->removeFromParent();
+        main.reset();
+        frettle::Device::reset();
+        AppComponent::clearRegistries();
+        storage.reset();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    void send(const std::string& type, EventData data = {}) {
+        AppEvent e(type, std::move(data));
+        main->dispatcher()->dispatchEvent(e);
+    }
+    HomeView* home() {
+        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+        return nav ? dynamic_cast<HomeView*>(nav->currentView().get()) : nullptr;
+    }
+};
+
+void BM_HomeIdleHour(benchmark::State& state) {
+    // The period is at 22:00: fourteen hours of a filling ring, far from its 98 % cap.
+    HomeApp app(22, 0, 900);
+    if (!app.home()) {
+        state.SkipWithError("the home screen did not open");
+        return;
+    }
+    std::uint64_t drawn = 0, framesRun = 0, hours = 0;
+    for (auto _ : state) {
+        const auto drawnBefore = app.host.renderer().stats().framesRendered;
+        const auto runBefore = app.host.framesRun();
+        for (int second = 0; second < 3600; ++second) {
+            app.host.advance(1000);
+            app.host.render();
+        }
+        drawn += app.host.renderer().stats().framesRendered - drawnBefore;
+        framesRun += app.host.framesRun() - runBefore;
+        ++hours;
+    }
+    state.counters["frames_drawn_per_hour"] = hours ? double(drawn) / double(hours) : 0;
+    state.counters["frames_run_per_hour"] = hours ? double(framesRun) / double(hours) : 0;
+    // What the ring's 100-second steps alone would need.
+    state.counters["ring_steps_per_hour"] = 36;
+}
+BENCHMARK(BM_HomeIdleHour)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HomeUnlockFrame(benchmark::State& state) {
+    HomeApp app(8, 30, 1200);
+    auto* home = app.home();
+    if (!home) {
+        state.SkipWithError("the home screen did not open");
+        return;
+    }
+    // Inside the period, so the clock's reports keep the badge unlocked.
+    auto& model = *AppComponent::modelAs<frettle::Frettle>(frettle::ModelList::FRETTLE);
+    app.host.clock().setEpochMs(model.windowAt(app.host.clock().epochMs()).startMs + 1000);
+    auto restart = [&] {
+        home->setFrettleState(home->stateReady());
+        home->setFrettleState(home->stateUnlocked());
+    };
+    restart();
+    std::vector<double> frameMicros;
+    for (auto _ : state) {
+        const auto& timeline = home->stateUnlocked()->timeline();
+        if (!timeline || timeline->progress() >= 1) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+        auto begin = std::chrono::steady_clock::now();
+        app.host.advance(FRAME_MS);
+        app.host.render();
+        frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(frameMicros.begin(), frameMicros.end());
+    if (!frameMicros.empty()) {
+        state.counters["p50_frame_us"] = frameMicros[frameMicros.size() / 2];
+        state.counters["p95_frame_us"] = frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
+    }
+}
+BENCHMARK(BM_HomeUnlockFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

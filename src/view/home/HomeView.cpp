@@ -1,0 +1,282 @@
+#include "src/view/home/HomeView.h"
+
+#include "runtime/Runtime.h"
+#include "runtime/event/InputEvents.h"
+#include "runtime/tween/Tween.h"
+#include "runtime/util/Log.h"
+#include "src/controller/PaperAnimationController.h"
+#include "src/core/Assets.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/event/SoundEvent.h"
+#include "src/event/TrackingEvent.h"
+#include "src/layout/Constraint.h"
+#include "src/model/Frettle.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
+#include "src/view/home/FrettleStateLocked.h"
+#include "src/view/home/FrettleStateReady.h"
+#include "src/view/home/FrettleStateUnlocked.h"
+#include "src/view/home/HomeViewTransitionController.h"
+
+namespace frettle {
+
+namespace A = LayoutAttribute;
+namespace Op = LayoutOp;
+namespace Scale = LayoutAppScaleMode;
+
+namespace {
+HomeView::HelpOverlayFactory& helpOverlayFactory() {
+    static HomeView::HelpOverlayFactory factory;
+    return factory;
+}
+}  // namespace
+
+void HomeView::setHelpOverlayFactory(HelpOverlayFactory factory) { helpOverlayFactory() = std::move(factory); }
+
+HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data)
+    : AppView(std::move(dispatcher), assets().create(ASSET)) {
+    _asset = std::static_pointer_cast<rt::DisplayContainer>(view());
+    _addButton = Button::create(_asset->part<rt::Clip>("addButton"));
+    _worryButton = Button::create(_asset->part<rt::Clip>("worryButton"));
+    _presses.push_back(_addButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onAddButton(); }));
+    _presses.push_back(_worryButton->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onWorryButton(e); }));
+    // The transition controller fades these in.
+    _addButton->clip()->part("content.label")->setAlpha(0);
+    _worryButton->setAlpha(0);
+
+    _stateLocked = std::make_shared<FrettleStateLocked>(*this);
+    _stateUnlocked = std::make_shared<FrettleStateUnlocked>(*this);
+    _stateReady = std::make_shared<FrettleStateReady>(*this);
+
+    addConstraints();
+    // After the base has applied the constraints (it listens first).
+    _placed = _asset->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
+        if (e.target() != _asset.get()) return;
+        _placed.disconnect();
+        setUpPaper();
+    });
+
+    if (Frettle* model = frettleModel())
+        _frettleConnection = model->frettleSignal().connect(this, &HomeView::onFrettleSignal);
+    else
+        rt::log::debug("HomeView found no period model; the badge will not follow the clock");
+
+    const Time* start = nullptr;
+    if (data && data->has("frettle")) {
+        try {
+            start = &data->get<Time>("frettle");
+        } catch (const EventDataError&) {
+            start = nullptr;
+        }
+    }
+    if (start) {
+        _frettle = *start;
+        setFrettleState(_stateReady.get());
+    } else {
+        rt::log::debug("HomeView error: HomeView expects a frettle objecxt in view data");
+    }
+
+    lockUI();
+
+    if (const auto& factory = helpOverlayFactory()) {
+        _homeHelpView = factory(this->dispatcher(), *this);
+        if (_homeHelpView) _asset->addChild(_homeHelpView->view());
+    }
+}
+
+HomeView::~HomeView() {
+    if (!released()) HomeView::release();
+}
+
+Frettle* HomeView::frettleModel() const { return modelAs<Frettle>(ModelList::FRETTLE); }
+
+void HomeView::addConstraints() {
+    auto screen = rt::Runtime::current().stagePtr();
+    auto addClip = _addButton->clip();
+    auto worryClip = _worryButton->clip();
+    auto addBg = addClip->part("bg");
+    auto addContent = addClip->part("content");
+    auto worryBg = worryClip->part("bg");
+    auto worryContent = worryClip->part("content");
+    auto page = _asset->part("page");
+
+    addConstraint({page, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
+    addConstraint({page, A::HEIGHT, screen, A::HEIGHT, Op::MULT, 1, Scale::NONE, false});
+    addConstraint({_asset->part("header"), A::WIDTH, screen, A::WIDTH});
+    addConstraint({addBg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
+    addConstraint({addBg, A::HEIGHT, screen, A::HEIGHT, Op::MULT, 0.5, Scale::NONE, false});
+    addConstraint({addContent, A::WIDTH, screen, A::WIDTH, Op::MULT, ADD_CONTENT_SHARE});
+    addConstraint({addContent, A::CENTER_H, addBg, A::CENTER_H});
+    addConstraint({addContent, A::CENTER_V, addBg, A::CENTER_V});
+    addConstraint({worryBg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
+    addConstraint({worryBg, A::HEIGHT, screen, A::HEIGHT, Op::MULT, 0.5, Scale::NONE, false});
+    addConstraint({worryContent, A::WIDTH, screen, A::WIDTH, Op::MULT, BADGE_CONTENT_SHARE});
+    addConstraint({worryContent, A::CENTER_H, worryBg, A::CENTER_H});
+    addConstraint({worryContent, A::CENTER_V, worryBg, A::CENTER_V, Op::MINUS, BADGE_RAISE, Scale::SCALE_X});
+    addConstraint({_worryButton, A::TOP, screen, A::HEIGHT, Op::MULT, 0.5});
+}
+
+void HomeView::setUpPaper() {
+    _paperController = controllerAs<PaperAnimationController>(ControllerList::PAPER_ANIM);
+    if (!_paperController) {
+        rt::log::debug("HomeView found no paper controller {}", ControllerList::PAPER_ANIM);
+        return;
+    }
+    const auto& device = Device::currentDevice();
+    auto& paper = *_paperController;
+    paper.setScale(device.scaleX());
+    paper.setIcon(PaperAnimationController::ICON_ADD);
+    rt::Point content = _addButton->clip()->part("content")->transformTo(_asset.get()).apply({0, 0});
+    paper.closedPosition = {content.x, content.y - PAPER_ABOVE_CONTENT, PAPER_CLOSED_SCALE, STICKER_CLOSED_SCALE};
+    auto header = _asset->part("header");
+    paper.attach(_asset, _asset->getChildIndex(header.get()) - 1, PaperAnimationController::STATE_CLOSED);
+    paper.openPosition.x = content.x;
+    paper.openPosition.y = content.y - PAPER_ABOVE_CONTENT;
+    paper.openPosition.animScale = PAPER_OPEN_SCALE;
+    paper.expandedPosition.x = device.stageRect().width / 2;
+    paper.expandedPosition.y = PAPER_EXPANDED_DESIGN_Y * device.appScale();
+    paper.expandedPosition.animScale = 1;
+}
+
+void HomeView::onViewDisplayed() {
+    AppView::onViewDisplayed();
+    if (Frettle* model = frettleModel()) {
+        _isFrettle = model->isFrettle();
+        _timeUntilFrettle = model->timeUntilFrettle();
+    }
+    if (_frettle.hours < 0 || !_isFrettle)
+        setFrettleState(_stateLocked.get());
+    else
+        setFrettleState(_stateUnlocked.get());
+    unlockUI();
+    if (_paperController) _paperController->enableCache();
+
+    auto& timers = rt::Runtime::current().timers();
+    _myWorriesOnboardingTimer = rt::ScopedTimer(timers, timers.setTimeout(MY_WORRIES_ONBOARDING_MS, [this] {
+        _myWorriesOnboardingTimer = {};
+        if (auto& d = dispatcher()) d->dispatchEvent(AppEvent(AppEvent::NAV_MY_WORRIES_ONBOARDING, nullptr, this));
+    }));
+
+    auto& d = *dispatcher();
+    d.dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::HOME_SCREEN));
+    d.dispatchEvent(TrackingEvent::gaScreenView(GATrackingId::HOME_SCREEN));
+}
+
+void HomeView::onFrettleSignal(const FrettleSignalData& data) {
+    _isFrettle = data.isFrettle;
+    _timeUntilFrettle = data.timeUntilFrettle;
+    if (_frettleState) _frettleState->onFrettleSignal(data);
+}
+
+void HomeView::setFrettleState(IFrettleState* state) {
+    if (state == _frettleState) {
+        rt::log::debug("WARNING HomeView ignored state change request to same review state ({})",
+                       state ? state->name() : std::string("none"));
+        return;
+    }
+    IFrettleState* old = _frettleState;
+    if (old) old->onExit(state);
+    if (state) state->onEnter(old);
+    _frettleState = state;
+}
+
+void HomeView::onAddButton() {
+    if (!uiEnabled()) {
+        rt::log::debug("ignored add button click, ui is disabled");
+        return;
+    }
+    auto& d = *dispatcher();
+    d.dispatchEvent(SoundEvent::play(SoundEvent::OPEN_ADD_WORRY));
+    d.dispatchEvent(TrackingEvent::gaEvent({.category = GA_CATEGORY, .action = GA_TAPPED, .label = GA_ADD_WORRY}));
+    _myWorriesOnboardingTimer.cancel();
+    lockUI();
+    rt::Tween::to(_asset->part("header"), 0, {rt::Prop::visible(true)}, {.delay = HEADER_DELAY_SECONDS});
+    if (_paperController) {
+        _paperController->disableCache();
+        std::weak_ptr<IAppView> alive = weak_from_this();
+        _paperController->playAnim(PaperAnimationController::ANIM_OPEN_EXPAND, [this, alive] {
+            if (alive.expired() || released()) return;
+            unlockUI();
+            dispatcher()->dispatchEvent(AppEvent(AppEvent::NAV_ADD_WORRY, nullptr, this));
+        });
+    } else {
+        unlockUI();
+        d.dispatchEvent(AppEvent(AppEvent::NAV_ADD_WORRY, nullptr, this));
+    }
+    rt::Tween::to(_worryButton, BADGE_DROP_SECONDS,
+                  {rt::Prop::y(Device::currentDevice().stageRect().height)}, {.ease = rt::Ease::cubicIn()});
+}
+
+void HomeView::onWorryButton(rt::Event& event) {
+    if (!uiEnabled()) {
+        rt::log::debug("ignored worry button click, ui is disabled");
+        return;
+    }
+    if (_frettleState) _frettleState->onButton(&event);
+}
+
+void HomeView::lockUI() {
+    if (_holdsUILock) return;
+    _holdsUILock = true;
+    setUIEnabled(false);
+}
+
+void HomeView::unlockUI() {
+    if (!_holdsUILock) return;
+    _holdsUILock = false;
+    setUIEnabled(true);
+}
+
+void HomeView::setCachedContent(rt::BitmapPtr picture, rt::BitmapDataPtr pixels) {
+    _cachedContent = std::move(picture);
+    _cachedContentData = std::move(pixels);
+}
+
+void HomeView::releaseCachedContent() {
+    if (_cachedContent && _cachedContent->parent()) _cachedContent->parent()->removeChild(_cachedContent.get());
+    _cachedContent.reset();
+    _cachedContentData.reset();
+}
+
+std::shared_ptr<IViewTransitionController> HomeView::getViewTransitionController() {
+    return std::make_shared<HomeViewTransitionController>(dispatcher(), shared_from_this());
+}
+
+void HomeView::release() {
+    if (released()) return;
+    _myWorriesOnboardingTimer.cancel();
+    _frettleConnection.disconnect();
+    _placed.disconnect();
+    _presses.clear();
+    if (_asset) rt::Tween::killTweensOf(_asset->part("header"));
+    if (_worryButton) rt::Tween::killTweensOf(_worryButton);
+    // The shared sheet stays with whoever holds it now; if that is still us, it leaves with us.
+    if (auto* paper = controllerAs<PaperAnimationController>(ControllerList::PAPER_ANIM);
+        paper && _asset && paper->asset()->parent() == _asset.get()) {
+        paper->killAllTweens();
+        paper->disableCache();
+        paper->remove();
+    }
+    for (const std::shared_ptr<FrettleState>& state :
+         {std::static_pointer_cast<FrettleState>(_stateLocked), std::static_pointer_cast<FrettleState>(_stateUnlocked),
+          std::static_pointer_cast<FrettleState>(_stateReady)})
+        if (state) state->release();
+    _frettleState = nullptr;
+    _stateLocked.reset();
+    _stateUnlocked.reset();
+    _stateReady.reset();
+    destroyControls({_addButton, _worryButton});
+    _addButton.reset();
+    _worryButton.reset();
+    if (_homeHelpView) _homeHelpView->release();
+    _homeHelpView.reset();
+    releaseCachedContent();
+    unlockUI();
+    _paperController = nullptr;
+    _asset.reset();
+    AppView::release();
+}
+
+}  // namespace frettle

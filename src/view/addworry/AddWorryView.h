@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/DisplayContainer.h"
+#include "runtime/event/EventDispatcher.h"
+#include "runtime/time/Timers.h"
+#include "runtime/tween/Timeline.h"
+#include "src/controller/NavigationController.h"
+#include "src/event/EventData.h"
+#include "src/model/Worry.h"
+#include "src/toolkit/ui/button/Button.h"
+#include "src/toolkit/ui/textInput/NativeText.h"
+#include "src/view/AppView.h"
+
+namespace frettle {
+
+class PaperAnimationController;
+
+// Writing a worry down. The home screen has unfolded the shared paper sheet to full size; this
+// screen replaces it with a white page showing a grey prompt, puts a native text field over
+// the prompt and keeps a footer with Back and OK on top of the soft keyboard. OK sends the
+// trimmed worry with ADD_WORRY, folds the sheet into a small square with a tick and slides up
+// a confirmation panel that leads home. Back drops the worry.
+class AddWorryView : public AppView, public IAddWorryCompleteState {
+public:
+    static inline const std::string PROMPT = "I'm worried about\u2026";
+    static constexpr std::uint32_t PROMPT_COLOR = 0x6B6E71;
+    static constexpr std::uint32_t TEXT_COLOR = 0x0072CE;
+    static constexpr unsigned TEXT_LINES = 2;
+    static constexpr int FOCUS_DELAY_MS = 100;
+    // Frames the keyboard must stand still before the text area is fitted to it.
+    static constexpr int SOFT_KEYBOARD_WAIT_FRAMES = 3;
+    // Frames during which a text selection still counts as recent.
+    static constexpr int SELECTION_FRAMES = 5;
+    // Where the folded sheet and the confirmation panel's top edge end up, × screen height.
+    static constexpr double COMPLETE_Y = 0.27;
+
+    AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
+    ~AddWorryView() override;
+
+    void onViewDisplayed() override;
+    void onKeyboardBack() override;
+    std::shared_ptr<IViewTransitionController> getViewTransitionController() override;
+    void release() override;
+
+    bool addWorryCompleteShowing() const override;
+
+    const WorryPtr& worry() const { return _worry; }
+    // Null until the screen is displayed, and again once released.
+    const NativeTextPtr& nativeText() const { return _nativeText; }
+    const std::shared_ptr<Button>& backButton() const { return _backButton; }
+    const std::shared_ptr<Button>& okButton() const { return _okButton; }
+    const std::shared_ptr<Button>& completeButton() const { return _completeButton; }
+    // The worry card showing the prompt (grey), later the finished worry.
+    const rt::DisplayContainerPtr& placeholder() const { return _placeholder; }
+    const rt::DisplayContainerPtr& root() const { return _root; }
+
+    bool viewActive() const { return _viewActive; }
+    bool editing() const { return _editing; }
+    bool focusTimerRunning() const { return _focusTimer.pending(); }
+    int softKeyboardStableCount() const { return _softKeyboardStableCount; }
+    bool textViewportValid() const { return _textViewportValid; }
+    int selectionActive() const { return _selectionActive; }
+    double lastKeyboardY() const { return _lastKeyboardY; }
+
+private:
+    std::shared_ptr<Button> wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
+                                 void (AddWorryView::*onPress)());
+    void addConstraints();
+    void setWorry(const WorryPtr& worry);
+    void onPlaced();
+    void createNativeText();
+    void onTextChange();
+    void validate();
+    void setEditing(bool on);
+    void onFocusOut();
+    void startFocusTimer();
+    void stopFocusTimer();
+    void onFocusTimer();
+    void onSoftKeyboardDeactivate(rt::Event& event);
+    void onEnterFrame();
+    void fitTextViewport();
+    void startFrames();
+    void stopFrames();
+    void onMenuOpening();
+    void onMenuClosed();
+    void onAppLocked();
+    void onAppUnlocked();
+    void onBack();
+    void onOk();
+    void submit();
+    void playComplete();
+    void onComplete();
+    void goHome();
+    void lockUI(bool locked);
+    PaperAnimationController* paper() const;
+    double screenWidth() const;
+    double screenHeight() const;
+    double keyboardTop() const;
+
+    rt::DisplayContainerPtr _root;
+    rt::DisplayContainerPtr _header;
+    rt::DisplayObjectPtr _title;
+    rt::DisplayObjectPtr _bg;
+    rt::DisplayContainerPtr _worryText;
+    rt::DisplayContainerPtr _footer;
+    rt::DisplayContainerPtr _placeholder;
+    rt::TextFieldPtr _placeholderText;
+    WorryPtr _worry;
+    NativeTextPtr _nativeText;
+    std::shared_ptr<Button> _backButton, _okButton, _completeButton;
+    std::vector<rt::Connection> _presses;
+    std::vector<rt::Connection> _fieldListeners;
+    std::vector<rt::ListenerId> _appListeners;
+    rt::Connection _placed;
+    rt::Connection _frames;
+    rt::Connection _activate, _deactivate;
+    rt::ScopedTimer _focusTimer;
+    rt::TimelinePtr _introTimeline;
+    rt::TimelinePtr _completeTimeline;
+
+    bool _holdsUILock = false;
+    bool _viewActive = false;
+    bool _editing = false;
+    bool _menuOpen = false;
+    bool _appLocked = false;
+    bool _appDeactivated = false;
+    bool _submitted = false;
+    bool _firstChange = true;
+    double _lastKeyboardY = std::nan("");
+    int _softKeyboardStableCount = SOFT_KEYBOARD_WAIT_FRAMES;
+    bool _textViewportValid = false;
+    int _selectionActive = 0;
+};
+
+}  // namespace frettle

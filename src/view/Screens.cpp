@@ -4,13 +4,19 @@
 #include "src/view/SetFrettleView.h"
 #include "src/view/StartUpView.h"
 #include "src/view/ViewRegistry.h"
+#include "src/view/addworry/AddWorryView.h"
+#include "src/view/intro/IntroView.h"
+#include "src/view/home/HomeView.h"
 
 namespace frettle {
 
 void registerScreens() {
+    ViewRegistry::add<HomeView>("HomeView");
     ViewRegistry::add<StartUpView>("StartUpView");
     ViewRegistry::add<ForceSetTimeView>("ForceSetTimeView");
     ViewRegistry::add<SetFrettleView>("SetFrettleView");
+    ViewRegistry::add<IntroView>("IntroView");
+    ViewRegistry::add<AddWorryView>("AddWorryView");
 }
 
 }  // namespace frettle

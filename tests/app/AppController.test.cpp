@@ -77,6 +77,10 @@ struct AppScenario : ::testing::Test {
         AppComponent::clearRegistries();
         storage = std::make_unique<rt::Storage>(dir.path());
         storage->makeCurrent();
+        registerStandIns();
+    }
+    // Ours win over the real screens the app registers as it starts.
+    void registerStandIns() {
         ViewRegistry::add<IntroView>("IntroView");
         ViewRegistry::add<ForceSetTimeView>("ForceSetTimeView");
         ViewRegistry::add<HomeView>("HomeView");
@@ -112,7 +116,8 @@ struct AppScenario : ::testing::Test {
 
     void boot() {
         main = Main::create();
-        host.stage().addChild(main);
+        host.stage().addChild(main);  // starts the app, which registers its real screens
+        registerStandIns();
         host.advance(1300);  // twelve actions on frames 6 … 72
         main->dispatcher()->addEventListener(TrackingEvent::FLURRY_EVENT, [this](rt::Event& e) {
             tracked.push_back({e.type(), e.as<TrackingEvent>().dataPtr()});
@@ -192,6 +197,7 @@ TEST_F(AppScenario, StoredPeriodWithLengthZeroRestoresAsFiveMinutes) {
     EXPECT_EQ(frettle().duration(), 300u);
     navigate(AppEvent::NAV_HOME);
     ASSERT_EQ(current(), "HomeView");
+    ASSERT_FALSE(g_presented.empty());
     const auto& data = *g_presented.back().data;
     EXPECT_EQ(data.get<Time>("frettle"), Time(21, 30));
     EXPECT_TRUE(data.get<bool>("frettleSet"));

@@ -94,6 +94,47 @@ const std::vector<Required> REQUIRED = {
     {"ForceSetTimeAsset", Kind::Container,
      {{"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content"}}, {}},
     {"ForceSetTimeButtonAsset", Kind::Clip, {{"hit"}, {"bg"}, {"content"}}, {"off", "on"}},
+    // The home screen.
+    {"HomeAsset", Kind::Container,
+     {{"page", Part::Shape}, {"header", Part::Container}, {"addButton", Part::Clip}, {"addButton.bg"},
+      {"addButton.content", Part::Container}, {"addButton.content.label", Part::Container},
+      {"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content", Part::Container},
+      {"worryButton.content.ring", Part::Container}, {"worryButton.content.lockIcon", Part::Container},
+      {"worryButton.content.lockIcon.shape"}, {"worryButton.content.circle", Part::Container},
+      {"worryButton.content.circle.fill"}, {"worryButton.content.greyCircle", Part::Container},
+      {"worryButton.content.greyCircle.fill"}, {"worryButton.content.title", Part::Container},
+      {"worryButton.content.title.label", Part::Container}, {"worryButton.content.title.label.text", Part::Text},
+      {"worryButton.content.clockIcon", Part::Container}, {"worryButton.content.titleWithFrettle", Part::Container},
+      {"worryButton.content.titleWithFrettle.label", Part::Container},
+      {"worryButton.content.titleWithFrettle.label.text", Part::Text}},
+     {}},
+    // Adding a worry, and the worry card it writes on.
+    {"EditWorryAsset", Kind::Container,
+     {{"bg"}, {"header", Part::Container}, {"header.title"}, {"worryText", Part::Container},
+      {"footer", Part::Container}, {"footer.backButton", Part::Clip}, {"footer.okButton", Part::Clip},
+      {"complete", Part::Clip}, {"complete.bg"}},
+     {}},
+    {"EditWorryBackButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    {"EditWorryOkButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    {"EditWorryCompleteAsset", Kind::Clip, {{"bg"}}, {"off", "on"}},
+    {"ReviewWorryContentAsset", Kind::Container,
+     {{"text", Part::Text}, {"count", Part::Container}, {"count.text", Part::Text}, {"count.background"},
+      {"addActionsButton", Part::Clip}},
+     {}},
+    {"AddActionsButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    // The intro and its onboarding pages.
+    {"IntroAsset", Kind::Container,
+     {{"header"}, {"footer", Part::Container}, {"footer.skipButton", Part::Clip},
+      {"footer.skipButton.label", Part::Text}, {"footer.dontShowButton", Part::Clip}},
+     {}},
+    {"IntroSkipButtonAsset", Kind::Clip, {{"hit"}, {"label", Part::Text}}, {"off", "on", "disabled"}},
+    {"IntroDontShowButtonAsset", Kind::Clip, {{"hit"}}, BUTTON_STATES},
+    {"IntroFrettleLogo", Kind::Container, {}, {}},
+    {"IntroHelp01WelcomeAsset", Kind::Container, {}, {}},
+    {"IntroHelp02SetTimeAsset", Kind::Container, {}, {}},
+    {"IntroHelp03AddWorryAsset", Kind::Container, {}, {}},
+    {"IntroHelp04StartAsset", Kind::Container, {}, {}},
+    {"IntroHelp02TimeIcon", Kind::Container, {}, {}},
     // Icons.
     {"IconMenu", Kind::Container, {{"icon", Part::Svg}}, {}},
     {"IconClose", Kind::Container, {{"icon", Part::Svg}}, {}},
@@ -184,8 +225,10 @@ TEST(SymbolCatalog, RequiredPartsAndLabels) {
 
 // A state the code can go to must look different from every other state.
 TEST(SymbolCatalog, EachLabelledStateHasItsOwnLook) {
-    const std::vector<std::string> stateful = {"StandardButtonAsset", "PageIndicatorPageAsset",
-                                               "TabHeaderAsset", "MenuToggleIcon"};
+    const std::vector<std::string> stateful = {"StandardButtonAsset",      "PageIndicatorPageAsset",
+                                               "TabHeaderAsset",           "MenuToggleIcon",
+                                               "EditWorryBackButtonAsset", "EditWorryOkButtonAsset",
+                                               "AddActionsButtonAsset"};
     for (const auto& name : stateful) {
         SCOPED_TRACE(name);
         auto clip = library().createClip(name);

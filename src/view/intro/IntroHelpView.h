@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "runtime/display/Shape.h"
+#include "runtime/signal/SignalConnection.h"
+#include "runtime/tween/Tween.h"
+#include "src/controller/GestureController.h"
+#include "src/event/EventData.h"
+#include "src/view/AppView.h"
+#include "src/view/PageIndicator.h"
+#include "src/view/ScrollingListView.h"
+
+namespace frettle {
+
+// The four onboarding pages the intro builds inside itself: a horizontal paged list on the blue
+// backdrop, dragged sideways, with a row of dots that jumps to a page. Built when its root is
+// first placed on the screen.
+class IntroHelpView : public AppView {
+public:
+    static constexpr int PAGE_COUNT = 4;
+    static constexpr std::uint32_t BACKDROP_COLOR = 0x0072CE;
+    // The footer's band below the pages and the dots' distance from the bottom, design pixels.
+    static constexpr double FOOTER_DESIGN_HEIGHT = 115;
+    static constexpr double INDICATOR_DESIGN_OFFSET = 229;
+    static constexpr double JUMP_SECONDS = 0.7;
+
+    // Page names for tracking, by page index.
+    static const std::array<std::string, PAGE_COUNT> FLURRY_PAGE_NAMES;
+    static const std::array<std::string, PAGE_COUNT> GA_PAGE_NAMES;
+    static inline const std::string PAGE_PARAM = "PAGE";
+
+    explicit IntroHelpView(DispatcherPtr dispatcher);
+    ~IntroHelpView() override;
+
+    // The page a fractional list index stands on: the nearest, within 0 … 3.
+    static int pageAt(double indexFloat);
+
+    // Null until built.
+    const ScrollingListViewPtr& listView() const { return _list; }
+    const PageIndicatorPtr& pageIndicator() const { return _indicator; }
+    const GestureControllerPtr& gestures() const { return _gestures; }
+    const rt::ShapePtr& backdrop() const { return _backdrop; }
+
+    int lastAboutIndex() const { return _lastAboutIndex; }
+    int lastSelectedIndex() const { return _lastSelectedIndex; }
+    // The page a dot press is moving to; −1 when none.
+    int listTweenToIndex() const { return _listTweenToIndex; }
+
+    // The intro's shared sheet has gone: the welcome page puts its own in the same place.
+    void onIntroPaperRemoved();
+    // Frees the jump, the list with its pages and their sheets, the gestures and the dots, and
+    // gives back the interface lock if a jump held it.
+    void release() override;
+
+private:
+    void build();
+    void onDragStart();
+    void onDragMove(const GestureControllerEvent& e);
+    void onDragEnd(const GestureControllerEvent& e);
+    void onThrowComplete();
+    void onScroll();
+    void onIndicatorPress(rt::Event& e);
+    void onJumpComplete();
+    void report(int page);
+
+    rt::DisplayContainerPtr _root;
+    rt::ShapePtr _backdrop;
+    ScrollingListViewPtr _list;
+    GestureControllerPtr _gestures;
+    PageIndicatorPtr _indicator;
+    rt::TweenPtr _jump;
+    int _lastAboutIndex = -1;
+    int _lastSelectedIndex = 0;
+    int _listTweenToIndex = -1;
+    bool _holdsLock = false;
+    rt::Connection _placed;
+    rt::Connection _dragStart, _dragMove, _dragEnd;
+    rt::Connection _indicatorPress;
+    rt::SignalConnection _scrolled;
+};
+
+}  // namespace frettle

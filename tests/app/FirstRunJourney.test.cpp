@@ -1,0 +1,288 @@
+// A new user's first day, as one product: the intro, choosing the period, the home screen, writing
+// a first worry down; then the app started again on the same data folder, and the evening's
+// period arriving. Real pointer drags, taps and typing on the headless host; nothing is set up
+// behind the app's back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/notifications/LocalNotifications.h"
+#include "runtime/notifications/RecordingNotifications.h"
+#include "runtime/store/Storage.h"
+#include "src/Main.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/model/Frettle.h"
+#include "src/model/FrettleNotifications.h"
+#include "src/model/Settings.h"
+#include "src/model/WorryList.h"
+#include "src/toolkit/ui/button/Button.h"
+#include "src/toolkit/ui/textInput/NativeText.h"
+#include "src/view/ScrollingListView.h"
+#include "src/view/SetDurationView.h"
+#include "src/view/SetFrettleView.h"
+#include "src/view/SetTimeView.h"
+#include "src/view/addworry/AddWorryView.h"
+#include "src/view/home/FrettleStateLocked.h"
+#include "src/view/home/FrettleStateUnlocked.h"
+#include "src/view/home/HomeView.h"
+#include "src/view/intro/IntroHelpView.h"
+#include "src/view/intro/IntroView.h"
+#include "tests/store/TempDir.h"
+
+using namespace frettle;
+
+namespace {
+
+constexpr const char* FIRST_WORRY = "  The dentist on Friday, and whether the filling will hurt.\n";
+constexpr const char* FIRST_WORRY_STORED = "The dentist on Friday, and whether the filling will hurt.";
+
+struct FirstRunJourney : ::testing::Test {
+    frettle_test::TempDir dir;
+    rt::HeadlessHost host{750, 1334};
+    std::unique_ptr<rt::Storage> storage;
+    std::shared_ptr<Main> main;
+    // The platform's notification centre outlives the app between the two launches.
+    std::shared_ptr<rt::RecordingNotifications> notices = std::make_shared<rt::RecordingNotifications>();
+
+    void SetUp() override {
+        host.clock().setTimeZone("Europe/London");
+        // Tuesday 22 December 2026, twenty to three in the afternoon.
+        host.clock().setLocal(rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 14, .minute = 40});
+        rt::LocalNotifications::install(notices);
+    }
+    void TearDown() override {
+        quit();
+        rt::LocalNotifications::reset();
+    }
+
+    // A fresh process on the data folder: new store connections, new components.
+    void launch() {
+        AppComponent::clearRegistries();
+        storage = std::make_unique<rt::Storage>(dir.path());
+        storage->makeCurrent();
+        main = Main::create();
+        host.stage().addChild(main);
+    }
+    void quit() {
+        if (main) main->removeFromParent();
+        main.reset();
+        Device::reset();
+        AppComponent::clearRegistries();
+        storage.reset();
+    }
+
+    NavigationController& nav() { return *AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV); }
+    std::string current() {
+        // Navigation itself comes with one of the start-up actions.
+        if (!AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)) return "none";
+        auto* c = dynamic_cast<AppComponent*>(nav().currentView().get());
+        return c ? c->className() : "none";
+    }
+    template <class T>
+    T& screen() {
+        auto* view = dynamic_cast<T*>(nav().currentView().get());
+        if (!view) throw std::logic_error("not the screen expected; showing " + current());
+        return *view;
+    }
+    // Advances in small steps until the condition holds (at most `limitMs`).
+    template <class Condition>
+    bool waitFor(Condition condition, double limitMs = 10000) {
+        for (double t = 0; t < limitMs; t += 50) {
+            if (condition()) return true;
+            host.advance(50);
+        }
+        return condition();
+    }
+    bool waitForScreen(const std::string& name, double limitMs = 10000) {
+        return waitFor([&] { return current() == name; }, limitMs);
+    }
+
+    static rt::Point centreOf(const rt::DisplayObject& item) {
+        rt::Rect b = item.getBounds(nullptr);
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    void tapOn(const rt::DisplayObject& item) {
+        rt::Point p = centreOf(item);
+        host.tap(p.x, p.y);
+    }
+    void press(const IUIControl& control) { tapOn(*control.asset()); }
+
+    // A finger put down, moved by (dx, dy) in even steps a frame apart, rested, and lifted.
+    void drag(rt::Point from, double dx, double dy, int steps) {
+        host.press(from.x, from.y);
+        for (int i = 1; i <= steps; ++i) {
+            host.advance(16);
+            host.move(from.x + dx * i / steps, from.y + dy * i / steps);
+        }
+        for (int i = 0; i < 8; ++i) {
+            host.advance(16);
+            host.move(from.x + dx, from.y + dy);
+        }
+        host.release(from.x + dx, from.y + dy);
+    }
+    // A sideways swipe over the onboarding pages, lifted while still moving.
+    void swipe(double dx) {
+        double y = host.stage().stageHeight() * 0.45;
+        double x = host.stage().stageWidth() / 2 - dx / 2;
+        host.press(x, y);
+        for (int i = 1; i <= 8; ++i) {
+            host.advance(16);
+            host.move(x + dx * i / 8, y);
+        }
+        host.release(x + dx, y);
+        host.advance(1500);
+    }
+
+    // Turns a wheel of the time picker by whole rows (positive: later values).
+    void turn(SetTimeView& picker, SetTimeView::Column column, int rows) {
+        double row = picker.list(column)->spacing() * picker.picker()->scaleY();
+        drag(centreOf(*picker.gestures(column)->view()), 0, -rows * row, 4 + 2 * std::abs(rows));
+        host.advance(1500);
+    }
+    static int wheelIndex(SetTimeView& picker, SetTimeView::Column column) {
+        return static_cast<int>(std::floor(picker.list(column)->scrollIndexFloat() + 0.5));
+    }
+
+    std::string skipLabel() { return screen<IntroView>().skipButton()->text(); }
+
+    std::optional<rt::StoreValue> stored(const std::string& key) {
+        rt::Storage reopened(dir.path());
+        return reopened.local(Settings::STORE_NAME).load(key);
+    }
+    WorryList& activeList() { return *AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST); }
+    Frettle& frettle() { return *AppComponent::modelAs<Frettle>(ModelList::FRETTLE); }
+
+    // The reminder's next firing, in local clock time of the test's zone.
+    std::optional<rt::LocalDateTime> nextReminder() {
+        auto at = notices->nextFireAfter(FrettleNotifications::REMINDER_ID, host.clock().epochMs());
+        if (!at) return std::nullopt;
+        return host.clock().toLocal(*at);
+    }
+};
+
+TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
+    // ---- First launch: the splash, then the intro's sheet with the logo.
+    launch();
+    ASSERT_TRUE(waitForScreen("IntroView")) << "after the splash the intro shows";
+    ASSERT_TRUE(waitFor([&] { return screen<IntroView>().isDisplayingHelp(); }))
+        << "the logo sheet folds into the onboarding pages on a first start";
+    host.advance(1000);
+    EXPECT_EQ(skipLabel(), "Skip");
+
+    // The four pages by real swipes; the last one offers "Go".
+    auto& pages = *screen<IntroView>().helpView();
+    for (int page = 1; page <= 3; ++page) {
+        swipe(-300);
+        EXPECT_EQ(IntroHelpView::pageAt(pages.listView()->scrollIndexFloat()), page);
+    }
+    EXPECT_EQ(skipLabel(), "Go");
+    press(*screen<IntroView>().skipButton());
+
+    // ---- No period yet: the prompt, then the set-period screen.
+    ASSERT_TRUE(waitForScreen("ForceSetTimeView"));
+    host.advance(1000);
+    host.tap(host.stage().stageWidth() / 2, host.stage().stageHeight() * 0.6);
+    ASSERT_TRUE(waitForScreen("SetFrettleView"));
+    host.advance(2500);
+
+    // The wheels open on the local time, 2:40pm; 9:30pm is seven hours on and ten minutes back.
+    SetTimeView& picker = *screen<SetFrettleView>().setTimeView();
+    ASSERT_EQ(picker.getTime(), Time(14, 40));
+    turn(picker, SetTimeView::HOURS, 7);
+    turn(picker, SetTimeView::MINS, -10);
+    EXPECT_EQ(picker.getTime(), Time(21, 30));
+    press(*screen<SetFrettleView>().nextButton());
+    host.advance(1000);
+    auto& fifteen = *screen<SetFrettleView>().setDurationView()->durationRadioButtons()[2];
+    press(fifteen);
+    host.advance(500);
+    press(*screen<SetFrettleView>().okButton());
+
+    // ---- Home, locked, the ring filled for the hours already gone.
+    ASSERT_TRUE(waitForScreen("HomeView"));
+    host.advance(3000);
+    HomeView& home = screen<HomeView>();
+    ASSERT_EQ(home.frettleState(), static_cast<IFrettleState*>(home.stateLocked()));
+    EXPECT_EQ(frettle().getFrettle(), Time(21, 30));
+    EXPECT_EQ(frettle().duration(), 900u);
+    // 6 h 50 min to go: the ring shows the 17 h 10 min gone of the day before it.
+    EXPECT_NEAR(home.stateLocked()->worryRingPercent(), (86400.0 - 24600.0) / 86400.0, 100.0 / 86400.0);
+
+    // ---- The add button unfolds the sheet into the add-worry screen.
+    press(*home.addButton());
+    ASSERT_TRUE(waitForScreen("AddWorryView"));
+    ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().nativeText() != nullptr; }));
+    host.advance(500);
+    ASSERT_TRUE(host.typeText(FIRST_WORRY));
+    host.advance(200);
+    ASSERT_TRUE(screen<AddWorryView>().okButton()->enabled());
+    press(*screen<AddWorryView>().okButton());
+    ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().addWorryCompleteShowing(); }));
+    host.advance(1500);
+    ASSERT_EQ(activeList().size(), 1u);
+    EXPECT_EQ(activeList().getWorries().front()->text(), FIRST_WORRY_STORED);
+
+    // The confirmation leads home.
+    press(*screen<AddWorryView>().completeButton());
+    ASSERT_TRUE(waitForScreen("HomeView"));
+    host.advance(2000);
+
+    // The evening's reminder waits at 21:30 today.
+    auto reminder = nextReminder();
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ(reminder->day, 22);
+    EXPECT_EQ(reminder->hour, 21);
+    EXPECT_EQ(reminder->minute, 30);
+
+    // ---- The app closed, and opened again later on the same data folder.
+    quit();
+    host.advance(60 * 60 * 1000.0);  // an hour with the app gone
+    launch();
+    ASSERT_TRUE(waitForScreen("IntroView")) << "the intro shows on every start";
+    // Back through the app ...
+    EXPECT_EQ(frettle().getFrettle(), Time(21, 30));
+    EXPECT_EQ(frettle().duration(), 900u);
+    ASSERT_EQ(activeList().size(), 1u);
+    EXPECT_EQ(activeList().getWorries().front()->text(), FIRST_WORRY_STORED);
+    // ... and in the store itself.
+    auto period = stored(Settings::FRETTLE);
+    auto worries = stored(Settings::WORRIES);
+    ASSERT_TRUE(period && std::holds_alternative<std::string>(*period));
+    EXPECT_EQ(std::get<std::string>(*period), "21:30");
+    ASSERT_TRUE(worries && std::holds_alternative<std::string>(*worries));
+    EXPECT_NE(std::get<std::string>(*worries).find(FIRST_WORRY_STORED), std::string::npos);
+    reminder = nextReminder();
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ(reminder->hour, 21);
+    EXPECT_EQ(reminder->minute, 30);
+
+    // Skip the pages and wait at home for the evening.
+    ASSERT_TRUE(waitFor([&] { return screen<IntroView>().isDisplayingHelp(); }));
+    host.advance(1000);
+    press(*screen<IntroView>().skipButton());
+    ASSERT_TRUE(waitForScreen("HomeView"));
+    host.advance(3000);
+    ASSERT_EQ(screen<HomeView>().frettleState(), static_cast<IFrettleState*>(screen<HomeView>().stateLocked()));
+
+    // ---- 21:30: the reminder fires and the badge unlocks.
+    auto fireAt = notices->nextFireAfter(FrettleNotifications::REMINDER_ID, host.clock().epochMs());
+    ASSERT_TRUE(fireAt);
+    host.advance(static_cast<double>(*fireAt - host.clock().epochMs()));
+    notices->injectShown(FrettleNotifications::REMINDER_ID);
+    host.advance(1500);
+    HomeView& evening = screen<HomeView>();
+    EXPECT_TRUE(evening.isFrettle());
+    EXPECT_EQ(evening.frettleState(), static_cast<IFrettleState*>(evening.stateUnlocked()));
+    EXPECT_EQ(evening.worryButton()->clip()->part<rt::TextField>("content.title.label.text")->text(), "Start Frettle");
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "src/model/WorryList.h"
 #include "src/model/WorryStatus.h"
 #include "src/view/AppView.h"
+#include "src/view/Screens.h"
 #include "src/view/ViewRegistry.h"
 #include "tests/store/TempDir.h"
 
@@ -95,6 +96,7 @@ struct AppScenario : ::testing::Test {
         if (main) main->removeFromParent();
         main.reset();
         for (const auto& name : STAND_INS) ViewRegistry::remove(name);
+        registerScreens();  // the real screens back for the tests after these
         Device::reset();
         AppComponent::clearRegistries();
         storage.reset();

@@ -15,6 +15,7 @@
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/view/AppView.h"
+#include "src/view/Screens.h"
 #include "src/view/ViewRegistry.h"
 #include "tests/store/TempDir.h"
 
@@ -55,6 +56,7 @@ struct StartUpReminder : ::testing::Test {
         if (main) main->removeFromParent();
         main.reset();
         ViewRegistry::remove("IntroView");
+        registerScreens();  // the real intro back for the tests after this one
         Device::reset();
         AppComponent::clearRegistries();
         rt::LocalNotifications::reset();

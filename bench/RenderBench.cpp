@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,12 @@ struct Screen {
     ShapePtr mover;
     DisplayContainerPtr list;
 
-    explicit Screen(bool cachedRows = false) {
+    // `scale`: device pixels per design pixel (1.44 fits the canvas to a 1080 × 1920 screen).
+    explicit Screen(bool cachedRows = false, double scale = 1) {
+        if (scale != 1) {
+            stage->resize(W, H, scale);
+            target = BitmapData::create(int(W * scale), int(std::floor(H * scale)));
+        }
         list = DisplayContainer::create("list");
         stage->addChild(list);
         for (int r = 0; r < ROWS; ++r) {
@@ -96,6 +102,32 @@ void BM_FullRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// The same screen fitted to a 1080 × 1920 display.
+void BM_FullRedraw1080(benchmark::State& state) {
+    Screen s(false, 1080.0 / W);
+    for (auto _ : state) {
+        s.stage->invalidateAll();
+        benchmark::DoNotOptimize(s.frame());
+    }
+}
+BENCHMARK(BM_FullRedraw1080)->Unit(benchmark::kMillisecond);
+
+// One frame of a screen fading in: the screen is one layer whose alpha steps each frame, as
+// in the screens' open and close transitions.
+void BM_FullScreenFade(benchmark::State& state) {
+    Screen s;
+    s.list->setCompositeAsLayer(true);
+    s.list->setAlpha(0);
+    s.frame();
+    int step = 0;
+    for (auto _ : state) {
+        step = step % 19 + 1;
+        s.list->setAlpha(step / 20.0);
+        benchmark::DoNotOptimize(s.frame());
+    }
+}
+BENCHMARK(BM_FullScreenFade)->Unit(benchmark::kMillisecond);
 
 void BM_OneSmallItemMoves(benchmark::State& state) {
     Screen s;

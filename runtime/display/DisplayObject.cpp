@@ -208,11 +208,15 @@ void DisplayObject::invalidate(std::uint32_t flags) {
     // The item's own cached picture holds its content only: moves, alpha and tints are applied
     // when the picture is drawn, so only a content change makes it stale. (Whether a rescale
     // needs a redraw is decided by the renderer from the cache matrix.)
-    if (flags & DirtyContent) _render.cacheValid = false;
+    if (flags & DirtyContent) {
+        _render.cacheValid = false;
+        ++_render.version;
+    }
     for (DisplayContainer* p = _parent; p; p = p->parent()) {
         auto& rec = p->renderRecord();
         rec.descendantDirty = true;
         rec.cacheValid = false;
+        ++rec.version;
     }
     if (_stage) _stage->noteDirty(this);
 }
@@ -235,6 +239,7 @@ void DisplayObject::setStageRecursive(Stage* stage) {
         Event e(DisplayEvents::ADDED_TO_STAGE);
         EventDispatcher::dispatchEvent(e);
     } else if (!stage && old) {
+        _render.drawCache.reset();  // off the stage its pictures only take memory
         Event e(DisplayEvents::REMOVED_FROM_STAGE);
         EventDispatcher::dispatchEvent(e);
     }

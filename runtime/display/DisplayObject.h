@@ -14,6 +14,7 @@ namespace rt {
 class DisplayContainer;
 class Stage;
 class BitmapData;
+struct DrawCache;
 
 // What changed on an item since it was last drawn.
 enum DirtyFlag : std::uint32_t {
@@ -127,6 +128,10 @@ public:
         Rect cacheBounds;                    // the picture's rectangle in that space
         bool cacheValid = false;
         bool queued = false;                 // in the stage's list of changed items
+        // Counts changes to what the item draws in its own space: its own content, or anything
+        // at all below it.
+        std::uint64_t version = 0;
+        std::shared_ptr<DrawCache> drawCache;  // the renderer's reusable pictures of the item
     };
     RenderRecord& renderRecord() const { return _render; }
 

@@ -53,4 +53,10 @@ bool DamageRegion::intersects(const Rect& r) const {
     return false;
 }
 
+bool DamageRegion::contains(const Rect& r) const {
+    for (const Rect& d : _rects)
+        if (r.x >= d.x && r.y >= d.y && r.right() <= d.right() && r.bottom() <= d.bottom()) return true;
+    return false;
+}
+
 }  // namespace rt

@@ -21,6 +21,8 @@ public:
     const std::vector<Rect>& rects() const { return _rects; }
     Rect bounds() const;
     bool intersects(const Rect& r) const;
+    // Whether one of the pieces holds all of `r`.
+    bool contains(const Rect& r) const;
 
 private:
     Rect _target;

@@ -486,10 +486,14 @@ Rect graphicsBounds(const Graphics& graphics) {
 
 double miterOverhang(const Graphics& graphics) {
     double over = 0;
-    for (const auto& c : graphics.commands())
-        if (auto* ls = std::get_if<Graphics::LineStyle>(&c))
-            if (ls->join == LineJoin::Miter && lineActive(ls))
-                over = std::max(over, (MITER_LIMIT - 1) * ls->thickness / 2);
+    for (const auto& c : graphics.commands()) {
+        auto* ls = std::get_if<Graphics::LineStyle>(&c);
+        if (!ls || !lineActive(ls)) continue;
+        double half = ls->thickness / 2;
+        if (ls->join == LineJoin::Miter) over = std::max(over, (MITER_LIMIT - 1) * half);
+        // A square cap's corners lie half a diagonal from the end point.
+        if (ls->cap == LineCap::Square) over = std::max(over, (std::sqrt(2.0) - 1) * half);
+    }
     return over;
 }
 

@@ -22,7 +22,7 @@ bool graphicsContains(const Graphics& graphics, Point p, bool includeStrokes);
 // half their thickness.
 Rect graphicsBounds(const Graphics& graphics);
 
-// How far mitred corners may reach past graphicsBounds() (0 without mitred lines).
+// How far mitred corners and square caps may reach past graphicsBounds() (0 without either).
 double miterOverhang(const Graphics& graphics);
 
 // The miter limit lines are drawn with (Flash's).

@@ -22,6 +22,21 @@
 
 namespace rt {
 
+// Pictures the renderer keeps of one item between frames, each valid for one version of the
+// item and one placement on the pixel grid (whole-pixel moves keep them).
+struct DrawCache {
+    struct Picture {
+        std::uint64_t version = 0;
+        Matrix placement;  // item space to picture space: the linear part and the sub-pixel shift
+        double alpha = -1;
+        Rect rect;         // the picture's pixels in picture space
+        bool seen = false;  // drawn once like this: worth keeping if it happens again
+        BitmapDataPtr pixels;
+    };
+    Picture own;    // a small leaf's own drawing, its alpha included
+    Picture layer;  // a translucent layer's content, before its alpha
+};
+
 namespace {
 
 // Cairo keeps coordinates in 24.8 fixed point; beyond this they wrap.
@@ -54,6 +69,11 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                           (rgb & 0xFF) / 255.0, alpha);
 }
+
+// Leaf drawings up to this many pixels are kept as pictures once they are seen unchanged: a
+// copy of a few thousand pixels costs a small part of Cairo's set-up for one antialiased fill.
+// Larger ones are not kept: a big fill is cheaper than reading its picture back.
+constexpr double MAX_OWN_PICTURE_PIXELS = 32768;
 
 // Curves are flattened to within this many device pixels (Cairo's default is 0.1); a quarter
 // pixel cannot be told apart once antialiased and makes small round shapes about a third cheaper.
@@ -124,13 +144,46 @@ bool allOpaque(const BitmapData& bd) {
     return true;
 }
 
+// Splits `m` into a whole-pixel shift and the rest, so that a picture drawn with the rest can be
+// copied to any whole-pixel place unchanged.
+Matrix subPixelPart(const Matrix& m, Point& shift) {
+    shift = {std::floor(m.tx), std::floor(m.ty)};
+    return {m.a, m.b, m.c, m.d, m.tx - shift.x, m.ty - shift.y};
+}
+
+// Whether a picture drawn with placement `a` serves for `b`: sums of positions that are whole
+// pixels apart differ in their last bits, and a thousandth of a pixel cannot be seen.
+bool samePlacement(const Matrix& a, const Matrix& b) {
+    constexpr double LINEAR = 1e-9, SHIFT = 1e-3;
+    return std::abs(a.a - b.a) <= LINEAR && std::abs(a.b - b.b) <= LINEAR &&
+           std::abs(a.c - b.c) <= LINEAR && std::abs(a.d - b.d) <= LINEAR &&
+           std::abs(a.tx - b.tx) <= SHIFT && std::abs(a.ty - b.ty) <= SHIFT;
+}
+
+DrawCache& drawCacheOf(const DisplayObject& item) {
+    auto& rec = item.renderRecord();
+    if (!rec.drawCache) rec.drawCache = std::make_shared<DrawCache>();
+    return *rec.drawCache;
+}
+
+// A cleared picture of the size, reusing `old` when it fits.
+BitmapDataPtr blankPicture(BitmapDataPtr old, const Rect& r) {
+    int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+    if (old && old->width() == w && old->height() == h) {
+        old->fillRect({0, 0, r.width, r.height}, 0);
+        return old;
+    }
+    return BitmapData::create(w, h);
+}
+
 enum class Target {
     Screen,    // the stage's target: cull by damage, use cached pictures
     Picture,   // an item's cached picture: draw all, nested caches allowed
     Snapshot,  // a snapshot: draw everything as vectors
 };
 
-// Walks the tree and draws it into one Cairo context.
+// Walks the tree and draws it into one Cairo context. Between items the context's matrix is
+// the identity (device pixels); each draw sets the matrix it needs and restores it.
 class Painter {
 public:
     Painter(cairo_t* cr, Target target, Renderer::Stats& stats, const DamageRegion* damage)
@@ -146,21 +199,34 @@ public:
         }
         const ColorTransform& ct = item.colorTransform();
         bool colored = !ct.isIdentityColor();
-        if (!item.compositeAsLayer() && !colored) {
-            drawBody(item, m, alpha);
-            return;
+        bool layer = item.compositeAsLayer();
+        if (!colored) {
+            if (!layer || alpha >= 1) {
+                // A layer at full alpha looks the same as its parts drawn one by one.
+                dropLayerPicture(item);
+                drawBody(item, m, layer ? 1.0 : alpha);
+                return;
+            }
+            if (item.cacheAsBitmap() && _target != Target::Snapshot) {
+                // The cached picture is the layer already.
+                if (CachePlan plan = planCache(item, m); plan.ok) {
+                    blitCache(item, plan, alpha);
+                    return;
+                }
+            }
+            if (_target == Target::Screen && drawLayerPicture(item, m, alpha)) return;
         }
         Rect area = _target == Target::Screen ? item.renderRecord().screenBounds
                                               : grown(m.mapRect(item.contentBounds()), 1);
         if (area.isEmpty() || !inRange(area)) return;
         area = area.roundedOut();
+        dropLayerPicture(item);
         cairo_save(_cr);
         cairo_identity_matrix(_cr);
         cairo_rectangle(_cr, area.x, area.y, area.width, area.height);
         cairo_clip(_cr);
         cairo_push_group(_cr);
         // A layer takes its alpha once, as a whole; otherwise alpha stays with each leaf.
-        bool layer = item.compositeAsLayer();
         drawBody(item, m, layer ? 1.0 : alpha);
         cairo_pattern_t* group = cairo_pop_group(_cr);
         if (colored) applyColorTransform(group, ct);
@@ -176,9 +242,15 @@ public:
         if (item.isContainer()) {
             drawContainer(static_cast<const DisplayContainer&>(item), m, alpha);
         } else if (auto* s = dynamic_cast<const Shape*>(&item)) {
-            drawGraphics(s->graphics(), m, alpha);
+            if (!drawOwnPicture(item, m, alpha, [s](Painter& p, const Matrix& pm, double a) {
+                    p.drawGraphics(s->graphics(), pm, a);
+                }))
+                drawGraphics(s->graphics(), m, alpha);
         } else if (auto* t = dynamic_cast<const TextField*>(&item)) {
-            drawText(*t, m, alpha);
+            if (!drawOwnPicture(item, m, alpha, [t](Painter& p, const Matrix& pm, double a) {
+                    p.drawText(*t, pm, a);
+                }))
+                drawText(*t, m, alpha);
         } else if (auto* b = dynamic_cast<const Bitmap*>(&item)) {
             drawBitmap(*b, m, alpha);
         } else if (auto* v = dynamic_cast<const SvgImage*>(&item)) {
@@ -187,6 +259,99 @@ public:
     }
 
 private:
+    // Draws a leaf's own drawing from its kept picture when it was drawn the same way before.
+    // `draw(painter, matrix, alpha)` draws it into a picture. False: draw it directly.
+    template <class Draw>
+    bool drawOwnPicture(const DisplayObject& item, const Matrix& m, double alpha, Draw&& draw) {
+        if (_target == Target::Snapshot) return false;
+        Point shift;
+        Matrix placement = subPixelPart(m, shift);
+        auto& pic = drawCacheOf(item).own;
+        auto& rec = item.renderRecord();
+        if (pic.version != rec.version || !samePlacement(pic.placement, placement) ||
+            pic.alpha != alpha) {
+            pic = {rec.version, placement, alpha, {}, true, nullptr};
+            return false;
+        }
+        bool kept = pic.pixels != nullptr;
+        if (!kept) {
+            if (!pic.seen) return false;  // too big, or it could not be drawn
+            pic.seen = false;
+            Rect r = grown(placement.mapRect(ownBounds(item)), 1).roundedOut();
+            if (r.isEmpty() || !inRange(r) || r.width * r.height > MAX_OWN_PICTURE_PIXELS)
+                return false;
+            auto bd = BitmapData::create(static_cast<int>(r.width), static_cast<int>(r.height));
+            if (!bd) return false;
+            cairo_t* cr = createContext(bd->surface());
+            Painter sub(cr, Target::Snapshot, _stats, nullptr);
+            draw(sub, Matrix::translation(-r.x, -r.y) * placement, alpha);
+            bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            if (failed) return false;
+            cairo_surface_flush(bd->surface());
+            pic.pixels = std::move(bd);
+            pic.rect = r;
+        }
+        cairo_set_source_surface(_cr, pic.pixels->surface(), shift.x + pic.rect.x,
+                                 shift.y + pic.rect.y);
+        cairo_paint(_cr);
+        if (kept) ++_stats.picturesReused;
+        return true;
+    }
+
+    // Draws a translucent layer from a picture of its content, kept while the content and its
+    // place on the pixel grid stay. The picture is made only when the whole layer is redrawn
+    // anyway (then it costs what a group costs); a part of a layer is drawn through a group.
+    bool drawLayerPicture(const DisplayObject& item, const Matrix& m, double alpha) {
+        Rect area = item.renderRecord().screenBounds;
+        if (area.isEmpty() || !inRange(area)) return false;
+        area = area.roundedOut();
+        Point shift;
+        Matrix placement = subPixelPart(m, shift);
+        Rect rect{area.x - shift.x, area.y - shift.y, area.width, area.height};
+        auto& rec = item.renderRecord();
+        auto& pic = drawCacheOf(item).layer;
+        bool fresh = pic.pixels && pic.version == rec.version &&
+                     samePlacement(pic.placement, placement) && pic.rect == rect;
+        if (!fresh) {
+            if (!_damage->contains(area) || area.width * area.height > MAX_CACHE_PIXELS) {
+                pic.pixels.reset();
+                return false;
+            }
+            pic.pixels = blankPicture(std::move(pic.pixels), area);
+            if (!pic.pixels) return false;
+            cairo_surface_t* surface = pic.pixels->surface();
+            // Drawn in screen pixels, so the items' screen bounds cull as they do on screen.
+            cairo_surface_set_device_offset(surface, -area.x, -area.y);
+            cairo_t* cr = createContext(surface);
+            DamageRegion all;
+            all.reset(area);
+            all.addAll();
+            Painter sub(cr, Target::Screen, _stats, &all);
+            sub.drawBody(item, m, 1.0);
+            bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_set_device_offset(surface, 0, 0);
+            cairo_surface_flush(surface);
+            if (failed) {
+                pic.pixels.reset();
+                return false;
+            }
+            pic.version = rec.version;
+            pic.placement = placement;
+            pic.rect = rect;
+        } else {
+            ++_stats.picturesReused;
+        }
+        cairo_set_source_surface(_cr, pic.pixels->surface(), area.x, area.y);
+        cairo_paint_with_alpha(_cr, alpha);
+        return true;
+    }
+
+    static void dropLayerPicture(const DisplayObject& item) {
+        if (auto& dc = item.renderRecord().drawCache) dc->layer.pixels.reset();
+    }
+
     void drawBody(const DisplayObject& item, const Matrix& m, double alpha) {
         if (item.cacheAsBitmap() && _target != Target::Snapshot) {
             CachePlan plan = planCache(item, m);
@@ -242,12 +407,17 @@ private:
     void drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
         const auto& bd = b.bitmapData();
         if (!bd || bd->width() == 0 || bd->height() == 0) return;
+        if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+            // An unscaled picture snaps to whole pixels: a plain copy, never a filtered one.
+            cairo_set_source_surface(_cr, bd->surface(), std::round(m.tx), std::round(m.ty));
+            cairo_paint_with_alpha(_cr, alpha);
+            return;
+        }
         cairo_save(_cr);
         setMatrix(_cr, m);
         cairo_set_source_surface(_cr, bd->surface(), 0, 0);
-        bool exact = isIntegerTranslation(m);
-        cairo_pattern_set_filter(cairo_get_source(_cr), b.smoothing() && !exact ? CAIRO_FILTER_BILINEAR
-                                                                               : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(_cr), b.smoothing() ? CAIRO_FILTER_BILINEAR
+                                                                      : CAIRO_FILTER_NEAREST);
         cairo_rectangle(_cr, 0, 0, bd->width(), bd->height());
         cairo_clip(_cr);
         cairo_paint_with_alpha(_cr, alpha);
@@ -482,6 +652,7 @@ Rect Renderer::render(Stage& stage, BitmapData& target) {
     }
 
     _stats.itemsDrawn = 0;
+    _stats.picturesReused = 0;
     cairo_surface_t* surface = target.surface();
     cairo_surface_flush(surface);
     cairo_t* cr = createContext(surface);

@@ -44,6 +44,8 @@ public:
         std::uint64_t framesSkipped = 0;   // frames with nothing to draw
         std::uint64_t itemsDrawn = 0;      // items drawn in the last rendered frame
         std::uint64_t cacheRedraws = 0;    // cached pictures redrawn, in all
+        std::uint64_t picturesReused = 0;  // unchanged drawings and layers copied from the
+                                           // pictures kept of them, in the last rendered frame
         Rect lastDamage;
     };
     const Stats& stats() const { return _stats; }

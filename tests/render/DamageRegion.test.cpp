@@ -32,6 +32,18 @@ TEST(DamageRegion, MergesNeighboursButKeepsDistantPiecesApart) {
     EXPECT_EQ(d.bounds(), (Rect{0, 0, 510, 510}));
 }
 
+TEST(DamageRegion, ContainsOnlyWhatOnePieceHolds) {
+    DamageRegion d;
+    d.reset({0, 0, 1000, 1000});
+    d.add({0, 0, 100, 100});
+    d.add({500, 0, 100, 100});
+    EXPECT_TRUE(d.contains({0, 0, 100, 100}));
+    EXPECT_TRUE(d.contains({510, 10, 20.5, 20}));
+    EXPECT_FALSE(d.contains({90, 0, 20, 10}));    // sticks out of its piece
+    EXPECT_FALSE(d.contains({50, 0, 500, 10}));   // spans both pieces and the gap
+    EXPECT_FALSE(d.contains({700, 700, 5, 5}));
+}
+
 TEST(DamageRegion, ManyPiecesBecomeTheirUnion) {
     DamageRegion d;
     d.reset({0, 0, 1000, 1000});

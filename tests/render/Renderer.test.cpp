@@ -304,6 +304,22 @@ TEST_F(RendererTest, MovingOneItemRedrawsOnlyItsOldAndNewPlace) {
     EXPECT_PIXEL(*target, 40, 30, SENTINEL);
 }
 
+TEST_F(RendererTest, MovingASlantedSquareCappedLineClearsItsCorners) {
+    auto line = Shape::create();
+    line->graphics().lineStyle(20, 0x0000FF, 1, LineCap::Square);
+    line->graphics().moveTo(10, 10);
+    line->graphics().lineTo(30, 30);
+    stage->addChild(line);
+    draw();
+    // The end cap's corner reaches (30, 44.1), four pixels past half the thickness.
+    EXPECT_PIXEL(*target, 29, 42, 0xFF0000FF);
+    line->setX(40);
+    draw();
+    keepPicture(*target, "renderer-square-cap-moved");
+    EXPECT_PIXEL(*target, 29, 42, BG);
+    EXPECT_PIXEL(*target, 69, 42, 0xFF0000FF);
+}
+
 TEST_F(RendererTest, RemovedItemLeavesBackgroundBehind) {
     auto s = stage->addChild(box(10, 10, 10, 10));
     draw();

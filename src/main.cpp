@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -29,6 +35,77 @@ namespace {
 
 constexpr double STARTUP_SHOT_MS = 2000;
 
+// SIGTERM and SIGINT end the window's loop in order: SDL turns them into a quit event once its
+// video is up. Until then they are held back, so a stop during start-up is not an abrupt death
+// that skips the store and the instance lock; held ones arrive as soon as SDL listens.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&_set);
+        sigaddset(&_set, SIGTERM);
+        sigaddset(&_set, SIGINT);
+        _held = pthread_sigmask(SIG_BLOCK, &_set, nullptr) == 0;
+    }
+    ~StopSignals() { release(); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    void release() {
+        if (_held) pthread_sigmask(SIG_UNBLOCK, &_set, nullptr);
+        _held = false;
+    }
+
+private:
+    sigset_t _set;
+    bool _held = false;
+};
+
+std::int64_t monotonicMicros(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// The kernel's record of when this process started, on the boot-time clock (in scheduler ticks,
+// so to about 10 ms); -1 when /proc is not there.
+std::int64_t processStartBootMicros() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024];
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // The command name may hold spaces and parentheses: fields count from its last ')'.
+    std::string line(buf);
+    auto close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::size_t pos = close + 2;
+    // Field 22 is the start time; the one after the name is field 3.
+    for (int field = 3; field < 22 && pos < line.size(); ++field) {
+        pos = line.find(' ', pos);
+        if (pos == std::string::npos) return -1;
+        ++pos;
+    }
+    long long ticks = std::strtoll(line.c_str() + pos, nullptr, 10);
+    long hz = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0 || hz <= 0) return -1;
+    return ticks * 1000000 / hz;
+}
+
+// When main began, on the monotonic clock (comparable across processes).
+std::int64_t g_mainMicros = 0;
+
+// One line for people and the start-up benchmark alike.
+void reportFirstFrame() {
+    std::int64_t now = monotonicMicros(CLOCK_MONOTONIC);
+    std::int64_t start = processStartBootMicros();
+    double sinceStart = start < 0 ? -1.0 : (monotonicMicros(CLOCK_BOOTTIME) - start) / 1000.0;
+    std::printf(
+        "first frame presented: %.1f ms after main, about %.0f ms after process start; "
+        "monotonic %lld us\n",
+        (now - g_mainMicros) / 1000.0, sinceStart, static_cast<long long>(now));
+    std::fflush(stdout);
+}
+
 int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
     rt::HeadlessHost host(size.width, size.height);
     auto app = frettle::Main::create();
@@ -42,7 +119,8 @@ int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
     return 0;
 }
 
-int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
+int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
+              StopSignals& stops) {
     std::string why;
     if (!rt::SdlHost::displayAvailable(&why)) {
         std::fprintf(stderr, "Frettle needs a display to open its window (no display found: %s)\n",
@@ -51,8 +129,9 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
     }
     rt::SdlHostOptions options;
     options.size = size;
-    options.frameLimit = frames;
+    options.frameLimit = firstFrameOnly ? 1 : frames;
     auto host = rt::SdlHost::open(options, &why);
+    stops.release();
     if (!host) {
         std::fprintf(stderr, "Frettle could not open its window: %s\n", why.c_str());
         return 1;
@@ -70,6 +149,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
         auto app = frettle::Main::create();
         host->stage().addChild(app);
         host->run();
+        if (firstFrameOnly && host->stats().presents > 0) reportFirstFrame();
         app->removeFromParent();
     }
     // While the runtime's timers and the sound manager are still there.
@@ -82,8 +162,13 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_mainMicros = monotonicMicros(CLOCK_MONOTONIC);
+    StopSignals stops;
     // Run by the reminder's systemd timer while the app is closed.
-    if (rt::ReminderProcess::invoked(argc, argv)) return rt::ReminderProcess::main(argc, argv);
+    if (rt::ReminderProcess::invoked(argc, argv)) {
+        stops.release();
+        return rt::ReminderProcess::main(argc, argv);
+    }
     CLI::App cli{"Frettle: write worries down now, think about them at your Frettle time.",
                  "frettle"};
     std::string sizeText = "375x667";
@@ -111,6 +196,9 @@ int main(int argc, char** argv) {
                            : "expected a whole number of frames, at least 1, got '" + text + "'";
             },
             "N"));
+    bool firstFrameOnly = false;
+    cli.add_flag("--exit-after-first-frame", firstFrameOnly,
+                 "Quit once the window shows its first frame, printing how long that took");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -122,7 +210,10 @@ int main(int argc, char** argv) {
         auto size = rt::WindowSize::parse(sizeText);
         if (!size) return 2;  // the validator has already said why
         rt::log::debug("Frettle: data folder {}", dataDir);
-        if (!shot.empty()) return writeHeadlessShot(*size, shot);
+        if (!shot.empty()) {
+            stops.release();  // nothing to put in order: a stop may end it at once
+            return writeHeadlessShot(*size, shot);
+        }
         // One running copy per data folder, so two never overwrite each other's lists.
         std::optional<rt::InstanceLock> lock;
         try {
@@ -136,7 +227,7 @@ int main(int argc, char** argv) {
         // The stores outlive every component that writes to them.
         rt::Storage storage(dataDir);
         storage.makeCurrent();
-        return runWindow(*size, frames);
+        return runWindow(*size, frames, firstFrameOnly, stops);
     } catch (const std::exception& e) {
         rt::log::error("Frettle stopped: {}", e.what());
         std::fprintf(stderr, "Frettle stopped: %s\n", e.what());

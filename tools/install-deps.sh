@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev nlohmann-json3-dev rapidjson-dev uuid-dev
   libspdlog-dev libfmt-dev libcli11-dev libnotify-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus-daemon systemd
+  xvfb xauth dbus-daemon systemd libx11-dev
 )
 
 missing=()

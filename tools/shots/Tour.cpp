@@ -1,0 +1,302 @@
+#include "tools/shots/Tour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/DisplayObject.h"
+#include "runtime/display/Stage.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/view/ForceSetTimeView.h"
+#include "src/view/addworry/AddWorryView.h"
+#include "src/view/home/HomeView.h"
+#include "src/view/intro/IntroHelpView.h"
+#include "src/view/intro/IntroView.h"
+#include "src/view/SetFrettleView.h"
+#include "src/view/ViewRegistry.h"
+
+namespace frettle::shots {
+
+namespace {
+
+// A Tuesday afternoon, so the picker opens on 2:37 pm.
+constexpr rt::LocalDateTime TOUR_TIME{.year = 2026, .month = 3, .day = 10, .hour = 14, .minute = 37};
+// Long enough for any screen's opening transition and fades to finish.
+constexpr double SETTLE_MS = 1500;
+// Into the intro: the sheet has unfolded and shows the logo.
+constexpr double INTRO_LOGO_MS = 1200;
+// Into the fold of a written worry, and into the badge's unlocking.
+constexpr double FOLDING_SHOT_MS = 250;
+constexpr double REVEAL_SHOT_MS = 300;
+
+rt::Point centreOf(const rt::DisplayObject& item) {
+    rt::Rect b = item.getBounds(nullptr);
+    return {b.x + b.width / 2, b.y + b.height / 2};
+}
+
+bool expectScreen(TourApp& app, const std::string& name, std::string& why) {
+    if (app.waitForScreen(name)) return true;
+    why = "expected " + name + ", the app shows " + app.currentScreen();
+    return false;
+}
+
+// Moves a wheel of the time picker to `index` with one drag of the finger, as far as it takes.
+bool turnWheel(TourApp& app, SetTimeView::Column column, int index, std::string& why) {
+    auto* setFrettle = app.screen<SetFrettleView>();
+    auto panel = setFrettle ? setFrettle->setTimeView() : nullptr;
+    auto list = panel ? panel->list(column) : nullptr;
+    if (!list) {
+        why = "the time picker is not built";
+        return false;
+    }
+    double row = list->spacing() * panel->picker()->scaleY();
+    double rows = index - list->scrollIndexFloat();
+    // Upwards moves a wheel on to later items.
+    app.dragOn(*panel->gestures(column)->view(), 0, -rows * row, 16);
+    app.wait(SETTLE_MS);
+    if (std::lround(list->scrollIndexFloat()) != index) {
+        why = "the wheel stopped at " + std::to_string(list->scrollIndexFloat()) + ", not " +
+              std::to_string(index);
+        return false;
+    }
+    return true;
+}
+
+bool turnPage(TourApp& app, int page, std::string& why) {
+    auto* intro = app.screen<IntroView>();
+    auto help = intro ? intro->helpView() : nullptr;
+    if (!help || !help->listView()) {
+        why = "the onboarding pages are not showing";
+        return false;
+    }
+    // A swipe to the left, most of the screen wide.
+    double width = app.host().stage().stageWidth();
+    app.dragOn(*help->gestures()->view(), -0.6 * width, 0, 10);
+    app.wait(SETTLE_MS);
+    int at = IntroHelpView::pageAt(help->listView()->scrollIndexFloat());
+    if (at != page) {
+        why = "the swipe left the pages at " + std::to_string(at) + ", not " + std::to_string(page);
+        return false;
+    }
+    return true;
+}
+
+const std::vector<TourStep> STEPS = {
+    {"splash",
+     [](TourApp& app, std::string& why) {
+         if (!expectScreen(app, "StartUpView", why)) return false;
+         app.wait(500);  // faded in, well before the splash ends
+         return true;
+     }},
+    {"intro-logo",
+     [](TourApp& app, std::string& why) {
+         if (!expectScreen(app, "IntroView", why)) return false;
+         app.wait(INTRO_LOGO_MS);
+         return true;
+     }},
+    {"intro-welcome",
+     [](TourApp& app, std::string& why) {
+         for (double waited = 0; waited < 10000; waited += 100) {
+             auto* intro = app.screen<IntroView>();
+             if (intro && intro->helpView() && intro->helpView()->listView()) break;
+             app.wait(100);
+         }
+         auto* intro = app.screen<IntroView>();
+         if (!intro || !intro->helpView()) {
+             why = "the intro did not open its pages";
+             return false;
+         }
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"intro-set-time", [](TourApp& app, std::string& why) { return turnPage(app, 1, why); }},
+    {"intro-add-worry", [](TourApp& app, std::string& why) { return turnPage(app, 2, why); }},
+    {"intro-start", [](TourApp& app, std::string& why) { return turnPage(app, 3, why); }},
+    {"forced-prompt",
+     [](TourApp& app, std::string& why) {
+         auto* intro = app.screen<IntroView>();
+         if (!intro) return expectScreen(app, "IntroView", why);
+         // Go: without a period the home screen is the prompt to set one.
+         app.tapOn(*intro->skipButton());
+         if (!expectScreen(app, "ForceSetTimeView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"set-period-time",
+     [](TourApp& app, std::string& why) {
+         auto* prompt = app.screen<ForceSetTimeView>();
+         if (!prompt) return expectScreen(app, "ForceSetTimeView", why);
+         app.tapOn(*prompt->worryButton());
+         if (!expectScreen(app, "SetFrettleView", why)) return false;
+         app.wait(SETTLE_MS);
+         // 9:30 pm: the am/pm wheel follows the hours across noon by itself.
+         return turnWheel(app, SetTimeView::HOURS, 21, why) &&
+                turnWheel(app, SetTimeView::MINS, 30, why);
+     }},
+    {"set-period-length",
+     [](TourApp& app, std::string& why) {
+         auto* screen = app.screen<SetFrettleView>();
+         if (!screen) return expectScreen(app, "SetFrettleView", why);
+         // First use: Next leads to the second tab.
+         app.tapOn(*screen->nextButton());
+         app.wait(SETTLE_MS);
+         if (screen->currentTabIndex() != SetFrettleView::DURATION_TAB) {
+             why = "Next did not open the length tab";
+             return false;
+         }
+         app.tapOn(*screen->setDurationView()->durationRadioButtons()[2]);  // "15"
+         app.wait(300);
+         if (screen->setDurationView()->getDuration() != 15 * 60) {
+             why = "tapping 15 chose " + std::to_string(screen->setDurationView()->getDuration()) + " s";
+             return false;
+         }
+         return true;
+     }},
+    {"home-locked",
+     [](TourApp& app, std::string& why) {
+         auto* screen = app.screen<SetFrettleView>();
+         if (!screen) return expectScreen(app, "SetFrettleView", why);
+         app.tapOn(*screen->okButton());
+         if (!expectScreen(app, "HomeView", why)) return false;
+         app.wait(SETTLE_MS * 2);
+         return true;
+     }},
+    {"add-worry-empty",
+     [](TourApp& app, std::string& why) {
+         auto* home = app.screen<HomeView>();
+         if (!home) return expectScreen(app, "HomeView", why);
+         app.tapOn(*home->addButton());
+         if (!expectScreen(app, "AddWorryView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"add-worry-typed",
+     [](TourApp& app, std::string& why) {
+         if (!app.host().typeText("The bus might be late tomorrow and I will miss the meeting")) {
+             why = "no text field has the focus";
+             return false;
+         }
+         app.wait(300);
+         return true;
+     }},
+    {"add-worry-folding",
+     [](TourApp& app, std::string& why) {
+         auto* add = app.screen<AddWorryView>();
+         if (!add) return expectScreen(app, "AddWorryView", why);
+         app.tapOn(*add->okButton());
+         app.wait(FOLDING_SHOT_MS);
+         return true;
+     }},
+    {"add-worry-confirmation",
+     [](TourApp& app, std::string&) {
+         app.wait(SETTLE_MS * 2);
+         return true;
+     }},
+    {"home-locked-one-worry",
+     [](TourApp& app, std::string& why) {
+         auto* add = app.screen<AddWorryView>();
+         if (!add) return expectScreen(app, "AddWorryView", why);
+         app.tapOn(*add->completeButton());
+         if (!expectScreen(app, "HomeView", why)) return false;
+         app.wait(SETTLE_MS * 2);
+         return true;
+     }},
+    {"home-reveal",
+     [](TourApp& app, std::string& why) {
+         // On to the evening: the period starts at 21:30 and the badge unlocks.
+         if (!app.waitUntilLocal(21, 30, why)) return false;
+         app.wait(REVEAL_SHOT_MS);
+         return true;
+     }},
+    {"home-unlocked",
+     [](TourApp& app, std::string&) {
+         app.wait(SETTLE_MS * 2);
+         return true;
+     }},
+};
+
+}  // namespace
+
+TourApp::TourApp(int width, int height, double contentScale, const std::string& dataDirectory)
+    : _host(width, height, contentScale) {
+    AppComponent::clearRegistries();
+    _storage = std::make_unique<rt::Storage>(dataDirectory);
+    _storage->makeCurrent();
+    _host.clock().setLocal(TOUR_TIME);
+    _main = Main::create();
+    _host.stage().addChild(_main);
+}
+
+TourApp::~TourApp() {
+    if (_main) _main->removeFromParent();
+    _main.reset();
+    Device::reset();
+    AppComponent::clearRegistries();
+    _storage.reset();
+}
+
+std::shared_ptr<IAppView> TourApp::currentView() const {
+    auto* nav = AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV);
+    return nav ? nav->currentView() : nullptr;
+}
+
+std::string TourApp::currentScreen() const {
+    auto view = currentView();
+    auto* c = dynamic_cast<AppComponent*>(view.get());
+    return c ? c->className() : "none";
+}
+
+void TourApp::send(const std::string& type) {
+    AppEvent e(type);
+    _main->dispatcher()->dispatchEvent(e);
+}
+
+void TourApp::tapOn(const rt::DisplayObject& item) {
+    rt::Point p = centreOf(item);
+    _host.tap(p.x, p.y);
+}
+
+void TourApp::dragOn(const rt::DisplayObject& item, double dx, double dy, int steps) {
+    rt::Point p = centreOf(item);
+    _host.press(p.x, p.y);
+    for (int i = 1; i <= steps; ++i) {
+        _host.advance(16);
+        _host.move(p.x + dx * i / steps, p.y + dy * i / steps);
+    }
+    for (int i = 0; i < 5; ++i) {
+        _host.advance(16);
+        _host.move(p.x + dx, p.y + dy);
+    }
+    _host.release(p.x + dx, p.y + dy);
+}
+
+bool TourApp::waitUntilLocal(int hour, int minute, std::string& why) {
+    auto now = _host.clock().localNow();
+    double ms = ((hour * 60 + minute) - (now.hour * 60 + now.minute)) * 60000.0 - now.second * 1000.0;
+    if (ms < 0) {
+        why = "it is already past " + std::to_string(hour) + ":" + std::to_string(minute);
+        return false;
+    }
+    // In steps, as a day passes: idle stretches cost nothing, timers fire on the way.
+    while (ms > 0) {
+        double step = std::min(ms, 600000.0);
+        _host.advance(step);
+        ms -= step;
+    }
+    return true;
+}
+
+bool TourApp::waitForScreen(const std::string& name, double limitMs) {
+    for (double waited = 0; waited <= limitMs; waited += 50) {
+        if (currentScreen() == name) return true;
+        _host.advance(50);
+    }
+    return false;
+}
+
+const std::vector<TourStep>& tourSteps() { return STEPS; }
+
+}  // namespace frettle::shots

@@ -28,9 +28,10 @@ constexpr rt::LocalDateTime TOUR_TIME{.year = 2026, .month = 3, .day = 10, .hour
 constexpr double SETTLE_MS = 1500;
 // Into the intro: the sheet has unfolded and shows the logo.
 constexpr double INTRO_LOGO_MS = 1200;
-// Into the fold of a written worry, and into the badge's unlocking.
+// Into the fold of a written worry.
 constexpr double FOLDING_SHOT_MS = 250;
-constexpr double REVEAL_SHOT_MS = 300;
+// The start time fully shown (it shows from about 0.5 s to 2.2 s after the tap).
+constexpr double REVEAL_SHOT_MS = 1000;
 
 rt::Point centreOf(const rt::DisplayObject& item) {
     rt::Rect b = item.getBounds(nullptr);
@@ -206,13 +207,17 @@ const std::vector<TourStep> STEPS = {
      }},
     {"home-reveal",
      [](TourApp& app, std::string& why) {
-         // On to the evening: the period starts at 21:30 and the badge unlocks.
-         if (!app.waitUntilLocal(21, 30, why)) return false;
+         // A tap on the locked badge slides it up to show when the period starts.
+         auto* home = app.screen<HomeView>();
+         if (!home) return expectScreen(app, "HomeView", why);
+         app.tapOn(*home->worryButton()->asset());
          app.wait(REVEAL_SHOT_MS);
          return true;
      }},
     {"home-unlocked",
-     [](TourApp& app, std::string&) {
+     [](TourApp& app, std::string& why) {
+         // On to the evening: the period starts at 21:30 and the badge unlocks.
+         if (!app.waitUntilLocal(21, 30, why)) return false;
          app.wait(SETTLE_MS * 2);
          return true;
      }},

@@ -162,7 +162,7 @@ TEST_P(AddWorryKeyboardDismissal, PuttingTheKeyboardAwayLeavesOnlyOffIOSWithoutA
     if (c.selection != Dismissal::Selection::None) {
         ASSERT_TRUE(host.select(0, 7));
         host.frame();
-        EXPECT_EQ(screen().selectionActive(), AddWorryView::SELECTION_FRAMES);
+        EXPECT_EQ(screen().selectionActive(), 5);
         if (c.selection == Dismissal::Selection::SixFramesAgo) {
             ASSERT_TRUE(host.select(7, 7));
             for (int i = 0; i < 6; ++i) host.frame();
@@ -248,7 +248,7 @@ TEST_F(AddWorryEditing, AKeyboardStillMovingKeepsTheTextAreaWaiting) {
         host.frame();
         EXPECT_DOUBLE_EQ(footerBottom(), SCREEN_H - KEYBOARD - 10 * step);
         EXPECT_FALSE(s.textViewportValid());
-        EXPECT_EQ(s.softKeyboardStableCount(), AddWorryView::SOFT_KEYBOARD_WAIT_FRAMES);
+        EXPECT_EQ(s.softKeyboardStableCount(), 3);
     }
 }
 

@@ -160,6 +160,13 @@ TEST_F(AddWorryView_, AWorryIsSentOnce) {
     host.advance(2000);
     EXPECT_EQ(count(AppEvent::ADD_WORRY), 1);
     EXPECT_EQ(activeList().size(), 1u);
+    // Back now leaves like the confirmation panel: home, with the worry kept.
+    host.key(rt::Keys::BACK);
+    EXPECT_EQ(count(AppEvent::NAV_HOME), 1);
+    host.advance(2000);
+    EXPECT_EQ(current(), "HomeView");
+    EXPECT_EQ(count(AppEvent::ADD_WORRY), 1);
+    EXPECT_EQ(activeList().size(), 1u);
 }
 
 TEST_F(AddWorryView_, AfterSubmitTheScreenIsTrackedAsComplete) {

@@ -38,8 +38,8 @@ TEST_F(HomeBadge, ThePeriodStartingWhileHomeShowsUnlocksWithinASecond) {
     EXPECT_TRUE(badge("clockIcon")->visible());
     EXPECT_DOUBLE_EQ(badge("clockIcon")->alpha(), 1);
     EXPECT_DOUBLE_EQ(badge("clockIcon")->scaleX(), 1);
-    EXPECT_DOUBLE_EQ(badge("greyCircle")->scaleX(), FrettleStateUnlocked::UNLOCKED_DISC_SCALE);
-    EXPECT_EQ(badge("greyCircle")->colorTransform(), rt::ColorTransform::tint(HomeView::UNLOCKED_TINT, 1));
+    EXPECT_DOUBLE_EQ(badge("greyCircle")->scaleX(), 1.367);
+    EXPECT_EQ(badge("greyCircle")->colorTransform(), rt::ColorTransform::tint(0x0072CE, 1));
     EXPECT_NEAR(badge("title")->y(), 78, 1e-9);
     EXPECT_NE(home().cachedContent(), nullptr);
 }
@@ -181,7 +181,7 @@ TEST_F(HomeBadge, ThePeriodEndingRelocksAndTheRingRefillsOverSevenTenths) {
     EXPECT_TRUE(badge("lockIcon")->visible());
     EXPECT_DOUBLE_EQ(badge("lockIcon")->scaleX(), 1);
     EXPECT_FALSE(badge("clockIcon")->visible());
-    EXPECT_EQ(badge("greyCircle")->colorTransform(), rt::ColorTransform::tint(HomeView::UNLOCKED_TINT, 0));
+    EXPECT_EQ(badge("greyCircle")->colorTransform(), rt::ColorTransform::tint(0x0072CE, 0));
     EXPECT_NE(home().cachedContent(), nullptr);
 }
 
@@ -197,7 +197,7 @@ TEST_F(HomeBadge, ComingBackAfterTheReviewStartedFadesInTheUnlockedLookQuickly) 
     // The title reads "Start Frettle" at once: no title animation.
     EXPECT_EQ(badgeText("title"), "Start Frettle");
     host.advance(20);
-    EXPECT_DOUBLE_EQ(badge("greyCircle")->scaleX(), FrettleStateUnlocked::UNLOCKED_DISC_SCALE);
+    EXPECT_DOUBLE_EQ(badge("greyCircle")->scaleX(), 1.367);
     EXPECT_FALSE(badge("lockIcon")->visible());
     EXPECT_LT(badge("circle")->alpha(), 1);
     host.advance(200);

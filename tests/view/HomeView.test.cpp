@@ -36,7 +36,7 @@ TEST_F(HomeScreen, TheSheetSitsFoldedOnTheAddButtonBelowTheHeaderAndIsCachedWhil
     EXPECT_EQ(paper->icon(), PaperAnimationController::ICON_ADD);
     rt::Point content = home().addButton()->clip()->part("content")->transformTo(asset.get()).apply({0, 0});
     EXPECT_EQ(paper->closedPosition,
-              (AnimPosition{content.x, content.y - HomeView::PAPER_ABOVE_CONTENT, 0.24, 0.9}));
+              (AnimPosition{content.x, content.y - 37, 0.24, 0.9}));
     EXPECT_DOUBLE_EQ(paper->openPosition.animScale, 0.5);
     EXPECT_DOUBLE_EQ(paper->expandedPosition.x, 375 / 2.0);
     EXPECT_DOUBLE_EQ(paper->expandedPosition.y, 465 * Device::currentDevice().appScale());

@@ -105,7 +105,7 @@ void FrettleStateLocked::onEnter(IFrettleState* oldState) {
 
 void FrettleStateLocked::onFrettleSignal(const FrettleSignalData& data) {
     if (_animatingIn) return;
-    int approx = context()->timeUntilFrettle() / RING_STEP_SECONDS * RING_STEP_SECONDS;
+    int approx = static_cast<int>(std::floor(context()->timeUntilFrettle() / double(RING_STEP_SECONDS))) * RING_STEP_SECONDS;
     if (approx != _lastApproxTimeUntil) {
         invalidateCache();
         setWorryRingPercent(calcFrettlePercent());

@@ -2,26 +2,12 @@
 
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "runtime/host/HeadlessHost.h"
-#include "runtime/store/Storage.h"
-#include "runtime/util/Log.h"
-#include "src/Main.h"
-#include "src/controller/NavigationController.h"
-#include "src/core/AppComponent.h"
-#include "src/core/Registries.h"
-#include "src/device/Device.h"
-#include "src/event/AppEvent.h"
-#include "src/event/TrackingEvent.h"
-#include "src/model/Frettle.h"
-#include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/model/WorryStatus.h"
-#include "src/view/AppView.h"
-#include "src/view/Screens.h"
-#include "src/view/ViewRegistry.h"
-#include "tests/store/TempDir.h"
+#include "tests/support/AppScenario.h"
 
 namespace frettle::apptest {
 
@@ -65,19 +51,12 @@ struct Tracked {
     std::shared_ptr<const EventData> data;
 };
 
-struct AppScenario : ::testing::Test {
-    frettle_test::TempDir dir;
-    rt::HeadlessHost host{375, 667};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<Main> main;
+struct AppScenario : frettle_test::AppScenarioBase {
     std::vector<Tracked> tracked;
-    rt::log::Capture log;
 
     void SetUp() override {
         g_presented.clear();
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(dir.path());
-        storage->makeCurrent();
+        openStore();
         registerStandIns();
     }
     // Ours win over the real screens the app registers as it starts.
@@ -93,34 +72,19 @@ struct AppScenario : ::testing::Test {
         ViewRegistry::add<ReviewView>("ReviewView");
     }
     void TearDown() override {
-        if (main) main->removeFromParent();
-        main.reset();
-        for (const auto& name : STAND_INS) ViewRegistry::remove(name);
-        registerScreens();  // the real screens back for the tests after these
-        Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
+        closeApp();
+        restoreRealScreens(STAND_INS);  // the real screens back for the tests after these
+        forgetApp();
     }
 
-    // Stored values before the app starts.
-    void store(const std::string& key, rt::StoreValue value) {
-        storage->local(Settings::STORE_NAME).save(key, std::move(value));
-    }
-    // What the store holds, read through a second connection as a restarted app would.
-    std::optional<rt::StoreValue> stored(const std::string& key) {
-        rt::Storage reopened(dir.path());
-        return reopened.local(Settings::STORE_NAME).load(key);
-    }
     std::string storedText(const std::string& key) {
         auto v = stored(key);
         return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "<none>";
     }
 
     void boot() {
-        main = Main::create();
-        host.stage().addChild(main);  // starts the app, which registers its real screens
-        registerStandIns();
-        host.advance(1300);  // twelve actions on frames 6 … 72
+        // Starting the app registers its real screens; the stand-ins go in again after that.
+        startApp([this] { registerStandIns(); });  // twelve actions on frames 6 … 72
         main->dispatcher()->addEventListener(TrackingEvent::FLURRY_EVENT, [this](rt::Event& e) {
             tracked.push_back({e.type(), e.as<TrackingEvent>().dataPtr()});
         });
@@ -135,23 +99,12 @@ struct AppScenario : ::testing::Test {
         host.advance(3000);
         ASSERT_EQ(current(), "IntroView");
     }
-    std::string current() {
-        auto* nav = AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-        auto v = nav ? nav->currentView() : nullptr;
-        auto* c = dynamic_cast<AppComponent*>(v.get());
-        return c ? c->className() : "none";
-    }
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
     void navigate(const std::string& type, EventData data = {}) {
         send(type, std::move(data));
         host.advance(1000);
     }
     WorryList& active() { return *AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST); }
     WorryList& archived() { return *AppComponent::modelAs<WorryList>(ModelList::ARCHIVED_WORRIES); }
-    Frettle& frettle() { return *AppComponent::modelAs<Frettle>(ModelList::FRETTLE); }
     WorryPtr addWorry(const std::string& text) {
         auto w = Worry::create();
         w->setText(text);

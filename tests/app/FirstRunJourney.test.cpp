@@ -8,21 +8,13 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 
-#include "runtime/host/HeadlessHost.h"
 #include "runtime/notifications/LocalNotifications.h"
 #include "runtime/notifications/RecordingNotifications.h"
-#include "runtime/store/Storage.h"
-#include "src/Main.h"
-#include "src/controller/NavigationController.h"
-#include "src/core/AppComponent.h"
-#include "src/core/Registries.h"
-#include "src/device/Device.h"
-#include "src/model/Frettle.h"
 #include "src/model/FrettleNotifications.h"
-#include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/toolkit/ui/button/Button.h"
 #include "src/toolkit/ui/textInput/NativeText.h"
@@ -36,7 +28,7 @@
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
-#include "tests/store/TempDir.h"
+#include "tests/support/AppScenario.h"
 
 using namespace frettle;
 
@@ -45,13 +37,11 @@ namespace {
 constexpr const char* FIRST_WORRY = "  The dentist on Friday, and whether the filling will hurt.\n";
 constexpr const char* FIRST_WORRY_STORED = "The dentist on Friday, and whether the filling will hurt.";
 
-struct FirstRunJourney : ::testing::Test {
-    frettle_test::TempDir dir;
-    rt::HeadlessHost host{750, 1334};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<Main> main;
+struct FirstRunJourney : frettle_test::AppScenarioBase {
     // The platform's notification centre outlives the app between the two launches.
     std::shared_ptr<rt::RecordingNotifications> notices = std::make_shared<rt::RecordingNotifications>();
+
+    FirstRunJourney() : AppScenarioBase(750, 1334) {}
 
     void SetUp() override {
         host.clock().setTimeZone("Europe/London");
@@ -66,30 +56,17 @@ struct FirstRunJourney : ::testing::Test {
 
     // A fresh process on the data folder: new store connections, new components.
     void launch() {
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(dir.path());
-        storage->makeCurrent();
-        main = Main::create();
-        host.stage().addChild(main);
+        openStore();
+        startApp();
     }
     void quit() {
-        if (main) main->removeFromParent();
-        main.reset();
-        Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
+        closeApp();
+        forgetApp();
     }
 
-    NavigationController& nav() { return *AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV); }
-    std::string current() {
-        // Navigation itself comes with one of the start-up actions.
-        if (!AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)) return "none";
-        auto* c = dynamic_cast<AppComponent*>(nav().currentView().get());
-        return c ? c->className() : "none";
-    }
     template <class T>
     T& screen() {
-        auto* view = dynamic_cast<T*>(nav().currentView().get());
+        auto* view = currentAs<T>();
         if (!view) throw std::logic_error("not the screen expected; showing " + current());
         return *view;
     }
@@ -106,46 +83,21 @@ struct FirstRunJourney : ::testing::Test {
         return waitFor([&] { return current() == name; }, limitMs);
     }
 
-    static rt::Point centreOf(const rt::DisplayObject& item) {
-        rt::Rect b = item.getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void tapOn(const rt::DisplayObject& item) {
-        rt::Point p = centreOf(item);
-        host.tap(p.x, p.y);
-    }
     void press(const IUIControl& control) { tapOn(*control.asset()); }
 
-    // A finger put down, moved by (dx, dy) in even steps a frame apart, rested, and lifted.
-    void drag(rt::Point from, double dx, double dy, int steps) {
-        host.press(from.x, from.y);
-        for (int i = 1; i <= steps; ++i) {
-            host.advance(16);
-            host.move(from.x + dx * i / steps, from.y + dy * i / steps);
-        }
-        for (int i = 0; i < 8; ++i) {
-            host.advance(16);
-            host.move(from.x + dx, from.y + dy);
-        }
-        host.release(from.x + dx, from.y + dy);
-    }
     // A sideways swipe over the onboarding pages, lifted while still moving.
     void swipe(double dx) {
         double y = host.stage().stageHeight() * 0.45;
         double x = host.stage().stageWidth() / 2 - dx / 2;
-        host.press(x, y);
-        for (int i = 1; i <= 8; ++i) {
-            host.advance(16);
-            host.move(x + dx * i / 8, y);
-        }
-        host.release(x + dx, y);
+        drag({x, y}, dx, 0, 8, 0);
         host.advance(1500);
     }
 
     // Turns a wheel of the time picker by whole rows (positive: later values).
     void turn(SetTimeView& picker, SetTimeView::Column column, int rows) {
         double row = picker.list(column)->spacing() * picker.picker()->scaleY();
-        drag(centreOf(*picker.gestures(column)->view()), 0, -rows * row, 4 + 2 * std::abs(rows));
+        // Rested before it is lifted, so the wheel stops where the finger left it.
+        drag(centreOf(*picker.gestures(column)->view()), 0, -rows * row, 4 + 2 * std::abs(rows), 8);
         host.advance(1500);
     }
     static int wheelIndex(SetTimeView& picker, SetTimeView::Column column) {
@@ -154,12 +106,7 @@ struct FirstRunJourney : ::testing::Test {
 
     std::string skipLabel() { return screen<IntroView>().skipButton()->text(); }
 
-    std::optional<rt::StoreValue> stored(const std::string& key) {
-        rt::Storage reopened(dir.path());
-        return reopened.local(Settings::STORE_NAME).load(key);
-    }
     WorryList& activeList() { return *AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST); }
-    Frettle& frettle() { return *AppComponent::modelAs<Frettle>(ModelList::FRETTLE); }
 
     // The reminder's next firing, in local clock time of the test's zone.
     std::optional<rt::LocalDateTime> nextReminder() {

@@ -6,42 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "runtime/display/TextField.h"
-#include "runtime/host/HeadlessHost.h"
-#include "runtime/store/Storage.h"
-#include "runtime/util/Log.h"
-#include "src/Main.h"
-#include "src/controller/NavigationController.h"
-#include "src/core/AppComponent.h"
-#include "src/core/Registries.h"
-#include "src/device/Device.h"
-#include "src/event/AppEvent.h"
-#include "src/event/SoundEvent.h"
-#include "src/event/TrackingEvent.h"
-#include "src/model/Frettle.h"
-#include "src/model/Settings.h"
-#include "src/view/AppView.h"
 #include "src/view/IIntroView.h"
-#include "src/view/Screens.h"
-#include "src/view/ViewRegistry.h"
 #include "src/view/home/FrettleStateLocked.h"
 #include "src/view/home/FrettleStateReady.h"
 #include "src/view/home/FrettleStateUnlocked.h"
 #include "src/view/home/HomeView.h"
-#include "tests/store/TempDir.h"
+#include "tests/support/AppScenario.h"
 
 namespace frettle::hometest {
 
-class StandInScreen : public AppView {
-public:
-    StandInScreen(DispatcherPtr d, const std::string& name)
-        : AppView(std::move(d), rt::DisplayContainer::create(name)) {}
-};
+using frettle_test::Heard;
+using frettle_test::StandInScreen;
 
 // An intro whose onboarding pages are up (or not, when its sheet went straight home).
 inline bool g_introShowsHelp = true;
@@ -50,28 +30,10 @@ public:
     IntroView(DispatcherPtr d, std::shared_ptr<const EventData>) : StandInScreen(std::move(d), "IntroView") {}
     bool isDisplayingHelp() const override { return g_introShowsHelp; }
 };
-class AddWorryView : public StandInScreen {
-public:
-    AddWorryView(DispatcherPtr d, std::shared_ptr<const EventData>) : StandInScreen(std::move(d), "AddWorryView") {}
-};
-class ReviewView : public StandInScreen {
-public:
-    ReviewView(DispatcherPtr d, std::shared_ptr<const EventData>) : StandInScreen(std::move(d), "ReviewView") {}
-};
+FRETTLE_STAND_IN_SCREEN(AddWorryView);
+FRETTLE_STAND_IN_SCREEN(ReviewView);
 
-struct Heard {
-    std::string type;
-    std::string what;  // sound id, tracking name or event label; "" for application events
-    std::shared_ptr<const EventData> data;
-};
-
-struct HomeScenario : ::testing::Test {
-    frettle_test::TempDir dir;
-    rt::HeadlessHost host{375, 667};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<Main> main;
-    std::vector<Heard> heard;
-    rt::log::Capture log;
+struct HomeScenario : frettle_test::AppScenarioBase {
     // The app's own intro instead of the stand-in.
     bool realIntro = false;
     // The home screen navigation built last.
@@ -79,34 +41,20 @@ struct HomeScenario : ::testing::Test {
 
     void SetUp() override {
         g_introShowsHelp = true;
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(dir.path());
-        storage->makeCurrent();
+        openStore();
         // 2026-03-10 14:37 local.
         setLocalTime(14, 37);
     }
     void TearDown() override {
-        if (main) main->removeFromParent();
-        main.reset();
-        for (const char* name : {"IntroView", "AddWorryView", "ReviewView"}) ViewRegistry::remove(name);
-        registerScreens();
+        closeApp();
+        restoreRealScreens({"IntroView", "AddWorryView", "ReviewView"});
         HomeView::setHelpOverlayFactory({});
-        Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
+        forgetApp();
     }
 
-    void setLocalTime(int hour, int minute, int second = 0) {
-        host.clock().setLocal(
-            rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = hour, .minute = minute, .second = second});
-    }
     void standIns() {
         // The real home screen, remembered as it is built (before navigation shows it).
-        ViewRegistry::add({"HomeView", [this](DispatcherPtr d, std::shared_ptr<const EventData> data) {
-                               auto view = std::make_shared<HomeView>(std::move(d), std::move(data));
-                               built = view;
-                               return std::static_pointer_cast<IAppComponent>(view);
-                           }});
+        registerWatched("HomeView", built);
         if (!realIntro) ViewRegistry::add<IntroView>("IntroView");
         ViewRegistry::add<AddWorryView>("AddWorryView");
         ViewRegistry::add<ReviewView>("ReviewView");
@@ -114,32 +62,14 @@ struct HomeScenario : ::testing::Test {
 
     // Start-up and the splash, up to the intro stand-in.
     void boot() {
-        main = Main::create();
-        host.stage().addChild(main);
-        standIns();
-        host.advance(1300);
-        auto& d = *main->dispatcher();
-        d.addEventListener(SoundEvent::PLAY_SFX, [this](rt::Event& e) {
-            heard.push_back({e.type(), e.as<AppEvent>().requireData().text(SoundEvent::ID), nullptr});
-        });
-        for (const auto& type : {TrackingEvent::FLURRY_EVENT, TrackingEvent::GA_SCREEN_VIEW})
-            d.addEventListener(type, [this](rt::Event& e) {
-                const auto& t = e.as<TrackingEvent>();
-                heard.push_back({e.type(), t.data()->text(TrackingEvent::NAME), t.dataPtr()});
-            });
-        d.addEventListener(TrackingEvent::GA_EVENT, [this](rt::Event& e) {
-            const auto& t = e.as<TrackingEvent>();
-            heard.push_back({e.type(), t.data()->getOr<std::string>(TrackingEvent::LABEL, ""), t.dataPtr()});
-        });
-        for (const auto& type : {AppEvent::NAV_ADD_WORRY, AppEvent::NAV_REVIEW, AppEvent::NAV_MY_WORRIES_ONBOARDING})
-            d.addEventListener(type, [this](rt::Event& e) { heard.push_back({e.type(), "", e.as<AppEvent>().dataPtr()}); });
+        startApp([this] { standIns(); });
+        hearSounds();
+        hearTracking({TrackingEvent::FLURRY_EVENT, TrackingEvent::GA_SCREEN_VIEW});
+        hearGaEvents();
+        hearRequests({AppEvent::NAV_ADD_WORRY, AppEvent::NAV_REVIEW, AppEvent::NAV_MY_WORRIES_ONBOARDING});
         if (realIntro) return;
         host.advance(3000);
         ASSERT_EQ(current(), "IntroView");
-    }
-    // Stored values before the app starts.
-    void store(const std::string& key, rt::StoreValue value) {
-        storage->local(Settings::STORE_NAME).save(key, std::move(value));
     }
     // The period, as the set-period screen would store it.
     void setPeriod(int hours, int minutes, int durationSeconds = 900) {
@@ -158,14 +88,6 @@ struct HomeScenario : ::testing::Test {
         ASSERT_EQ(current(), "HomeView");
     }
 
-    std::string current() {
-        auto* c = dynamic_cast<AppComponent*>(currentView().get());
-        return c ? c->className() : "none";
-    }
-    AppViewPtr currentView() {
-        auto* nav = AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-        return nav ? nav->currentView() : nullptr;
-    }
     // The latest home screen, from the moment it is built.
     HomeView& home() {
         auto view = built.lock();
@@ -182,10 +104,6 @@ struct HomeScenario : ::testing::Test {
     template <class F>
     void advanceUntil(F done, double ms = 3000) {
         for (double t = 0; t < ms && !done(); t += 5) host.advance(5);
-    }
-    Frettle& frettle() { return *AppComponent::modelAs<Frettle>(ModelList::FRETTLE); }
-    bool uiEnabled() {
-        return AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)->getUIEnabled();
     }
     std::string stateName() { return home().frettleState() ? home().frettleState()->name() : "none"; }
 
@@ -212,14 +130,6 @@ struct HomeScenario : ::testing::Test {
         return field ? field->text() : "<no text field>";
     }
 
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
-    static rt::Point centreOf(const rt::DisplayObject& item) {
-        rt::Rect b = item.getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
     void pressBadge() {
         rt::Point p = centreOf(*badge("greyCircle"));
         host.press(p.x, p.y);
@@ -229,24 +139,6 @@ struct HomeScenario : ::testing::Test {
         rt::Point p = centreOf(*home().addButton()->clip()->part("content"));
         host.press(p.x, p.y);
         host.release(p.x, p.y);
-    }
-
-    int count(const std::string& type, const std::string& what = "") const {
-        int n = 0;
-        for (const auto& h : heard)
-            if (h.type == type && h.what == what) ++n;
-        return n;
-    }
-    const Heard* last(const std::string& type) const {
-        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
-            if (it->type == type) return &*it;
-        return nullptr;
-    }
-
-    // Where screenshots go: $FRETTLE_SHOTS_DIR when set, else this test's own folder.
-    std::string shotPath(const std::string& name) const {
-        const char* out = std::getenv("FRETTLE_SHOTS_DIR");
-        return (out && *out ? std::string(out) : dir.path()) + "/" + name + ".png";
     }
 };
 

@@ -1,0 +1,261 @@
+#pragma once
+
+// The real app on the headless host, started on a fresh data folder, with what the scenario
+// tests around it share: stand-in screens, a record of what the app asked for (sounds, tracking,
+// application requests), the screen navigation shows, taps and drags by a finger, the store as
+// a restarted app reads it, and a tidy end for whichever test runs next.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/store/Storage.h"
+#include "runtime/util/Log.h"
+#include "src/Main.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/event/SoundEvent.h"
+#include "src/event/TrackingEvent.h"
+#include "src/model/Frettle.h"
+#include "src/model/Settings.h"
+#include "src/view/AppView.h"
+#include "src/view/Screens.h"
+#include "src/view/ViewRegistry.h"
+#include "tests/store/TempDir.h"
+
+namespace frettle_test {
+
+// A screen that is only its name: it stands in for a real one around the screens under test.
+class StandInScreen : public frettle::AppView {
+public:
+    StandInScreen(frettle::DispatcherPtr d, const std::string& name)
+        : AppView(std::move(d), rt::DisplayContainer::create(name)) {}
+};
+
+// A stand-in screen class navigation can build under the name `Name`. Navigation and the tests
+// tell screens apart by their class name, so each stand-in is a class of its own.
+#define FRETTLE_STAND_IN_SCREEN(Name)                                                       \
+    class Name : public ::frettle_test::StandInScreen {                                     \
+    public:                                                                                 \
+        Name(::frettle::DispatcherPtr d, std::shared_ptr<const ::frettle::EventData>)       \
+            : StandInScreen(std::move(d), #Name) {}                                         \
+    }
+
+// One thing the app asked for, in order: a sound, a tracking event or an application request.
+struct Heard {
+    std::string type;
+    std::string what;  // sound id, tracking name, screen name, event label or action; "" for app events
+    std::shared_ptr<const frettle::EventData> data;
+};
+
+struct AppScenarioBase : ::testing::Test {
+    TempDir dir;
+    rt::HeadlessHost host;
+    std::unique_ptr<rt::Storage> storage;
+    std::shared_ptr<frettle::Main> main;
+    std::vector<Heard> heard;
+    rt::log::Capture log;
+
+    explicit AppScenarioBase(int width = 375, int height = 667) : host{width, height} {}
+
+    void SetUp() override { openStore(); }
+    void TearDown() override {
+        closeApp();
+        forgetApp();
+    }
+
+    // ---- Life of the app
+
+    // Empty registries and a new store connection on the data folder, as a fresh process has.
+    void openStore() {
+        frettle::AppComponent::clearRegistries();
+        storage = std::make_unique<rt::Storage>(dir.path());
+        storage->makeCurrent();
+    }
+    // The app on the stage, which starts it.
+    void startApp() {
+        main = frettle::Main::create();
+        host.stage().addChild(main);
+    }
+    // The app started; `screens` registers the screens that win over the ones the app files as
+    // it starts; then the start-up actions run (the splash is up afterwards).
+    void startApp(const std::function<void()>& screens) {
+        startApp();
+        screens();
+        host.advance(1300);
+    }
+    // Off the stage and gone.
+    void closeApp() {
+        if (main) main->removeFromParent();
+        main.reset();
+    }
+    // What the app left behind in the process: the device, the registries, the store connection.
+    void forgetApp() {
+        frettle::Device::reset();
+        frettle::AppComponent::clearRegistries();
+        storage.reset();
+    }
+    // The stand-ins called `names` go, and the app's own screens come back.
+    static void restoreRealScreens(const std::vector<std::string>& names) {
+        for (const auto& name : names) frettle::ViewRegistry::remove(name);
+        frettle::registerScreens();
+    }
+    // The real screen class `T` under `name`, remembered in `built` as navigation builds it
+    // (before it is displayed).
+    template <class T>
+    static void registerWatched(const std::string& name, std::weak_ptr<T>& built) {
+        frettle::ViewRegistry::add(
+            {name, [&built](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
+                 auto view = std::make_shared<T>(std::move(d), std::move(data));
+                 built = view;
+                 return std::static_pointer_cast<frettle::IAppComponent>(view);
+             }});
+    }
+
+    // 2026-03-10 (a Tuesday), local time.
+    void setLocalTime(int hour, int minute, int second = 0) {
+        host.clock().setLocal(
+            rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = hour, .minute = minute, .second = second});
+    }
+
+    // ---- The store
+
+    // Stored values before the app starts.
+    void store(const std::string& key, rt::StoreValue value) {
+        storage->local(frettle::Settings::STORE_NAME).save(key, std::move(value));
+    }
+    // What the store holds, read through a second connection as a restarted app would.
+    std::optional<rt::StoreValue> stored(const std::string& key) const {
+        rt::Storage reopened(dir.path());
+        return reopened.local(frettle::Settings::STORE_NAME).load(key);
+    }
+
+    // ---- What the app asked for, into `heard`
+
+    void hearSounds() {
+        main->dispatcher()->addEventListener(frettle::SoundEvent::PLAY_SFX, [this](rt::Event& e) {
+            const auto& a = e.as<frettle::AppEvent>();
+            heard.push_back({e.type(), a.requireData().text(frettle::SoundEvent::ID), a.dataPtr()});
+        });
+    }
+    // Tracking events of `types`, by their name.
+    void hearTracking(std::initializer_list<std::string> types) {
+        for (const auto& type : types)
+            main->dispatcher()->addEventListener(type, [this](rt::Event& e) {
+                const auto& t = e.as<frettle::TrackingEvent>();
+                heard.push_back({e.type(), t.data()->text(frettle::TrackingEvent::NAME), t.dataPtr()});
+            });
+    }
+    // Analytics events, by the field `key` (their label unless told).
+    void hearGaEvents(const std::string& key = frettle::TrackingEvent::LABEL) {
+        main->dispatcher()->addEventListener(frettle::TrackingEvent::GA_EVENT, [this, key](rt::Event& e) {
+            const auto& t = e.as<frettle::TrackingEvent>();
+            heard.push_back({e.type(), t.data()->getOr<std::string>(key, ""), t.dataPtr()});
+        });
+    }
+    // Application events of `types`, with their data.
+    void hearRequests(std::initializer_list<std::string> types) {
+        for (const auto& type : types)
+            main->dispatcher()->addEventListener(type, [this](rt::Event& e) {
+                heard.push_back({e.type(), "", e.as<frettle::AppEvent>().dataPtr()});
+            });
+    }
+
+    std::vector<std::string> what(const std::string& type) const {
+        std::vector<std::string> out;
+        for (const auto& h : heard)
+            if (h.type == type) out.push_back(h.what);
+        return out;
+    }
+    int count(const std::string& type, const std::string& what = "") const {
+        int n = 0;
+        for (const auto& h : heard)
+            if (h.type == type && h.what == what) ++n;
+        return n;
+    }
+    const Heard* last(const std::string& type) const {
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+            if (it->type == type) return &*it;
+        return nullptr;
+    }
+    const Heard* last(const std::string& type, const std::string& what) const {
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+            if (it->type == type && it->what == what) return &*it;
+        return nullptr;
+    }
+
+    // ---- The app's parts
+
+    frettle::NavigationController& nav() {
+        return *frettle::AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+    }
+    frettle::AppViewPtr currentView() {
+        auto* nav = frettle::AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+        return nav ? nav->currentView() : nullptr;
+    }
+    // The class name of the screen navigation shows, or "none".
+    std::string current() {
+        auto* c = dynamic_cast<frettle::AppComponent*>(currentView().get());
+        return c ? c->className() : "none";
+    }
+    // The screen navigation shows, when it is a `T`.
+    template <class T>
+    T* currentAs() {
+        return dynamic_cast<T*>(currentView().get());
+    }
+    bool uiEnabled() { return nav().getUIEnabled(); }
+    frettle::Frettle& frettle() {
+        return *frettle::AppComponent::modelAs<frettle::Frettle>(frettle::ModelList::FRETTLE);
+    }
+
+    void send(const std::string& type, frettle::EventData data = {}) {
+        frettle::AppEvent e(type, std::move(data));
+        main->dispatcher()->dispatchEvent(e);
+    }
+
+    // ---- A finger on the screen
+
+    // Screen centre of a display item.
+    static rt::Point centreOf(const rt::DisplayObject& item) {
+        rt::Rect b = item.getBounds(nullptr);
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+    void tapOn(const rt::DisplayObject& item) {
+        rt::Point p = centreOf(item);
+        host.tap(p.x, p.y);
+    }
+    // A finger put down at `from`, moved by (dx, dy) in `steps` even moves a frame apart, held
+    // still there for `restFrames` frames (none: lifted while moving), and lifted.
+    void drag(rt::Point from, double dx, double dy, int steps, int restFrames) {
+        host.press(from.x, from.y);
+        for (int i = 1; i <= steps; ++i) {
+            host.advance(16);
+            host.move(from.x + dx * i / steps, from.y + dy * i / steps);
+        }
+        for (int i = 0; i < restFrames; ++i) {
+            host.advance(16);
+            host.move(from.x + dx, from.y + dy);
+        }
+        host.release(from.x + dx, from.y + dy);
+    }
+
+    // Where screenshots go: $FRETTLE_SHOTS_DIR when set, else this test's own folder.
+    std::string shotPath(const std::string& name) const {
+        const char* out = std::getenv("FRETTLE_SHOTS_DIR");
+        return (out && *out ? std::string(out) : dir.path()) + "/" + name + ".png";
+    }
+};
+
+}  // namespace frettle_test

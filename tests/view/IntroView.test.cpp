@@ -128,9 +128,14 @@ TEST_F(IntroScenario, ADotJumpsToItsPageWithTheInterfaceLockedAndNoPageTracking)
     EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP), int(clicksBefore + 1));
     EXPECT_FALSE(uiEnabled());
     EXPECT_EQ(pages().listTweenToIndex(), 2);
-    host.advance(350);
-    EXPECT_GT(pageIndex(), 0.2);
-    EXPECT_LT(pageIndex(), 1.8);
+    // Cubic ease-in-out over 0.7 s: slow off the mark (a quarter of the way in, an eighth of a
+    // page where a linear move would be at half a page), half way at half time.
+    host.advance(175);
+    EXPECT_GT(pageIndex(), 0.05);
+    EXPECT_LT(pageIndex(), 0.3);
+    host.advance(175);
+    EXPECT_GT(pageIndex(), 0.75);
+    EXPECT_LT(pageIndex(), 1.25);
     EXPECT_FALSE(uiEnabled());
     host.advance(400);
     EXPECT_DOUBLE_EQ(pageIndex(), 2);

@@ -1,13 +1,12 @@
 #include "src/view/intro/HelpListItem02SetTime.h"
 
 #include "src/core/Assets.h"
-#include "src/device/Device.h"
 
 namespace frettle {
 
 void HelpListItem02SetTime::addArt() {
     _timeIcon = assets().create(TIME_ICON);
-    _timeIcon->setScale(Device::currentDevice().scaleY());
+    _timeIcon->setScale(artScale());
     rt::Point centre = artCentre();
     _timeIcon->setPosition(centre.x, centre.y);
     addChild(_timeIcon);

@@ -2,12 +2,11 @@
 
 #include "runtime/display/TextField.h"
 #include "src/core/Assets.h"
-#include "src/device/Device.h"
 
 namespace frettle {
 
 void HelpListItem04Start::addArt() {
-    _paper = makeSheet(PaperAnimationController::ICON_ADD, Device::currentDevice().scaleY());
+    _paper = makeSheet(PaperAnimationController::ICON_ADD, artScale());
     _paper->openPosition.copy(_paper->closedPosition);
     _paper->attach(self(), 1, PaperAnimationController::STATE_OPEN);
 

@@ -127,14 +127,17 @@ void IntroHelpView::onIndicatorPress(rt::Event& e) {
     _gestures->cancelDrag();
     int dot = _indicator->getButtonIndex(dynamic_cast<const rt::DisplayObject*>(e.target()));
     if (dot < 0) return;
-    if (!uiEnabled()) {
-        rt::log::debug("IntroHelpView ignored a dot press while the interface is locked");
-        return;
-    }
+    // A dot always jumps, also while the interface is locked. A press during a jump takes it
+    // over from wherever the list has got to: the running jump stops without calling back and
+    // the new one keeps the lock the first one took, given back once, when the last one ends.
+    if (_jump) _jump->kill();
+    _jump.reset();
     _list->stopThrow();
     _listTweenToIndex = dot;
-    _holdsLock = true;
-    setUIEnabled(false);
+    if (!_holdsLock) {
+        _holdsLock = true;
+        setUIEnabled(false);
+    }
     _jump = rt::Tween::to(_list, JUMP_SECONDS,
                           {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
                                         &ScrollingListView::setScrollIndexFloat, static_cast<double>(dot))},

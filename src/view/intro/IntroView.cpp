@@ -103,10 +103,13 @@ void IntroView::onViewDisplayed() {
     d.dispatchEvent(TrackingEvent::gaScreenView(GATrackingId::INTRO_SCREEN));
     if (!_paper) {
         Settings* s = settings();
-        if (s && s->dontShowIntro())
-            goHome();
-        else
+        if (s && s->dontShowIntro()) {
+            // Navigation takes requests again only once this call is over.
+            auto& timers = rt::Runtime::current().timers();
+            _timer = rt::ScopedTimer(timers, timers.setTimeout(0, [this] { goHome(); }));
+        } else {
             showPages();
+        }
         return;
     }
     _paper->playAnim(Paper::ANIM_IN, [this] { onSheetIn(); });

@@ -34,7 +34,9 @@ public:
     void fillRect(const Rect& r, std::uint32_t argb);
     // Writes the picture as PNG; false (and a debug log line) on failure.
     bool savePng(const std::string& path) const;
-    // Call after writing to data() directly, so Cairo drops what it cached.
+    // Call after writing to data() directly, so Cairo drops what it cached. Pixel edits do not
+    // reach the renderer by themselves: invalidate the Bitmap showing them (DirtyContent), or
+    // it may go on showing a kept picture of the old pixels.
     void markDirty();
 
 private:

@@ -210,6 +210,7 @@ public:
             if (item.cacheAsBitmap() && _target != Target::Snapshot) {
                 // The cached picture is the layer already.
                 if (CachePlan plan = planCache(item, m); plan.ok) {
+                    dropLayerPicture(item);
                     blitCache(item, plan, alpha);
                     return;
                 }
@@ -547,6 +548,8 @@ public:
             shown = false;
         }
         if (shown && !m.isInvertible()) shown = false;  // scaled to nothing
+        // Nothing shows it now: a faded-out overlay left on the stage must not keep its pictures.
+        if (!shown) rec.drawCache.reset();
 
         Rect bounds;
         if (shown) {
@@ -607,6 +610,15 @@ struct Renderer::Impl {
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() = default;
+
+std::size_t Renderer::keptPictureBytes(const DisplayObject& item) {
+    const auto& dc = item.renderRecord().drawCache;
+    if (!dc) return 0;
+    std::size_t bytes = 0;
+    for (const auto* pic : {&dc->own, &dc->layer})
+        if (pic->pixels) bytes += std::size_t(pic->pixels->width()) * std::size_t(pic->pixels->height()) * 4;
+    return bytes;
+}
 
 Rect Renderer::render(Stage& stage, BitmapData& target) {
     Rect targetRect{0, 0, double(target.width()), double(target.height())};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -49,6 +50,8 @@ public:
         Rect lastDamage;
     };
     const Stats& stats() const { return _stats; }
+    // Bytes of the pictures the renderer keeps for `item` itself (not its children).
+    static std::size_t keptPictureBytes(const DisplayObject& item);
 
 private:
     struct Impl;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayContainer.h"
@@ -309,6 +311,29 @@ TEST_F(FadingLayer, LeavingTheStageLetsThePicturesGo) {
     stage->addChild(layer);  // back again: drawn afresh
     frame();
     EXPECT_PIXEL(*target, 35, 15, red(0.5));
+}
+
+// A faded-out or hidden overlay left on the stage, or one that turns into a cached picture,
+// lets its kept picture go at the next frame.
+TEST_F(FadingLayer, AnOverlayThatNoLongerShowsLetsItsPictureGo) {
+    const std::vector<std::pair<std::string, std::function<void(DisplayContainer&)>>> ends = {
+        {"faded to nothing", [](DisplayContainer& l) { l.setAlpha(0); }},
+        {"hidden", [](DisplayContainer& l) { l.setVisible(false); }},
+        {"cached as a bitmap", [](DisplayContainer& l) { l.setCacheAsBitmap(true); }},
+    };
+    for (const auto& [name, end] : ends) {
+        SCOPED_TRACE(name);
+        layer->setVisible(true);
+        layer->setCacheAsBitmap(false);
+        layer->setAlpha(0.4);
+        frame();
+        layer->setAlpha(0.5);
+        frame();
+        ASSERT_GT(Renderer::keptPictureBytes(*layer), 0u);
+        end(*layer);
+        frame();
+        EXPECT_EQ(Renderer::keptPictureBytes(*layer), 0u);
+    }
 }
 
 struct SnapCase {

@@ -107,22 +107,28 @@ void BM_FromJSON(benchmark::State& state) {
 BENCHMARK(BM_FromJSON)->Unit(benchmark::kMillisecond);
 
 // One add with its WORRY_LIST_UPDATED; the listener only looks at the payload.
+// Times adding one more worry to the full list; taking it out again is not timed.
+template <class List>
+void timeAdds(benchmark::State& state, List& list) {
+    std::uint32_t n = WORRIES;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WorryPtr w = sampleWorry(n++);
+        state.ResumeTiming();
+        list.add(w);
+        state.PauseTiming();
+        list.remove(*w);
+        state.ResumeTiming();
+    }
+}
+
 void BM_AddWithAnnouncement(benchmark::State& state) {
     auto& f = fixture();
     std::size_t announced = 0;
     auto heard = f.dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
         announced = e.as<AppEvent>().requireData().get<WorryList::Worries>("worries").size();
     });
-    std::uint32_t n = WORRIES;
-    for (auto _ : state) {
-        state.PauseTiming();
-        WorryPtr w = sampleWorry(n++);
-        state.ResumeTiming();
-        f.list.add(w);
-        state.PauseTiming();
-        f.list.remove(*w);
-        state.ResumeTiming();
-    }
+    timeAdds(state, f.list);
     benchmark::DoNotOptimize(announced);
 }
 BENCHMARK(BM_AddWithAnnouncement)->Unit(benchmark::kMillisecond);
@@ -135,16 +141,7 @@ void BM_AddAndSave(benchmark::State& state) {
         auto* list = dynamic_cast<WorryList*>(e.as<AppEvent>().appComponent());
         saved = list->toJSON().size();
     });
-    std::uint32_t n = WORRIES;
-    for (auto _ : state) {
-        state.PauseTiming();
-        WorryPtr w = sampleWorry(n++);
-        state.ResumeTiming();
-        f.list.add(w);
-        state.PauseTiming();
-        f.list.remove(*w);
-        state.ResumeTiming();
-    }
+    timeAdds(state, f.list);
     benchmark::DoNotOptimize(saved);
 }
 BENCHMARK(BM_AddAndSave)->Unit(benchmark::kMillisecond);

@@ -32,10 +32,14 @@ struct Row {
 
 const char* unitName(benchmark::TimeUnit unit) {
     switch (unit) {
-        case benchmark::kNanosecond: return "ns";
-        case benchmark::kMicrosecond: return "us";
-        case benchmark::kMillisecond: return "ms";
-        case benchmark::kSecond: return "s";
+        case benchmark::kNanosecond:
+            return "ns";
+        case benchmark::kMicrosecond:
+            return "us";
+        case benchmark::kMillisecond:
+            return "ms";
+        case benchmark::kSecond:
+            return "s";
     }
     return "?";
 }
@@ -92,7 +96,8 @@ public:
         std::printf("%s\n", std::string(nameWidth + 48, '-').c_str());
         for (const auto& r : _rows) {
             if (!r.error.empty()) {
-                std::printf("%-*s  ERROR: %s\n", static_cast<int>(nameWidth), r.name.c_str(), r.error.c_str());
+                std::printf("%-*s  ERROR: %s\n", static_cast<int>(nameWidth), r.name.c_str(),
+                            r.error.c_str());
                 continue;
             }
             std::string counters;
@@ -100,9 +105,9 @@ public:
                 if (!counters.empty()) counters += "  ";
                 counters += name + "=" + figure(value);
             }
-            std::printf("%-*s %9s %-2s %9s %-2s %11lld  %s\n", static_cast<int>(nameWidth), r.name.c_str(),
-                        figure(r.realTime).c_str(), r.unit.c_str(), figure(r.cpuTime).c_str(), r.unit.c_str(),
-                        r.iterations, counters.c_str());
+            std::printf("%-*s %9s %-2s %9s %-2s %11lld  %s\n", static_cast<int>(nameWidth),
+                        r.name.c_str(), figure(r.realTime).c_str(), r.unit.c_str(),
+                        figure(r.cpuTime).c_str(), r.unit.c_str(), r.iterations, counters.c_str());
         }
     }
 
@@ -121,13 +126,15 @@ public:
             rows.push_back(std::move(j));
         }
         std::ofstream out(path);
-        out << nlohmann::json{{"machine", {{"cpus", _cpus}, {"mhz", _mhz}}}, {"benchmarks", rows}}.dump(2)
+        out << nlohmann::json{{"machine", {{"cpus", _cpus}, {"mhz", _mhz}}}, {"benchmarks", rows}}
+                   .dump(2)
             << "\n";
         return static_cast<bool>(out);
     }
 
     bool anyError() const {
-        return std::any_of(_rows.begin(), _rows.end(), [](const Row& r) { return !r.error.empty(); });
+        return std::any_of(_rows.begin(), _rows.end(),
+                           [](const Row& r) { return !r.error.empty(); });
     }
 
 private:

@@ -75,7 +75,8 @@ struct HomeApp {
         main->dispatcher()->dispatchEvent(e);
     }
     HomeView* home() {
-        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
+            frettle::ControllerList::ROOT_NAV);
         return nav ? dynamic_cast<HomeView*>(nav->currentView().get()) : nullptr;
     }
 };
@@ -132,12 +133,15 @@ void BM_HomeUnlockFrame(benchmark::State& state) {
         auto begin = std::chrono::steady_clock::now();
         app.host.advance(FRAME_MS);
         app.host.render();
-        frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+        frameMicros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+                .count());
     }
     std::sort(frameMicros.begin(), frameMicros.end());
     if (!frameMicros.empty()) {
         state.counters["p50_frame_us"] = frameMicros[frameMicros.size() / 2];
-        state.counters["p95_frame_us"] = frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
+        state.counters["p95_frame_us"] =
+            frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
     }
 }
 BENCHMARK(BM_HomeUnlockFrame)->Unit(benchmark::kMicrosecond);

@@ -67,7 +67,8 @@ struct Home {
             text->setWordWrap(true);
             text->setBoxSize(650, 400);
             text->setPosition(50, 60);
-            text->setText("I'm worried that the bus will be late again and I will miss the start of my exam.");
+            text->setText("I'm worried that the bus will be late again and I will miss the start "
+                          "of my exam.");
             paper.addContent(text);
         }
         start();
@@ -96,7 +97,8 @@ void runOpenExpand(benchmark::State& state, bool withText) {
         home.frame();
         if (runs > 0)
             frameMicros.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                    .count());
         ++frames;
         if (home.done) {
             state.PauseTiming();
@@ -107,7 +109,8 @@ void runOpenExpand(benchmark::State& state, bool withText) {
     }
     std::sort(frameMicros.begin(), frameMicros.end());
     auto percentile = [&](double p) {
-        return frameMicros.empty() ? 0.0 : frameMicros[std::size_t(double(frameMicros.size() - 1) * p)];
+        return frameMicros.empty() ? 0.0
+                                   : frameMicros[std::size_t(double(frameMicros.size() - 1) * p)];
     };
     state.counters["frames_per_run"] = runs ? double(frames) / double(runs) : 0;
     state.counters["p50_frame_us"] = percentile(0.5);
@@ -137,7 +140,13 @@ void BM_PaperEveryFrameAtFullSize(benchmark::State& state) {
         f = f == last ? first : f + 1;
     }
 }
-BENCHMARK(BM_PaperEveryFrameAtFullSize)->Args({1, 140})->Args({1, 50})->Args({50, 80})->Args({81, 110})->Args({111, 140})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaperEveryFrameAtFullSize)
+    ->Args({1, 140})
+    ->Args({1, 50})
+    ->Args({50, 80})
+    ->Args({81, 110})
+    ->Args({111, 140})
+    ->Unit(benchmark::kMicrosecond);
 
 // A pinch crumpling the expanded worry page into a ball, one step a frame, and back: the sheet
 // shrinks to the open pose as it crumples, as the review screen drives it.
@@ -154,12 +163,15 @@ void BM_PaperScrunchFrame(benchmark::State& state) {
         double p = 1 - std::abs(1 - (step % 60) / 30.0);  // 0 → 1 → 0
         home.paper.setScrunchedness(p);
         benchmark::DoNotOptimize(home.renderer.render(home.host.stage(), *home.target));
-        frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        frameMicros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
         ++step;
     }
     std::sort(frameMicros.begin(), frameMicros.end());
     state.counters["p50_frame_us"] = frameMicros[frameMicros.size() / 2];
-    state.counters["p95_frame_us"] = frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
+    state.counters["p95_frame_us"] =
+        frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
 }
 BENCHMARK(BM_PaperScrunchFrame)->Unit(benchmark::kMicrosecond);
 
@@ -175,7 +187,8 @@ void BM_PaperHundredSheetsMemory(benchmark::State& state) {
         {
             // What one sheet sets up once for all (fonts, icon parsers, pixel buffers) is not
             // the sheets' own.
-            PaperAnimationController warm(nullptr, frettle::PaperFoldAnimationAsset::create(library()));
+            PaperAnimationController warm(nullptr,
+                                          frettle::PaperFoldAnimationAsset::create(library()));
             warm.setIcon(PaperAnimationController::ICON_ADD);
             warm.attach(list, 0);
             for (int f = 1; f <= 140; f += 3) {
@@ -193,9 +206,10 @@ void BM_PaperHundredSheetsMemory(benchmark::State& state) {
             auto page = rt::DisplayContainer::create();
             page->setPosition(i * W, 200);
             list->addChild(page);
-            auto paper = std::make_unique<PaperAnimationController>(nullptr,
-                                                                    frettle::PaperFoldAnimationAsset::create(library()));
-            paper->closedPosition = paper->openPosition = paper->expandedPosition = {375, 375, 0.45, 1};
+            auto paper = std::make_unique<PaperAnimationController>(
+                nullptr, frettle::PaperFoldAnimationAsset::create(library()));
+            paper->closedPosition = paper->openPosition =
+                paper->expandedPosition = {375, 375, 0.45, 1};
             paper->expandedPosition.animScale = 1;
             paper->attach(page, 0);
             paper->setOpenedness(i == 0 ? 1 : 0);

@@ -42,23 +42,45 @@ struct Screen {
                 draw(s->graphics());
                 row->addChild(s);
             };
-            add([](Graphics& g) { g.beginFill(0xF3F1EA); g.drawRect(0, 0, W, 64); });
-            add([](Graphics& g) { g.beginFill(0xD9DCE0); g.drawRoundRect(22, 6, 710, 56, 24); });
-            add([](Graphics& g) { g.beginFill(0xFFFFFF); g.drawRoundRect(20, 4, 710, 54, 24); });
-            add([](Graphics& g) { g.beginFill(0x0072CE); g.drawCircle(60, 31, 20); });
+            add([](Graphics& g) {
+                g.beginFill(0xF3F1EA);
+                g.drawRect(0, 0, W, 64);
+            });
+            add([](Graphics& g) {
+                g.beginFill(0xD9DCE0);
+                g.drawRoundRect(22, 6, 710, 56, 24);
+            });
+            add([](Graphics& g) {
+                g.beginFill(0xFFFFFF);
+                g.drawRoundRect(20, 4, 710, 54, 24);
+            });
+            add([](Graphics& g) {
+                g.beginFill(0x0072CE);
+                g.drawCircle(60, 31, 20);
+            });
             add([](Graphics& g) {
                 g.lineStyle(3, 0xFFFFFF);
                 g.moveTo(50, 31);
                 g.lineTo(58, 39);
                 g.lineTo(72, 23);
             });
-            add([](Graphics& g) { g.beginFill(0xEEEB83); g.drawCircle(690, 31, 14); });
+            add([](Graphics& g) {
+                g.beginFill(0xEEEB83);
+                g.drawCircle(690, 31, 14);
+            });
             add([](Graphics& g) {
                 g.lineStyle(2, 0x6B6E71);
                 g.drawPathData("M600 20 l10 11 l-10 11");
             });
-            add([](Graphics& g) { g.lineStyle(1, 0xD9DCE0); g.moveTo(100, 56); g.lineTo(650, 56); });
-            add([](Graphics& g) { g.beginFill(0x00539A, 0.3); g.drawEllipse(560, 24, 24, 14); });
+            add([](Graphics& g) {
+                g.lineStyle(1, 0xD9DCE0);
+                g.moveTo(100, 56);
+                g.lineTo(650, 56);
+            });
+            add([](Graphics& g) {
+                g.beginFill(0x00539A, 0.3);
+                g.drawEllipse(560, 24, 24, 14);
+            });
             add([](Graphics& g) {
                 g.beginFill(0xD64545);
                 g.drawRoundRect(520, 22, 30, 18, 8);

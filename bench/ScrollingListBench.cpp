@@ -25,7 +25,8 @@ constexpr double ROW = 120;
 // and a line of text.
 class BenchRow : public ScrollingListItem {
 public:
-    void init(DispatcherPtr dispatcher, int index, const EventData& entry, const rt::Rect& displayRect,
+    void init(DispatcherPtr dispatcher, int index, const EventData& entry,
+              const rt::Rect& displayRect,
               const std::shared_ptr<ScrollingListView>& owner) override {
         ScrollingListItem::init(std::move(dispatcher), index, entry, displayRect, owner);
         auto add = [this](auto draw) {
@@ -33,18 +34,37 @@ public:
             draw(s->graphics());
             addChild(s);
         };
-        add([](rt::Graphics& g) { g.beginFill(0xD9DCE0); g.drawRoundRect(22, 10, 710, 104, 24); });
-        add([](rt::Graphics& g) { g.beginFill(0xFFFFFF); g.drawRoundRect(20, 6, 710, 102, 24); });
-        add([](rt::Graphics& g) { g.beginFill(0x0072CE); g.drawCircle(70, 57, 30); });
+        add([](rt::Graphics& g) {
+            g.beginFill(0xD9DCE0);
+            g.drawRoundRect(22, 10, 710, 104, 24);
+        });
+        add([](rt::Graphics& g) {
+            g.beginFill(0xFFFFFF);
+            g.drawRoundRect(20, 6, 710, 102, 24);
+        });
+        add([](rt::Graphics& g) {
+            g.beginFill(0x0072CE);
+            g.drawCircle(70, 57, 30);
+        });
         add([](rt::Graphics& g) {
             g.lineStyle(4, 0xFFFFFF);
             g.moveTo(56, 57);
             g.lineTo(66, 68);
             g.lineTo(85, 46);
         });
-        add([](rt::Graphics& g) { g.beginFill(0xEEEB83); g.drawCircle(640, 57, 20); });
-        add([](rt::Graphics& g) { g.lineStyle(3, 0x6B6E71); g.drawPathData("M690 42 l14 15 l-14 15"); });
-        add([](rt::Graphics& g) { g.lineStyle(1, 0xD9DCE0); g.moveTo(120, 96); g.lineTo(600, 96); });
+        add([](rt::Graphics& g) {
+            g.beginFill(0xEEEB83);
+            g.drawCircle(640, 57, 20);
+        });
+        add([](rt::Graphics& g) {
+            g.lineStyle(3, 0x6B6E71);
+            g.drawPathData("M690 42 l14 15 l-14 15");
+        });
+        add([](rt::Graphics& g) {
+            g.lineStyle(1, 0xD9DCE0);
+            g.moveTo(120, 96);
+            g.lineTo(600, 96);
+        });
         auto text = rt::TextField::create();
         text->setFontSize(30);
         text->setWeight(rt::FontWeight::Light);
@@ -62,10 +82,9 @@ void throwFrame(benchmark::State& state, bool cached) {
     Device::init(host.stage());
     auto dispatcher = std::make_shared<rt::EventDispatcher>();
     std::vector<EventData> rows(ROWS);
-    auto list = ScrollingListView::create(dispatcher, ScrollingListItemClass::of<BenchRow>("BenchRow"),
-                                          {0, 0, W, H},
-                                          {.spacing = ROW, .items = rows, .cacheChildrenAsBitmaps = cached,
-                                           .snap = false});
+    auto list = ScrollingListView::create(
+        dispatcher, ScrollingListItemClass::of<BenchRow>("BenchRow"), {0, 0, W, H},
+        {.spacing = ROW, .items = rows, .cacheChildrenAsBitmaps = cached, .snap = false});
     host.stage().addChild(list);
     rt::Renderer renderer;
     auto target = rt::BitmapData::create(W, H);

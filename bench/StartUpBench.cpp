@@ -85,7 +85,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
             auto exit = app->wait(RUN_TIMEOUT_MS);
             long long at = firstFrameMonotonic(app->out());
             if (!exit || !exit->cleanExit() || at < 0) {
-                state.SkipWithError(("the app did not report a first frame: " + app->err()).c_str());
+                state.SkipWithError(
+                    ("the app did not report a first frame: " + app->err()).c_str());
                 return;
             }
             if (!warm) {

@@ -13,8 +13,9 @@ using namespace rt;
 
 // Varied words, as people write; a repeating phrase is the worst case for re-wrapping.
 std::string longText(std::size_t chars, bool repeating = false) {
-    static const char* words[] = {"worry", "about", "the", "exam", "tomorrow", "and", "whether", "I",
-                                  "will", "remember", "everything", "learnt", "a", "calm", "so"};
+    static const char* words[] = {"worry",      "about",   "the", "exam", "tomorrow",
+                                  "and",        "whether", "I",   "will", "remember",
+                                  "everything", "learnt",  "a",   "calm", "so"};
     std::string s;
     unsigned x = 1;
     while (s.size() < chars) {
@@ -78,14 +79,18 @@ BENCHMARK(BM_TypeAtTheStart)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecon
 
 void BM_BackspaceInTheMiddle(benchmark::State& state) {
     TwoLineField f(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
-    f.field->selectRange(static_cast<std::size_t>(state.range(0)) / 2, static_cast<std::size_t>(state.range(0)) / 2);
+    f.field->selectRange(static_cast<std::size_t>(state.range(0)) / 2,
+                         static_cast<std::size_t>(state.range(0)) / 2);
     for (auto _ : state) {
         f.host.key(Keys::BACKSPACE);
         f.host.typeText("b");
         f.host.render();
     }
 }
-BENCHMARK(BM_BackspaceInTheMiddle)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackspaceInTheMiddle)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Paste20000(benchmark::State& state) {
     for (auto _ : state) {

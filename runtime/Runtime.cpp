@@ -40,9 +40,9 @@ std::uint64_t Runtime::addFrameHook(FrameHook hook) {
 }
 
 void Runtime::removeFrameHook(std::uint64_t id) {
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(),
-                                [id](const Hook& h) { return h.id == id; }),
-                 _hooks.end());
+    _hooks.erase(
+        std::remove_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; }),
+        _hooks.end());
 }
 
 void Runtime::runFrame() {

@@ -1,31 +1,31 @@
 #include "src/Main.h"
 
-#include "runtime/display/Stage.h"
-#include "runtime/util/Log.h"
-#include "src/Version.h"
 #include "runtime/analytics/AnalyticsJournal.h"
 #include "runtime/analytics/FlurryJournalClient.h"
 #include "runtime/analytics/GoogleAnalyticsClient.h"
 #include "runtime/analytics/IFacebookSdk.h"
+#include "runtime/display/Stage.h"
 #include "runtime/store/Storage.h"
+#include "runtime/util/Log.h"
 #include "src/BuildSettings.h"
 #include "src/PaperFoldAnimationAsset.h"
+#include "src/Version.h"
 #include "src/controller/AppController.h"
-#include "src/controller/PaperAnimationController.h"
 #include "src/controller/FacebookController.h"
 #include "src/controller/FlurryController.h"
 #include "src/controller/GoogleAnalyticsController.h"
-#include "src/controller/SoundController.h"
 #include "src/controller/NavigationController.h"
+#include "src/controller/PaperAnimationController.h"
+#include "src/controller/SoundController.h"
 #include "src/core/Assets.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
 #include "src/model/Frettle.h"
 #include "src/model/FrettleNotifications.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/view/Screens.h"
-#include "src/core/Registries.h"
-#include "src/device/Device.h"
-#include "src/event/AppEvent.h"
 
 namespace frettle {
 
@@ -100,7 +100,8 @@ void Main::start() {
         {"", [this] { initNavigation(); }},
         {"", [this] { initAppController(); }},
     };
-    _frameListener = stage()->connect(rt::StageEvents::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
+    _frameListener =
+        stage()->connect(rt::StageEvents::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
 }
 
 void Main::onFrame() {
@@ -138,8 +139,8 @@ void Main::initViews() {
     _helpContainer = container("helpContainer", true, true);
     _lockScreenContainer = container("lockScreenContainer", false, true);
     _debugContainer = container("debugContainer", false, false);
-    for (auto& c : {_viewContainer, _menuContainer, _helpContainer, _lockScreenContainer,
-                    _debugContainer})
+    for (auto& c :
+         {_viewContainer, _menuContainer, _helpContainer, _lockScreenContainer, _debugContainer})
         addChild(c);
 }
 
@@ -160,8 +161,8 @@ void Main::handleResize() {
     device.onResize();
     for (auto* c : {_viewContainer.get(), _menuContainer.get(), _debugContainer.get()})
         if (c) c->setY(device.statusBarAdjust());
-    AppEvent e(AppEvent::RESIZE,
-               EventData{{"width", device.stageRect().width}, {"height", device.stageRect().height}});
+    AppEvent e(AppEvent::RESIZE, EventData{{"width", device.stageRect().width},
+                                           {"height", device.stageRect().height}});
     _dispatcher->dispatchEvent(e);
 }
 
@@ -175,7 +176,8 @@ std::shared_ptr<rt::AnalyticsJournal> Main::journal() {
 }
 
 void Main::initFlurry() {
-    keep(std::make_shared<FlurryController>(_dispatcher, build::FLURRY_KEY_IOS, build::FLURRY_KEY_ANDROID,
+    keep(std::make_shared<FlurryController>(_dispatcher, build::FLURRY_KEY_IOS,
+                                            build::FLURRY_KEY_ANDROID,
                                             std::make_shared<rt::FlurryJournalClient>(journal())));
 }
 void Main::initAppLockAndPhone() {}
@@ -190,7 +192,8 @@ void Main::initGoogleAnalytics() {
                                    .journal = journal(),
                                    .collectorUrl = build::GOOGLE_ANALYTICS_COLLECTOR,
                                    .appVersion = Version::buildNumber()});
-    keep(std::make_shared<GoogleAnalyticsController>(_dispatcher, build::GOOGLE_ANALYTICS_ID, client));
+    keep(std::make_shared<GoogleAnalyticsController>(_dispatcher, build::GOOGLE_ANALYTICS_ID,
+                                                     client));
 }
 void Main::initNavigation() {
     _navigation = keep(std::make_shared<NavigationController>(_dispatcher, _viewContainer));
@@ -199,7 +202,8 @@ void Main::initNavigation() {
 void Main::initAppController() {
     auto controller = keep(std::make_shared<AppController>(_dispatcher));
     // After a reset the new controller takes the old one's place.
-    controller->setOnReplaced([this](std::shared_ptr<AppController> next) { keep(std::move(next)); });
+    controller->setOnReplaced(
+        [this](std::shared_ptr<AppController> next) { keep(std::move(next)); });
     controller->startUp();
 }
 

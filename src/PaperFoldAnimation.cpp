@@ -103,9 +103,8 @@ void drawDropShadow(rt::Graphics& g, const PaperFoldFrame& f) {
         std::uint32_t color;
         double alpha;
     };
-    const std::array<Ring, 3> soft = {{{2, 1, CONTACT_SHADOW, 0.9},
-                                       {5, 3, PAPER_SHADOW, 0.8},
-                                       {10, 7, PAPER_SHADOW, 0.45}}};
+    const std::array<Ring, 3> soft = {
+        {{2, 1, CONTACT_SHADOW, 0.9}, {5, 3, PAPER_SHADOW, 0.8}, {10, 7, PAPER_SHADOW, 0.45}}};
     // A crumpled ball lies on the page: its one ring is drawn in the shadow's colour over the page
     // (an opaque fill is several times cheaper than a translucent one).
     const Ring single{5, 4, BALL_SHADOW, 1};
@@ -134,7 +133,9 @@ void drawDropShadow(rt::Graphics& g, const PaperFoldFrame& f) {
 std::vector<std::vector<rt::Point>> outlineOf(const std::vector<const PaperFace*>& faces) {
     std::unordered_map<std::uint64_t, int> edges;  // directed edge → times more than reversed
     std::unordered_map<int, rt::Point> where;
-    auto id = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
+    auto id = [](int a, int b) {
+        return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+    };
     for (const PaperFace* face : faces) {
         const auto& c = face->corners;
         for (std::size_t i = 0; i < c.size(); ++i) {
@@ -211,7 +212,8 @@ void drawPaper(rt::Graphics& g, const PaperFoldFrame& f) {
             const auto& hidden = face.hiddenEdges;
             const bool edged = face.edgeAlpha > 0.005;
             const std::uint32_t edge = mix(color, EDGE, face.edgeAlpha);
-            const bool whole = edged && std::none_of(hidden.begin(), hidden.end(), [](bool h) { return h; });
+            const bool whole =
+                edged && std::none_of(hidden.begin(), hidden.end(), [](bool h) { return h; });
             if (whole)
                 g.lineStyle(LINE_WIDTH, edge);
             else
@@ -236,7 +238,8 @@ void drawPaper(rt::Graphics& g, const PaperFoldFrame& f) {
     // Creases by strength, each strength one stroke of all its lines.
     std::map<std::uint32_t, std::vector<const PaperLine*>> strengths;
     for (const auto& line : f.creases)
-        if (line.alpha > 0.01) strengths[mix(PAPER, CREASE, std::round(line.alpha * 4) / 4)].push_back(&line);
+        if (line.alpha > 0.01)
+            strengths[mix(PAPER, CREASE, std::round(line.alpha * 4) / 4)].push_back(&line);
     for (const auto& [color, lines] : strengths) {
         g.lineStyle(LINE_WIDTH, color, 1, rt::LineCap::Butt, rt::LineJoin::Bevel);
         for (const PaperLine* line : lines) polyline(g, line->points);

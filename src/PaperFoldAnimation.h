@@ -18,7 +18,8 @@ namespace frettle {
 // Parts, bottom to top: `baseShadow` (the drop shadow on the page), `base` (the paper),
 // `lowerShadow`, `leftShadow`, `rightShadow` (frames 1 … 49: the shadows the flaps throw),
 // `extraShadow1`, `extraShadow3`, `extraShadow2` (frames 1 … 80: shading along the left, right
-// and middle creases) and `container`, the holder of the sheet's content, which is fitted to the paper.
+// and middle creases) and `container`, the holder of the sheet's content, which is fitted to the
+// paper.
 class PaperFoldAnimation : public rt::Clip {
 public:
     static constexpr const char* CLASS_NAME = "PaperFoldAnimation";

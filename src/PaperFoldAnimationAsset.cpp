@@ -17,15 +17,16 @@ std::uint32_t seedParam(const nlohmann::json& params) {
     if (it == params.end()) return 1;
     if (!it->is_number_integer() || it->get<long long>() < 0 ||
         it->get<long long>() > std::numeric_limits<std::uint32_t>::max())
-        throw std::invalid_argument("params.seed must be a whole number from 0 to 4294967295, not " +
-                                    it->dump());
+        throw std::invalid_argument(
+            "params.seed must be a whole number from 0 to 4294967295, not " + it->dump());
     return static_cast<std::uint32_t>(it->get<long long>());
 }
 
 std::string stickerParam(const nlohmann::json& params) {
     auto it = params.find("sticker");
     if (it == params.end()) return PaperFoldAnimationAsset::STICKER_OFF;
-    if (!it->is_string()) throw std::invalid_argument("params.sticker must be a frame label, not " + it->dump());
+    if (!it->is_string())
+        throw std::invalid_argument("params.sticker must be a frame label, not " + it->dump());
     return it->get<std::string>();
 }
 
@@ -57,7 +58,8 @@ const bool registered = (PaperFoldAnimationAsset::registerGenerators(), true);
 
 void PaperFoldAnimationAsset::registerGenerators(rt::SymbolGenerators& generators) {
     (void)registered;
-    if (!generators.has(PaperFoldAnimation::GENERATOR)) generators.add(PaperFoldAnimation::GENERATOR, makeFold);
+    if (!generators.has(PaperFoldAnimation::GENERATOR))
+        generators.add(PaperFoldAnimation::GENERATOR, makeFold);
     if (!generators.has(GENERATOR)) generators.add(GENERATOR, makeAsset);
 }
 

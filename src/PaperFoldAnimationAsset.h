@@ -36,7 +36,8 @@ public:
     // Adds the generators of the paper symbols ("paperFold", "paperFoldAsset") unless they are
     // there already. Any binary that links the paper code has them in the shared set before
     // main() runs; call this before loading a library with another set, or to be explicit.
-    static void registerGenerators(rt::SymbolGenerators& generators = rt::SymbolGenerators::shared());
+    static void registerGenerators(
+        rt::SymbolGenerators& generators = rt::SymbolGenerators::shared());
 
     // A new sheet from the library (the library's symbol, so its params apply).
     static rt::ClipPtr create(const rt::SymbolLibrary& library);

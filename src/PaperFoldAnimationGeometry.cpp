@@ -30,7 +30,9 @@ struct Vec3 {
     double x = 0, y = 0, z = 0;
 };
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 normalized(Vec3 v) {
     double n = std::sqrt(dot(v, v));
@@ -141,7 +143,8 @@ std::vector<Panel> makePanels() {
     const double rows[][2] = {{-HALF, 0}, {0, LOWER_BEND}, {LOWER_BEND, HALF}};
     std::vector<Panel> panels;
     for (const auto& row : rows)
-        for (const auto& col : columns) panels.push_back({col.column, row[0] >= 0, col.from, col.to, row[0], row[1]});
+        for (const auto& col : columns)
+            panels.push_back({col.column, row[0] >= 0, col.from, col.to, row[0], row[1]});
     return panels;
 }
 const std::vector<Panel> PANELS = makePanels();
@@ -220,8 +223,8 @@ double polygonArea(const std::vector<rt::Point>& pts) {
 void castBand(PaperBand& band, double shown, double pure, double restAlpha) {
     double lift = std::sin(shown);
     band.width = 6 + 80 * lift;
-    band.alpha = 0.22 * (restAlpha + (1 - restAlpha) * lift) * std::min(1.0, 3 * std::abs(std::cos(shown))) *
-                 std::min(1.0, pure / 0.35);
+    band.alpha = 0.22 * (restAlpha + (1 - restAlpha) * lift) *
+                 std::min(1.0, 3 * std::abs(std::cos(shown))) * std::min(1.0, pure / 0.35);
 }
 
 // Shading along a crease: the rounded edge of a fold while it lies folded, gone while the panel
@@ -297,10 +300,12 @@ PaperFoldFrame PaperFoldAnimationGeometry::folding(int frame) const {
         auto bend = [](double v, double at) { return std::abs(std::abs(v) - at) < 1e-9; };
         const bool bends[4] = {bend(panel.y0, LOWER_BEND) && panel.lower, bend(panel.x1, GATE_BEND),
                                bend(panel.y1, LOWER_BEND), bend(panel.x0, GATE_BEND)};
-        const double x0 = panel.x0 - (bends[3] ? BEND_OVERLAP : 0), x1 = panel.x1 + (bends[1] ? BEND_OVERLAP : 0);
-        const double y0 = panel.y0 - (bends[0] ? BEND_OVERLAP : 0), y1 = panel.y1 + (bends[2] ? BEND_OVERLAP : 0);
-        Vec3 c[4] = {place(panel, x0, y0, shape), place(panel, x1, y0, shape), place(panel, x1, y1, shape),
-                     place(panel, x0, y1, shape)};
+        const double x0 = panel.x0 - (bends[3] ? BEND_OVERLAP : 0),
+                     x1 = panel.x1 + (bends[1] ? BEND_OVERLAP : 0);
+        const double y0 = panel.y0 - (bends[0] ? BEND_OVERLAP : 0),
+                     y1 = panel.y1 + (bends[2] ? BEND_OVERLAP : 0);
+        Vec3 c[4] = {place(panel, x0, y0, shape), place(panel, x1, y0, shape),
+                     place(panel, x1, y1, shape), place(panel, x0, y1, shape)};
         PaperFace face;
         for (const Vec3& p : c) face.points.push_back(view.project(p));
         if (std::abs(polygonArea(face.points)) < 1) continue;  // seen edge-on
@@ -325,7 +330,8 @@ PaperFoldFrame PaperFoldAnimationGeometry::folding(int frame) const {
             face.edgeAlpha = 0;
             face.hiddenEdges.clear();
         }
-        if (std::all_of(out.faces.begin(), out.faces.end(), [](const PaperFace& f) { return f.shade < 1e-3; }))
+        if (std::all_of(out.faces.begin(), out.faces.end(),
+                        [](const PaperFace& f) { return f.shade < 1e-3; }))
             out.faces = {PaperFace{out.outline, 0, 0, {}}};
         if (edgeAlpha > 0.005) {
             PaperLine rim{out.outline, edgeAlpha};
@@ -344,13 +350,15 @@ PaperFoldFrame PaperFoldAnimationGeometry::folding(int frame) const {
     constexpr auto L = Column::Left, M = Column::Middle, R = Column::Right;
     bool lowerOpen = a.pureLower < PI / 2;
     {
-        rt::Point p0 = at(L, false, -HALF, -HALF), p1 = lowerOpen ? at(L, true, -HALF, HALF) : at(L, false, -HALF, 0);
+        rt::Point p0 = at(L, false, -HALF, -HALF),
+                  p1 = lowerOpen ? at(L, true, -HALF, HALF) : at(L, false, -HALF, 0);
         castBand(out.leftShadow, a.left, a.pureLeft, 0.35);
         double dir = std::cos(a.pureLeft) >= 0 ? -1 : 1;
         layBand(out.leftShadow, p0, p1, {dir, 0}, false);
     }
     {
-        rt::Point p0 = at(R, false, HALF, -HALF), p1 = lowerOpen ? at(R, true, HALF, HALF) : at(R, false, HALF, 0);
+        rt::Point p0 = at(R, false, HALF, -HALF),
+                  p1 = lowerOpen ? at(R, true, HALF, HALF) : at(R, false, HALF, 0);
         castBand(out.rightShadow, a.right, a.pureRight, 0.35);
         double dir = std::cos(a.pureRight) >= 0 ? 1 : -1;
         layBand(out.rightShadow, p0, p1, {dir, 0}, false);
@@ -374,8 +382,10 @@ PaperFoldFrame PaperFoldAnimationGeometry::folding(int frame) const {
         if (pure < PI / 2) end.y = std::min(end.y, at(M, true, 0, HALF).y);
         return end;
     };
-    valley(out.extraShadow1, a.pureLeft, at(M, false, -QUARTER, -HALF), gateEnd(a.pureLeft, -QUARTER), {1, 0});
-    valley(out.extraShadow3, a.pureRight, at(M, false, QUARTER, -HALF), gateEnd(a.pureRight, QUARTER), {1, 0});
+    valley(out.extraShadow1, a.pureLeft, at(M, false, -QUARTER, -HALF),
+           gateEnd(a.pureLeft, -QUARTER), {1, 0});
+    valley(out.extraShadow3, a.pureRight, at(M, false, QUARTER, -HALF),
+           gateEnd(a.pureRight, QUARTER), {1, 0});
     valley(out.extraShadow2, a.pureLower, at(L, false, -HALF, 0), at(R, false, HALF, 0), {0, 1});
     return out;
 }
@@ -456,8 +466,10 @@ PaperFoldFrame PaperFoldAnimationGeometry::crumpling(int frame) const {
     for (int j = 0; j < N; ++j) {
         for (int i = 0; i < N; ++i) {
             // Corners in order 0 (i, j), 1 (i+1, j), 2 (i+1, j+1), 3 (i, j+1).
-            double along02 = std::min(turn(i, j, i + 1, j, i + 1, j + 1), turn(i, j, i + 1, j + 1, i, j + 1));
-            double along13 = std::min(turn(i, j, i + 1, j, i, j + 1), turn(i + 1, j, i + 1, j + 1, i, j + 1));
+            double along02 =
+                std::min(turn(i, j, i + 1, j, i + 1, j + 1), turn(i, j, i + 1, j + 1, i, j + 1));
+            double along13 =
+                std::min(turn(i, j, i + 1, j, i, j + 1), turn(i + 1, j, i + 1, j + 1, i, j + 1));
             double cell = turn(i, j, i + 1, j, i + 1, j + 1) + turn(i, j, i + 1, j + 1, i, j + 1);
             bool flip = hash01(seed, i, j, 6) < 0.5;
             if (std::min(along02, along13) < 0.15 * cell / 2) flip = along13 > along02;
@@ -500,9 +512,11 @@ PaperFoldFrame PaperFoldAnimationGeometry::crumpling(int frame) const {
             for (int i = 0; i < N; ++i) {
                 double here = shadeOfCell(i, j);
                 if (i + 1 < N && std::abs(here - shadeOfCell(i + 1, j)) > 0.12)
-                    out.creases.push_back({{vertex(i + 1, j).p, vertex(i + 1, j + 1).p}, creaseAlpha});
+                    out.creases.push_back(
+                        {{vertex(i + 1, j).p, vertex(i + 1, j + 1).p}, creaseAlpha});
                 if (j + 1 < N && std::abs(here - shadeOfCell(i, j + 1)) > 0.12)
-                    out.creases.push_back({{vertex(i, j + 1).p, vertex(i + 1, j + 1).p}, creaseAlpha});
+                    out.creases.push_back(
+                        {{vertex(i, j + 1).p, vertex(i + 1, j + 1).p}, creaseAlpha});
             }
         }
     }

@@ -45,8 +45,9 @@ struct PaperFoldFrame {
     std::vector<rt::Point> outline;  // the paper's silhouette on the page, for its drop shadow
     double shadowLift = 0;           // 0 lying flat … 1 a ball standing off the page
     int shadowRings = 3;             // how soft the drop shadow is
-    PaperBand leftShadow, rightShadow, lowerShadow;        // cast by the flaps' free edges
-    PaperBand extraShadow1, extraShadow2, extraShadow3;    // valleys of the left, middle, right creases
+    PaperBand leftShadow, rightShadow, lowerShadow;  // cast by the flaps' free edges
+    PaperBand extraShadow1, extraShadow2,
+        extraShadow3;  // valleys of the left, middle, right creases
     rt::Rect content;  // the square the sheet's content is fitted to
 };
 

@@ -16,7 +16,8 @@ std::string digitsAfterKey(const std::string& text, const std::string& part) {
     std::size_t i = eq + 1;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string digits;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i++];
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        digits += text[i++];
     return digits;
 }
 }  // namespace

@@ -13,8 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
@@ -26,8 +26,8 @@
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/store/Storage.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/util/Log.h"
 #include "src/Main.h"
 
@@ -99,10 +99,9 @@ void reportFirstFrame() {
     std::int64_t now = monotonicMicros(CLOCK_MONOTONIC);
     std::int64_t start = processStartBootMicros();
     double sinceStart = start < 0 ? -1.0 : (monotonicMicros(CLOCK_BOOTTIME) - start) / 1000.0;
-    std::printf(
-        "first frame presented: %.1f ms after main, about %.0f ms after process start; "
-        "monotonic %lld us\n",
-        (now - g_mainMicros) / 1000.0, sinceStart, static_cast<long long>(now));
+    std::printf("first frame presented: %.1f ms after main, about %.0f ms after process start; "
+                "monotonic %lld us\n",
+                (now - g_mainMicros) / 1000.0, sinceStart, static_cast<long long>(now));
     std::fflush(stdout);
 }
 
@@ -140,8 +139,8 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     // The desktop's notification service (and systemd user timers) instead of the recording
     // plug-in; choosing a reminder brings the window to the front.
     SDL_Window* window = host->window();
-    rt::LocalNotifications::install(rt::DesktopNotifications::forThisDesktop(
-        rt::Storage::current().dataDirectory(), [window] {
+    rt::LocalNotifications::install(
+        rt::DesktopNotifications::forThisDesktop(rt::Storage::current().dataDirectory(), [window] {
             SDL_RestoreWindow(window);
             SDL_RaiseWindow(window);
         }));

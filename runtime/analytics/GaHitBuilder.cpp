@@ -38,7 +38,9 @@ GaHitBuilder& GaHitBuilder::setCategory(const std::string& category) {
 GaHitBuilder& GaHitBuilder::setAction(const std::string& action) {
     return setEventField("ea", action);
 }
-GaHitBuilder& GaHitBuilder::setLabel(const std::string& label) { return setEventField("el", label); }
+GaHitBuilder& GaHitBuilder::setLabel(const std::string& label) {
+    return setEventField("el", label);
+}
 
 GaHitBuilder& GaHitBuilder::setValue(std::int64_t value) {
     if (value < 0) {

@@ -54,7 +54,8 @@ std::string GaHitSender::checkCollector(const std::string& url) {
     curl_url_cleanup(u);
     if (result.empty())
         log::debug("Google Analytics: collector address '{}' is not an http or https address; "
-                   "hits go to the journal", url);
+                   "hits go to the journal",
+                   url);
     return result;
 }
 

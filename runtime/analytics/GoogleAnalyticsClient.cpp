@@ -83,7 +83,8 @@ void GoogleAnalyticsClient::init() {
     GaSenderOptions sender;
     sender.collectorUrl = _options.collectorUrl;
     sender.journal = _options.journal;
-    sender.userAgent = _options.appName + (_options.appVersion.empty() ? "" : "/" + _options.appVersion);
+    sender.userAgent =
+        _options.appName + (_options.appVersion.empty() ? "" : "/" + _options.appVersion);
     _sender = std::make_unique<GaHitSender>(std::move(sender));
 }
 

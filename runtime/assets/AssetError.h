@@ -8,9 +8,9 @@ namespace rt {
 
 // One thing wrong with the symbol library: where it is and what.
 struct AssetProblem {
-    std::string file;     // the symbol file (empty when the problem is not in a file)
-    std::string symbol;   // the class name (empty for problems of the file itself)
-    std::string part;     // dotted instance path inside the symbol (empty for the symbol itself)
+    std::string file;    // the symbol file (empty when the problem is not in a file)
+    std::string symbol;  // the class name (empty for problems of the file itself)
+    std::string part;    // dotted instance path inside the symbol (empty for the symbol itself)
     std::string message;
 
     // "FILE: symbol 'S', part 'P': MESSAGE", leaving out what is empty.

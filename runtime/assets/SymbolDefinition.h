@@ -55,16 +55,16 @@ struct ChildDefinition {
     bool hit = false;  // becomes its parent's hit area
 
     // Content.
-    Graphics graphics;                         // Shape: the drawing, replayed into each copy
-    std::string file;                          // Svg, Bitmap: resolved path
-    std::shared_ptr<const std::string> svg;    // Svg: document text, read once
-    BitmapDataPtr bitmap;                      // Bitmap: pixels shared by every copy
+    Graphics graphics;                       // Shape: the drawing, replayed into each copy
+    std::string file;                        // Svg, Bitmap: resolved path
+    std::shared_ptr<const std::string> svg;  // Svg: document text, read once
+    BitmapDataPtr bitmap;                    // Bitmap: pixels shared by every copy
     bool smoothing = true;
-    TextDefinition text;                       // Text
-    std::string symbol;                        // Symbol: class name of the instance
-    std::optional<nlohmann::json> frame;       // Symbol: frame number or label to show
-    bool play = false;                         // Symbol: play from that frame
-    std::vector<ChildDefinition> children;     // Container
+    TextDefinition text;                    // Text
+    std::string symbol;                     // Symbol: class name of the instance
+    std::optional<nlohmann::json> frame;    // Symbol: frame number or label to show
+    bool play = false;                      // Symbol: play from that frame
+    std::vector<ChildDefinition> children;  // Container
 
     // Timeline (direct children of a clip only).
     int firstFrame = 1, lastFrame = 1;

@@ -49,8 +49,10 @@ void replay(const Graphics& from, Graphics& to) {
                        [&](const Graphics::GradientFill& c) { to.beginGradientFill(c.gradient); },
                        [&](const Graphics::EndFill&) { to.endFill(); },
                        [&](const Graphics::LineStyle& c) {
-                           if (c.thickness >= 0) to.lineStyle(c.thickness, c.color, c.alpha, c.cap, c.join);
-                           else to.noLine();
+                           if (c.thickness >= 0)
+                               to.lineStyle(c.thickness, c.color, c.alpha, c.cap, c.join);
+                           else
+                               to.noLine();
                        },
                        [&](const Graphics::ClosePath&) { to.closePath(); },
                    },
@@ -99,7 +101,8 @@ void showFrame(Clip& clip, int frame, std::vector<TimelineEntry>& entries) {
             clip.removeChild(e.item.get());
             e.detached = true;
         }
-        if (e.tracks && present && e.item->parent() == &clip) applyTracks(*e.item, *e.tracks, frame);
+        if (e.tracks && present && e.item->parent() == &clip)
+            applyTracks(*e.item, *e.tracks, frame);
     }
 }
 
@@ -147,7 +150,9 @@ SymbolLibrary::SymbolLibrary(std::string root, const SymbolGenerators& generator
     for (auto& def : definitions) {
         auto found = _symbols.find(def.className);
         if (found != _symbols.end()) {
-            problems.push_back({def.file, def.className, {},
+            problems.push_back({def.file,
+                                def.className,
+                                {},
                                 "defined twice; the first is in " + found->second->file});
             continue;
         }
@@ -160,7 +165,9 @@ SymbolLibrary::SymbolLibrary(std::string root, const SymbolGenerators& generator
         for (const auto& p : problems) log::error("assets: {}", p.text());
         throw AssetError(std::move(problems));
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     log::debug("assets: {} symbols from {} files in {} loaded in {:.1f} ms", _symbols.size(),
                _fileCount, _root, ms);
 }
@@ -181,8 +188,8 @@ void SymbolLibrary::resolve(std::vector<AssetProblem>& problems) const {
     for (const auto& [name, def] : _symbols) {
         if (!def->generator.empty()) {
             if (!_generators.has(def->generator))
-                problems.push_back({def->file, name, {},
-                                    "generator '" + def->generator + "' is not registered"});
+                problems.push_back(
+                    {def->file, name, {}, "generator '" + def->generator + "' is not registered"});
             continue;
         }
         std::vector<const ChildDefinition*> pending;
@@ -210,8 +217,9 @@ void SymbolLibrary::resolve(std::vector<AssetProblem>& problems) const {
                 bool known = std::any_of(t.labels.begin(), t.labels.end(),
                                          [&](const FrameLabel& l) { return l.name == label; });
                 if (!known)
-                    problems.push_back({def->file, name, c->part,
-                                        "symbol '" + c->symbol + "' has no frame label '" + label + "'"});
+                    problems.push_back(
+                        {def->file, name, c->part,
+                         "symbol '" + c->symbol + "' has no frame label '" + label + "'"});
             } else {
                 int f = c->frame->get<int>();
                 if (f < 1 || f > t.frames)
@@ -237,7 +245,8 @@ void SymbolLibrary::resolve(std::vector<AssetProblem>& problems) const {
                     auto start = std::find(path.begin(), path.end(), e.target);
                     for (auto p = start; p != path.end(); ++p) loop += *p + " > ";
                     const auto& def = *_symbols.find(name)->second;
-                    problems.push_back({def.file, name, e.part, "symbol contains itself: " + loop + e.target});
+                    problems.push_back(
+                        {def.file, name, e.part, "symbol contains itself: " + loop + e.target});
                 } else if (s == 0) {
                     visit(e.target);
                 }
@@ -261,7 +270,9 @@ std::vector<std::string> SymbolLibrary::classNames() const {
 const SymbolDefinition& SymbolLibrary::definition(std::string_view className) const {
     auto it = _symbols.find(className);
     if (it == _symbols.end())
-        throw AssetError(AssetProblem{{}, std::string(className), {},
+        throw AssetError(AssetProblem{{},
+                                      std::string(className),
+                                      {},
                                       "no symbol of that name in " + _root +
                                           SymbolParser::suggestion(className, classNames())});
     return *it->second;
@@ -283,8 +294,8 @@ ClipPtr SymbolLibrary::createClip(std::string_view className) const {
     auto root = create(className);
     auto clip = std::dynamic_pointer_cast<Clip>(root);
     if (!clip)
-        throw AssetError(AssetProblem{info(className).file, std::string(className), {},
-                                      "is not a clip (it has no frames)"});
+        throw AssetError(AssetProblem{
+            info(className).file, std::string(className), {}, "is not a clip (it has no frames)"});
     return clip;
 }
 
@@ -297,12 +308,14 @@ DisplayContainerPtr SymbolLibrary::build(const SymbolDefinition& def) const {
         } catch (const AssetError&) {
             throw;
         } catch (const std::exception& e) {
-            throw AssetError(AssetProblem{def.file, def.className, {},
+            throw AssetError(AssetProblem{def.file,
+                                          def.className,
+                                          {},
                                           "generator '" + def.generator + "' failed: " + e.what()});
         }
         if (!made)
-            throw AssetError(AssetProblem{def.file, def.className, {},
-                                          "generator '" + def.generator + "' returned nothing"});
+            throw AssetError(AssetProblem{
+                def.file, def.className, {}, "generator '" + def.generator + "' returned nothing"});
         return made;
     }
 
@@ -367,19 +380,24 @@ DisplayContainerPtr SymbolLibrary::build(const SymbolDefinition& def) const {
                 if (c.frame) {
                     auto clip = std::dynamic_pointer_cast<Clip>(instance);
                     // Checked at load for data symbols; generated ones can only be checked here.
-                    bool ok = clip && (c.frame->is_string() ? clip->hasLabel(c.frame->get<std::string>())
-                                                            : c.frame->get<int>() >= 1 &&
-                                                                  c.frame->get<int>() <= clip->totalFrames());
+                    bool ok = clip && (c.frame->is_string()
+                                           ? clip->hasLabel(c.frame->get<std::string>())
+                                           : c.frame->get<int>() >= 1 &&
+                                                 c.frame->get<int>() <= clip->totalFrames());
                     if (!ok)
-                        throw AssetError(AssetProblem{def.file, def.className, c.part,
-                                                      "symbol '" + c.symbol + "' has no frame " +
-                                                          c.frame->dump()});
+                        throw AssetError(AssetProblem{
+                            def.file, def.className, c.part,
+                            "symbol '" + c.symbol + "' has no frame " + c.frame->dump()});
                     if (c.frame->is_string()) {
-                        if (c.play) clip->gotoAndPlay(c.frame->get<std::string>());
-                        else clip->gotoAndStop(c.frame->get<std::string>());
+                        if (c.play)
+                            clip->gotoAndPlay(c.frame->get<std::string>());
+                        else
+                            clip->gotoAndStop(c.frame->get<std::string>());
                     } else {
-                        if (c.play) clip->gotoAndPlay(c.frame->get<int>());
-                        else clip->gotoAndStop(c.frame->get<int>());
+                        if (c.play)
+                            clip->gotoAndPlay(c.frame->get<int>());
+                        else
+                            clip->gotoAndStop(c.frame->get<int>());
                     }
                 } else if (c.play) {
                     if (auto clip = std::dynamic_pointer_cast<Clip>(instance)) clip->play();

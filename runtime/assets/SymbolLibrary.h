@@ -19,10 +19,10 @@ struct SymbolDefinition;
 struct SymbolInfo {
     std::string className;
     std::string file;
-    bool clip = false;        // data symbols with frames; generated symbols report false
+    bool clip = false;  // data symbols with frames; generated symbols report false
     int frames = 1;
     std::vector<FrameLabel> labels;
-    std::string generator;    // empty for data symbols
+    std::string generator;  // empty for data symbols
 };
 
 // The designer assets: every symbol file below the library folder, read and checked at once,

@@ -40,7 +40,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string SymbolParser::suggestion(std::string_view word, const std::vector<std::string>& candidates) {
+std::string SymbolParser::suggestion(std::string_view word,
+                                     const std::vector<std::string>& candidates) {
     std::string best;
     std::size_t bestDistance = 3;
     for (const auto& c : candidates) {
@@ -107,7 +108,9 @@ struct SymbolParser::Context {
         }
         return out;
     }
-    [[noreturn]] void fail(std::string message) const { throw ParseFailure{part(), std::move(message)}; }
+    [[noreturn]] void fail(std::string message) const {
+        throw ParseFailure{part(), std::move(message)};
+    }
 
     double number(const json& v, std::string_view what) const {
         if (!v.is_number()) fail(std::string(what) + " must be a number, not " + quoted(v));
@@ -143,8 +146,7 @@ struct SymbolParser::Context {
 class SymbolParser::Fields {
 public:
     Fields(const Context& cx, const json& j, std::string_view what) : _cx(cx), _j(j) {
-        if (!j.is_object())
-            cx.fail(std::string(what) + " must be a JSON object, not " + quoted(j));
+        if (!j.is_object()) cx.fail(std::string(what) + " must be a JSON object, not " + quoted(j));
     }
     const json* get(const char* key) {
         _asked.emplace_back(key);
@@ -208,10 +210,14 @@ std::optional<std::uint32_t> SymbolParser::colorOf(std::string_view text) const 
         std::uint32_t v = 0;
         for (char ch : hex) {
             int d;
-            if (ch >= '0' && ch <= '9') d = ch - '0';
-            else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-            else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-            else return std::nullopt;
+            if (ch >= '0' && ch <= '9')
+                d = ch - '0';
+            else if (ch >= 'a' && ch <= 'f')
+                d = ch - 'a' + 10;
+            else if (ch >= 'A' && ch <= 'F')
+                d = ch - 'A' + 10;
+            else
+                return std::nullopt;
             v = v * 16 + static_cast<std::uint32_t>(d);
         }
         if (hex.size() == 3) {
@@ -274,7 +280,8 @@ void SymbolParser::parseText(const std::string& text, const std::string& path,
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        if (auto close = what.find("] ");
+            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
             what = what.substr(close + 2);
         _problems.push_back({path, {}, {}, "not valid JSON: " + what});
         return;
@@ -286,8 +293,7 @@ void SymbolParser::parseText(const std::string& text, const std::string& path,
         symbols = top.get("symbols");
         top.finish();
         if (!symbols) cx.fail("a symbol file needs a 'symbols' object");
-        if (!symbols->is_object())
-            cx.fail("'symbols' must be an object of class name to symbol");
+        if (!symbols->is_object()) cx.fail("'symbols' must be an object of class name to symbol");
     } catch (const ParseFailure& f) {
         _problems.push_back({path, {}, f.part, f.message});
         return;
@@ -316,11 +322,12 @@ SymbolDefinition SymbolParser::parseSymbol(Context& cx, const std::string& name,
             if (!params->is_object()) cx.fail("'params' must be an object");
             s.params = *params;
         }
-        for (const char* other : {"frames", "labels", "stops", "autoplay", "children",
-                                  "mouseEnabled", "mouseChildren"})
+        for (const char* other :
+             {"frames", "labels", "stops", "autoplay", "children", "mouseEnabled", "mouseChildren"})
             if (j.contains(other))
-                cx.fail(std::string("a generated symbol takes only 'generator' and 'params', not '") +
-                        other + "'");
+                cx.fail(
+                    std::string("a generated symbol takes only 'generator' and 'params', not '") +
+                    other + "'");
         f.finish();
         return s;
     }
@@ -343,8 +350,9 @@ SymbolDefinition SymbolParser::parseSymbol(Context& cx, const std::string& name,
                         ", outside 1.." + std::to_string(s.frames));
             s.labels.push_back({it.key(), frame});
         }
-        std::stable_sort(s.labels.begin(), s.labels.end(),
-                         [](const FrameLabel& a, const FrameLabel& b) { return a.frame < b.frame; });
+        std::stable_sort(
+            s.labels.begin(), s.labels.end(),
+            [](const FrameLabel& a, const FrameLabel& b) { return a.frame < b.frame; });
     }
     if (const json* stops = f.get("stops")) {
         if (!s.clip) cx.fail("'stops' needs 'frames'");
@@ -468,7 +476,8 @@ ChildDefinition SymbolParser::parseChild(Context& cx, const json& j, std::size_t
         c.content = ChildDefinition::Content::Container;
     }
     if (c.mouseChildren && (kind == "shape" || kind == "svg" || kind == "bitmap" || kind == "text"))
-        cx.fail("'mouseChildren' is only for containers and symbols; a " + kind + " has no children");
+        cx.fail("'mouseChildren' is only for containers and symbols; a " + kind +
+                " has no children");
 
     if (timeline) {
         c.firstFrame = 1;
@@ -483,8 +492,8 @@ ChildDefinition SymbolParser::parseChild(Context& cx, const json& j, std::size_t
                 c.lastFrame = frameEnd(cx, *span, *timeline);
             }
             if (c.lastFrame < c.firstFrame)
-                cx.fail("'span' ends (frame " + std::to_string(c.lastFrame) + ") before it starts (frame " +
-                        std::to_string(c.firstFrame) + ")");
+                cx.fail("'span' ends (frame " + std::to_string(c.lastFrame) +
+                        ") before it starts (frame " + std::to_string(c.firstFrame) + ")");
         }
         if (const json* keys = f.get("keys")) {
             auto tracks = std::make_shared<ChildTracks>();
@@ -511,7 +520,8 @@ void SymbolParser::parseShape(Context& cx, const json& j, Graphics& g) {
         single = json::array({j});
         list = &single;
     }
-    if (!list->is_array() || list->empty()) cx.fail("'shape' must be a drawing or an array of drawings");
+    if (!list->is_array() || list->empty())
+        cx.fail("'shape' must be a drawing or an array of drawings");
     for (std::size_t i = 0; i < list->size(); ++i) {
         cx.path.push_back("shape[" + std::to_string(i) + "]");
         parseDrawing(cx, (*list)[i], g);
@@ -521,13 +531,15 @@ void SymbolParser::parseShape(Context& cx, const json& j, Graphics& g) {
 
 void SymbolParser::parseDrawing(Context& cx, const json& j, Graphics& g) {
     Fields f(cx, j, "a drawing");
-    static const char* const PRIMITIVES[] = {"rect", "circle", "ellipse", "line", "polygon", "path"};
+    static const char* const PRIMITIVES[] = {"rect", "circle",  "ellipse",
+                                             "line", "polygon", "path"};
     std::vector<std::string> present;
     for (const char* p : PRIMITIVES)
         if (f.has(p)) present.emplace_back(p);
     if (present.size() != 1)
-        cx.fail(present.empty() ? "a drawing needs one of rect, circle, ellipse, line, polygon, path"
-                                : "a drawing has one primitive, this one has " + joined(present));
+        cx.fail(present.empty()
+                    ? "a drawing needs one of rect, circle, ellipse, line, polygon, path"
+                    : "a drawing has one primitive, this one has " + joined(present));
     const std::string kind = present.front();
     const json& geometry = *f.get(kind.c_str());
 
@@ -566,7 +578,8 @@ void SymbolParser::parseDrawing(Context& cx, const json& j, Graphics& g) {
             const json* stops = gf.get("stops");
             gf.finish();
             if (!stops || !stops->is_array() || stops->size() < 2)
-                cx.fail("a gradient needs 'stops' with at least two [ratio, colour, alpha] entries");
+                cx.fail(
+                    "a gradient needs 'stops' with at least two [ratio, colour, alpha] entries");
             double last = -1;
             for (const auto& s : *stops) {
                 if (!s.is_array() || s.size() < 2 || s.size() > 3)
@@ -593,12 +606,18 @@ void SymbolParser::parseDrawing(Context& cx, const json& j, Graphics& g) {
     std::string joinName = f.string("join", "round");
     LineCap cap = LineCap::Round;
     LineJoin join = LineJoin::Round;
-    if (capName == "butt") cap = LineCap::Butt;
-    else if (capName == "square") cap = LineCap::Square;
-    else if (capName != "round") cx.fail("unknown cap '" + capName + "' (round, butt, square)");
-    if (joinName == "miter") join = LineJoin::Miter;
-    else if (joinName == "bevel") join = LineJoin::Bevel;
-    else if (joinName != "round") cx.fail("unknown join '" + joinName + "' (round, miter, bevel)");
+    if (capName == "butt")
+        cap = LineCap::Butt;
+    else if (capName == "square")
+        cap = LineCap::Square;
+    else if (capName != "round")
+        cx.fail("unknown cap '" + capName + "' (round, butt, square)");
+    if (joinName == "miter")
+        join = LineJoin::Miter;
+    else if (joinName == "bevel")
+        join = LineJoin::Bevel;
+    else if (joinName != "round")
+        cx.fail("unknown join '" + joinName + "' (round, miter, bevel)");
     double radius = kind == "rect" ? f.number("radius", 0) : 0;
     if (!fill && !stroke) cx.fail("a drawing needs a 'fill' or a 'stroke'");
     if (kind == "line" && fill) cx.fail("a line is only stroked; use 'polygon' for a filled shape");
@@ -631,15 +650,21 @@ void SymbolParser::parseDrawing(Context& cx, const json& j, Graphics& g) {
             cx.fail("bad path data " + quoted(geometry));
     }
 
-    if (stroke) g.lineStyle(strokeWidth, *stroke, strokeAlpha, cap, join);
-    else g.noLine();
+    if (stroke)
+        g.lineStyle(strokeWidth, *stroke, strokeAlpha, cap, join);
+    else
+        g.noLine();
     if (fill) {
-        if (isGradient) g.beginGradientFill(gradient);
-        else g.beginFill(fillColor, fillAlpha);
+        if (isGradient)
+            g.beginGradientFill(gradient);
+        else
+            g.beginFill(fillColor, fillAlpha);
     }
     if (kind == "rect") {
-        if (radius > 0) g.drawRoundRect(v[0], v[1], v[2], v[3], 2 * radius, 2 * radius);
-        else g.drawRect(v[0], v[1], v[2], v[3]);
+        if (radius > 0)
+            g.drawRoundRect(v[0], v[1], v[2], v[3], 2 * radius, 2 * radius);
+        else
+            g.drawRect(v[0], v[1], v[2], v[3]);
     } else if (kind == "circle") {
         g.drawCircle(v[0], v[1], v[2]);
     } else if (kind == "ellipse") {
@@ -664,9 +689,9 @@ void SymbolParser::parseTextField(Context& cx, const json& j, TextDefinition& t)
     if (const json* color = f.get("color")) t.format.color = parseColor(cx, *color, "'color'");
     if (const json* weight = f.get("weight")) {
         static const std::pair<const char*, FontWeight> WEIGHTS[] = {
-            {"thin", FontWeight::Thin},       {"light", FontWeight::Light},
-            {"regular", FontWeight::Normal},  {"normal", FontWeight::Normal},
-            {"medium", FontWeight::Medium},   {"bold", FontWeight::Bold}};
+            {"thin", FontWeight::Thin},      {"light", FontWeight::Light},
+            {"regular", FontWeight::Normal}, {"normal", FontWeight::Normal},
+            {"medium", FontWeight::Medium},  {"bold", FontWeight::Bold}};
         bool found = false;
         if (weight->is_string()) {
             for (const auto& [name, w] : WEIGHTS)
@@ -688,11 +713,16 @@ void SymbolParser::parseTextField(Context& cx, const json& j, TextDefinition& t)
     }
     t.format.posture = f.boolean("italic", false) ? FontPosture::Italic : FontPosture::Normal;
     std::string align = f.string("align", "left");
-    if (align == "left") t.format.align = TextAlign::Left;
-    else if (align == "center") t.format.align = TextAlign::Center;
-    else if (align == "right") t.format.align = TextAlign::Right;
-    else if (align == "justify") t.format.align = TextAlign::Justify;
-    else cx.fail("unknown align '" + align + "' (left, center, right, justify)");
+    if (align == "left")
+        t.format.align = TextAlign::Left;
+    else if (align == "center")
+        t.format.align = TextAlign::Center;
+    else if (align == "right")
+        t.format.align = TextAlign::Right;
+    else if (align == "justify")
+        t.format.align = TextAlign::Justify;
+    else
+        cx.fail("unknown align '" + align + "' (left, center, right, justify)");
     t.format.leading = f.number("leading", 0);
     t.format.letterSpacing = f.number("letterSpacing", 0);
     if (const json* box = f.get("box")) {
@@ -704,11 +734,16 @@ void SymbolParser::parseTextField(Context& cx, const json& j, TextDefinition& t)
     t.multiline = f.boolean("multiline", false);
     t.wordWrap = f.boolean("wrap", false);
     std::string autoSize = f.string("autoSize", "none");
-    if (autoSize == "none") t.autoSize = AutoSize::None;
-    else if (autoSize == "left") t.autoSize = AutoSize::Left;
-    else if (autoSize == "center") t.autoSize = AutoSize::Center;
-    else if (autoSize == "right") t.autoSize = AutoSize::Right;
-    else cx.fail("unknown autoSize '" + autoSize + "' (none, left, center, right)");
+    if (autoSize == "none")
+        t.autoSize = AutoSize::None;
+    else if (autoSize == "left")
+        t.autoSize = AutoSize::Left;
+    else if (autoSize == "center")
+        t.autoSize = AutoSize::Center;
+    else if (autoSize == "right")
+        t.autoSize = AutoSize::Right;
+    else
+        cx.fail("unknown autoSize '" + autoSize + "' (none, left, center, right)");
     f.finish();
 }
 
@@ -777,8 +812,8 @@ void SymbolParser::parseKeys(Context& cx, const json& j, const SymbolDefinition&
                     found = true;
                 }
             if (!found)
-                cx.fail("unknown ease '" + name + "'" + suggestion(name, easeNames()) + " (one of " +
-                        joined(easeNames()) + ")");
+                cx.fail("unknown ease '" + name + "'" + suggestion(name, easeNames()) +
+                        " (one of " + joined(easeNames()) + ")");
         }
         bool any = false;
         auto number = [&](const char* key, KeyframeTrack<double>& track) {
@@ -807,8 +842,8 @@ void SymbolParser::parseKeys(Context& cx, const json& j, const SymbolDefinition&
             any = true;
         }
         if (const json* tint = f.get("tint")) {
-            tracks.tint.add(frame, tint->is_null() ? ColorTransform{} : parseTint(cx, *tint, "'tint'"),
-                            ease);
+            tracks.tint.add(
+                frame, tint->is_null() ? ColorTransform{} : parseTint(cx, *tint, "'tint'"), ease);
             any = true;
         }
         f.finish();
@@ -849,12 +884,14 @@ int SymbolParser::frameStart(Context& cx, const json& j, const SymbolDefinition&
             if (l.name == label) return l.frame;
         std::vector<std::string> names;
         for (const auto& l : timeline.labels) names.push_back(l.name);
-        cx.fail("unknown frame label '" + label + "'" + suggestion(label, names) +
-                (names.empty() ? " (the symbol has no labels)" : " (labels: " + joined(names) + ")"));
+        cx.fail(
+            "unknown frame label '" + label + "'" + suggestion(label, names) +
+            (names.empty() ? " (the symbol has no labels)" : " (labels: " + joined(names) + ")"));
     }
     int frame = cx.integer(j, "a frame");
     if (frame < 1 || frame > timeline.frames)
-        cx.fail("frame " + std::to_string(frame) + " is outside 1.." + std::to_string(timeline.frames));
+        cx.fail("frame " + std::to_string(frame) + " is outside 1.." +
+                std::to_string(timeline.frames));
     return frame;
 }
 

@@ -41,7 +41,8 @@ public:
     std::optional<std::uint32_t> colorOf(std::string_view text) const;
 
     // " (did you mean 'x'?)" when a candidate is within two edits of `word`, else empty.
-    static std::string suggestion(std::string_view word, const std::vector<std::string>& candidates);
+    static std::string suggestion(std::string_view word,
+                                  const std::vector<std::string>& candidates);
 
     // Names of the easing curves keyframes accept ("linear", "hold", "quadOut", ...).
     static std::vector<std::string> easeNames();

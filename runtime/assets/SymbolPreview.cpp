@@ -55,7 +55,8 @@ void fitInto(DisplayContainer& holder, const DisplayObjectPtr& item, double x, d
     }
     double scale = std::min({w / b.width, h / b.height, maxScale});
     item->setScale(scale);
-    item->setPosition(x + w / 2 - (b.x + b.width / 2) * scale, y + h / 2 - (b.y + b.height / 2) * scale);
+    item->setPosition(x + w / 2 - (b.x + b.width / 2) * scale,
+                      y + h / 2 - (b.y + b.height / 2) * scale);
 }
 
 }  // namespace
@@ -76,8 +77,10 @@ std::vector<SymbolPreview::Frame> SymbolPreview::framesToShow(const DisplayConta
 void SymbolPreview::showFrame(DisplayContainer& asset, const std::string& frame) {
     auto clip = dynamic_cast<Clip*>(&asset);
     if (!clip) throw MissingPartError(asset.describe() + " has no frames to show frame " + frame);
-    if (isFrameNumber(frame)) clip->gotoAndStop(std::stoi(frame));
-    else clip->gotoAndStop(frame);
+    if (isFrameNumber(frame))
+        clip->gotoAndStop(std::stoi(frame));
+    else
+        clip->gotoAndStop(frame);
 }
 
 BitmapDataPtr SymbolPreview::render(const SymbolLibrary& library, std::string_view className,
@@ -122,10 +125,12 @@ DisplayContainerPtr SymbolPreview::buildSheet(const SymbolLibrary& library, cons
         try {
             auto first = library.create(name);
             auto frames = framesToShow(*first);
-            if (static_cast<int>(frames.size()) > o.maxFramesPerSymbol) frames.resize(o.maxFramesPerSymbol);
+            if (static_cast<int>(frames.size()) > o.maxFramesPerSymbol)
+                frames.resize(o.maxFramesPerSymbol);
             for (std::size_t i = 0; i < frames.size(); ++i) {
                 auto asset = i == 0 ? first : library.create(name);
-                if (auto clip = std::dynamic_pointer_cast<Clip>(asset)) clip->gotoAndStop(frames[i].frame);
+                if (auto clip = std::dynamic_pointer_cast<Clip>(asset))
+                    clip->gotoAndStop(frames[i].frame);
                 pictures.push_back(asset);
                 captions.push_back(frames[i].caption);
             }
@@ -136,7 +141,8 @@ DisplayContainerPtr SymbolPreview::buildSheet(const SymbolLibrary& library, cons
 
         std::size_t slots = std::max<std::size_t>(1, pictures.size());
         auto label = caption(name, o.width - 2 * GAP, 22, FontWeight::Medium, INK, TextAlign::Left);
-        double tileWidth = std::max(2 * PAD + slots * o.slotWidth, 2 * PAD + label->textWidth() + 8);
+        double tileWidth =
+            std::max(2 * PAD + slots * o.slotWidth, 2 * PAD + label->textWidth() + 8);
         if (!error.empty()) tileWidth = std::max(tileWidth, 2 * PAD + 2 * o.slotWidth);
         label->setBoxSize(tileWidth - 2 * PAD, 22 * 1.5);
         if (x + tileWidth > o.width - GAP && x > GAP) {
@@ -150,7 +156,8 @@ DisplayContainerPtr SymbolPreview::buildSheet(const SymbolLibrary& library, cons
         tile->addChild(label);
 
         if (!error.empty()) {
-            auto text = caption(error, tileWidth - 2 * PAD, 16, FontWeight::Normal, DANGER, TextAlign::Left);
+            auto text = caption(error, tileWidth - 2 * PAD, 16, FontWeight::Normal, DANGER,
+                                TextAlign::Left);
             text->setMultiline(true);
             text->setWordWrap(true);
             text->setBoxSize(tileWidth - 2 * PAD, o.slotHeight);
@@ -166,7 +173,8 @@ DisplayContainerPtr SymbolPreview::buildSheet(const SymbolLibrary& library, cons
             well->graphics().drawRoundRect(sx + 4, sy, o.slotWidth - 8, o.slotHeight, 16, 16);
             well->graphics().endFill();
             tile->addChild(well);
-            fitInto(*tile, pictures[i], sx + 14, sy + 10, o.slotWidth - 28, o.slotHeight - 20, o.maxScale);
+            fitInto(*tile, pictures[i], sx + 14, sy + 10, o.slotWidth - 28, o.slotHeight - 20,
+                    o.maxScale);
             if (!captions[i].empty()) {
                 auto text = caption(captions[i], o.slotWidth, 18, FontWeight::Light, GREY);
                 text->setPosition(sx, sy + o.slotHeight + 4);
@@ -184,7 +192,8 @@ DisplayContainerPtr SymbolPreview::buildSheet(const SymbolLibrary& library, cons
     return sheet;
 }
 
-BitmapDataPtr SymbolPreview::renderSheet(const SymbolLibrary& library, const SheetOptions& options) {
+BitmapDataPtr SymbolPreview::renderSheet(const SymbolLibrary& library,
+                                         const SheetOptions& options) {
     auto sheet = buildSheet(library, options);
     Rect b = sheet->getChildByName("background")->getBounds(sheet.get());
     return snapshot(*sheet, Matrix::identity(), static_cast<int>(std::ceil(b.width)),

@@ -38,14 +38,15 @@ public:
         double width = 1500;     // the sheet's width in pixels; tiles wrap to it
         double slotWidth = 220;  // room for one frame of a symbol
         double slotHeight = 160;
-        double maxScale = 2;     // small symbols (icons) are drawn up to this size
+        double maxScale = 2;  // small symbols (icons) are drawn up to this size
         int maxFramesPerSymbol = 6;
         std::string title = "Frettle symbol library";
     };
     // The sheet as a display tree: a titled page of tiles, one per symbol, each showing the
     // frames above with the class name and frame captions. A symbol that cannot be built gets
     // a tile with the error instead.
-    static DisplayContainerPtr buildSheet(const SymbolLibrary& library, const SheetOptions& options);
+    static DisplayContainerPtr buildSheet(const SymbolLibrary& library,
+                                          const SheetOptions& options);
     static DisplayContainerPtr buildSheet(const SymbolLibrary& library) {
         return buildSheet(library, SheetOptions{});
     }

@@ -42,7 +42,8 @@ BitmapData::BitmapData(int width, int height) : _width(width), _height(height) {
     // aligned_alloc wants a non-zero multiple of the alignment.
     _data = static_cast<std::uint8_t*>(std::aligned_alloc(ALIGNMENT, bytes ? bytes : ALIGNMENT));
     if (_data) std::memset(_data, 0, bytes);
-    _surface = cairo_image_surface_create_for_data(_data, CAIRO_FORMAT_ARGB32, width, height, _stride);
+    _surface =
+        cairo_image_surface_create_for_data(_data, CAIRO_FORMAT_ARGB32, width, height, _stride);
 }
 
 BitmapData::~BitmapData() {

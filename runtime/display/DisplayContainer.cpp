@@ -33,9 +33,7 @@ Graphics& DisplayContainer::graphics() {
     return *_graphics;
 }
 
-Rect DisplayContainer::ownContentBounds() const {
-    return _graphics ? _graphics->bounds() : Rect{};
-}
+Rect DisplayContainer::ownContentBounds() const { return _graphics ? _graphics->bounds() : Rect{}; }
 
 bool DisplayContainer::hitTestOwnContent(Point local, bool shapeFlag) const {
     if (!_graphics) return false;
@@ -49,9 +47,9 @@ DisplayObjectPtr DisplayContainer::addChild(DisplayObjectPtr child) {
 
 DisplayObjectPtr DisplayContainer::addChildAt(DisplayObjectPtr child, int index) {
     if (!child) throw std::invalid_argument("addChildAt: child is null");
-    if (child.get() == this) throw std::invalid_argument("addChildAt: an item cannot contain itself");
-    if (child->isContainer() &&
-        static_cast<DisplayContainer*>(child.get())->contains(this))
+    if (child.get() == this)
+        throw std::invalid_argument("addChildAt: an item cannot contain itself");
+    if (child->isContainer() && static_cast<DisplayContainer*>(child.get())->contains(this))
         throw std::invalid_argument("addChildAt: an item cannot contain its own ancestor");
     if (child->parent() == this) {
         setChildIndex(child.get(), index);

@@ -26,9 +26,9 @@ enum DirtyFlag : std::uint32_t {
 
 // Names of the notices every item sends.
 namespace DisplayEvents {
-inline const std::string ADDED = "added";                      // bubbles from the item added
-inline const std::string REMOVED = "removed";                  // bubbles from the item removed
-inline const std::string ADDED_TO_STAGE = "addedToStage";      // to every item of the subtree
+inline const std::string ADDED = "added";                  // bubbles from the item added
+inline const std::string REMOVED = "removed";              // bubbles from the item removed
+inline const std::string ADDED_TO_STAGE = "addedToStage";  // to every item of the subtree
 inline const std::string REMOVED_FROM_STAGE = "removedFromStage";
 }  // namespace DisplayEvents
 
@@ -123,11 +123,11 @@ public:
         Rect screenBounds;                   // where the item was last drawn, device pixels
         std::uint32_t dirty = DirtyContent;  // changes since the last draw
         bool descendantDirty = true;
-        std::shared_ptr<BitmapData> cache;   // cached picture
-        Matrix cacheMatrix;                  // space the cached picture was drawn in
-        Rect cacheBounds;                    // the picture's rectangle in that space
+        std::shared_ptr<BitmapData> cache;  // cached picture
+        Matrix cacheMatrix;                 // space the cached picture was drawn in
+        Rect cacheBounds;                   // the picture's rectangle in that space
         bool cacheValid = false;
-        bool queued = false;                 // in the stage's list of changed items
+        bool queued = false;  // in the stage's list of changed items
         // Counts changes to what the item draws in its own space: its own content, or anything
         // at all below it.
         std::uint64_t version = 0;

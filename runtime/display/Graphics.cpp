@@ -97,7 +97,9 @@ private:
     static bool startsNumber(char c) {
         return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
     }
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static bool isSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    }
     void skipSpace() {
         while (!atEnd() && isSpace(_s[_i])) ++_i;
     }
@@ -281,7 +283,8 @@ private:
         double dt = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
         if (!sweep && dt > 0) dt -= 2 * std::numbers::pi;
         if (sweep && dt < 0) dt += 2 * std::numbers::pi;
-        int n = std::max(1, static_cast<int>(std::ceil(std::abs(dt) / (std::numbers::pi / 2) - 1e-9)));
+        int n =
+            std::max(1, static_cast<int>(std::ceil(std::abs(dt) / (std::numbers::pi / 2) - 1e-9)));
         double step = dt / n;
         double k = 4.0 / 3.0 * std::tan(step / 4);
         auto map = [&](double ux, double uy) {
@@ -337,7 +340,8 @@ void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha, Line
 }
 
 void Graphics::noLine() {
-    push(LineStyle{std::numeric_limits<double>::quiet_NaN(), 0, 1, LineCap::Round, LineJoin::Round});
+    push(
+        LineStyle{std::numeric_limits<double>::quiet_NaN(), 0, 1, LineCap::Round, LineJoin::Round});
 }
 
 void Graphics::moveTo(double x, double y) { push(MoveTo{x, y}); }

@@ -33,16 +33,37 @@ struct Gradient {
 // drawn with a line style set is stroked.
 class Graphics {
 public:
-    struct MoveTo { double x, y; };
-    struct LineTo { double x, y; };
-    struct CurveTo { double cx, cy, x, y; };                       // quadratic
-    struct CubicTo { double c1x, c1y, c2x, c2y, x, y; };
-    struct Rectangle { double x, y, w, h; };
-    struct RoundRect { double x, y, w, h, ellipseW, ellipseH; };  // corner ellipse size
-    struct Circle { double x, y, r; };
-    struct Ellipse { double x, y, w, h; };                        // bounding box
-    struct Fill { std::uint32_t color; double alpha; };
-    struct GradientFill { Gradient gradient; };
+    struct MoveTo {
+        double x, y;
+    };
+    struct LineTo {
+        double x, y;
+    };
+    struct CurveTo {
+        double cx, cy, x, y;
+    };  // quadratic
+    struct CubicTo {
+        double c1x, c1y, c2x, c2y, x, y;
+    };
+    struct Rectangle {
+        double x, y, w, h;
+    };
+    struct RoundRect {
+        double x, y, w, h, ellipseW, ellipseH;
+    };  // corner ellipse size
+    struct Circle {
+        double x, y, r;
+    };
+    struct Ellipse {
+        double x, y, w, h;
+    };  // bounding box
+    struct Fill {
+        std::uint32_t color;
+        double alpha;
+    };
+    struct GradientFill {
+        Gradient gradient;
+    };
     struct EndFill {};
     struct LineStyle {
         double thickness;  // < 0 or NaN: no line

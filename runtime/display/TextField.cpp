@@ -107,7 +107,8 @@ void TextField::setAutoSize(AutoSize a) {
 void TextField::changed() {
     double wrap = _multiline && _wordWrap ? std::max(0.0, _boxWidth - 2 * GUTTER) : 0;
     // A wrapping field needs some width to wrap at; without it the text stays on its lines.
-    _layout->update(_text, _format, _multiline, wrap > 0 ? wrap : (_wordWrap && _multiline ? 1 : 0));
+    _layout->update(_text, _format, _multiline,
+                    wrap > 0 ? wrap : (_wordWrap && _multiline ? 1 : 0));
     applyAutoSize();
     invalidate(DirtyContent);
 }
@@ -119,8 +120,10 @@ void TextField::applyAutoSize() {
     double newH = _layout->height() + 2 * GUTTER;
     // The box edge that stays put, as a shift of the origin along the field's own x axis.
     double shift = 0;
-    if (_autoSize == AutoSize::Center) shift = (_boxWidth - newW) / 2;
-    else if (_autoSize == AutoSize::Right) shift = _boxWidth - newW;
+    if (_autoSize == AutoSize::Center)
+        shift = (_boxWidth - newW) / 2;
+    else if (_autoSize == AutoSize::Right)
+        shift = _boxWidth - newW;
     _boxWidth = newW;
     _boxHeight = newH;
     if (shift != 0) {
@@ -135,9 +138,7 @@ double TextField::textHeight() const { return _layout->height(); }
 
 int TextField::numLines() const { return _layout->lineCount(); }
 
-bool TextField::overflows() const {
-    return _layout->height() > _boxHeight - 2 * GUTTER + 1e-6;
-}
+bool TextField::overflows() const { return _layout->height() > _boxHeight - 2 * GUTTER + 1e-6; }
 
 const TextLayout& TextField::layout() const { return *_layout; }
 

@@ -127,8 +127,9 @@ void EventDispatcher::invokeListeners(Event& event) {
     } guard{*table};
     for (auto& s : snapshot) {
         if (event.isImmediatePropagationStopped()) break;
-        bool stillThere = std::any_of(table->listeners.begin(), table->listeners.end(),
-                                      [&](const Listener& l) { return l.id == s.id && !l.removed; });
+        bool stillThere =
+            std::any_of(table->listeners.begin(), table->listeners.end(),
+                        [&](const Listener& l) { return l.id == s.id && !l.removed; });
         if (!stillThere) continue;
         (*s.handler)(event);
     }
@@ -164,8 +165,9 @@ bool Connection::connected() const {
     auto t = _table.lock();
     if (!t) return false;
     auto* table = static_cast<EventDispatcher::Table*>(t.get());
-    return std::any_of(table->listeners.begin(), table->listeners.end(),
-                       [&](const EventDispatcher::Listener& l) { return l.id == _id && !l.removed; });
+    return std::any_of(
+        table->listeners.begin(), table->listeners.end(),
+        [&](const EventDispatcher::Listener& l) { return l.id == _id && !l.removed; });
 }
 
 }  // namespace rt

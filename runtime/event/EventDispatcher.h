@@ -70,7 +70,8 @@ public:
 
     ListenerId addEventListener(const std::string& type, Handler handler,
                                 const void* owner = nullptr);
-    // De-duplicated by (obj, method): adding the same handler again for a type returns the first id.
+    // De-duplicated by (obj, method): adding the same handler again for a type returns the first
+    // id.
     template <class T, class E>
     ListenerId addEventListener(const std::string& type, T* obj, void (T::*method)(E&)) {
         return addKeyed(type, ListenerKey::of(obj, method),

@@ -11,8 +11,8 @@ inline const std::string DOWN = "mouseDown";
 inline const std::string UP = "mouseUp";
 inline const std::string CLICK = "click";
 inline const std::string MOVE = "mouseMove";
-inline const std::string OVER = "mouseOver";  // bubbles
-inline const std::string OUT = "mouseOut";    // bubbles
+inline const std::string OVER = "mouseOver";      // bubbles
+inline const std::string OUT = "mouseOut";        // bubbles
 inline const std::string ROLL_OVER = "rollOver";  // each item the pointer enters, no bubbling
 inline const std::string ROLL_OUT = "rollOut";    // each item the pointer leaves, no bubbling
 inline const std::string RELEASE_OUTSIDE = "releaseOutside";
@@ -41,8 +41,8 @@ inline const std::string ZOOM = "gestureZoom";
 class PinchEvent : public Event {
 public:
     PinchEvent(GesturePhase phase, double scaleX, double scaleY, double stageX, double stageY)
-        : Event(GestureEvents::ZOOM, true, false),
-          phase(phase), scaleX(scaleX), scaleY(scaleY), stageX(stageX), stageY(stageY) {}
+        : Event(GestureEvents::ZOOM, true, false), phase(phase), scaleX(scaleX), scaleY(scaleY),
+          stageX(stageX), stageY(stageY) {}
     GesturePhase phase;
     double scaleX;
     double scaleY;
@@ -64,7 +64,8 @@ inline constexpr int BACKSPACE = 8;
 
 class KeyEvent : public Event {
 public:
-    KeyEvent(std::string type, int keyCode) : Event(std::move(type), true, true), keyCode(keyCode) {}
+    KeyEvent(std::string type, int keyCode)
+        : Event(std::move(type), true, true), keyCode(keyCode) {}
     int keyCode;
     bool ctrl = false;
     bool shift = false;

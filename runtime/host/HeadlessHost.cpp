@@ -22,9 +22,7 @@ HeadlessHost::HeadlessHost(int width, int height, double contentScale) {
     _nextFrameMicros = std::llround(1e6 / _runtime->stage().frameRate());
 }
 
-HeadlessHost::~HeadlessHost() {
-    _runtime->textInput().setPlatform(nullptr);
-}
+HeadlessHost::~HeadlessHost() { _runtime->textInput().setPlatform(nullptr); }
 
 namespace {
 std::int64_t frameTime(std::uint64_t index, double fps) {
@@ -146,9 +144,12 @@ bool HeadlessHost::typeText(const std::string& utf8) {
         // One character at a time, as keys deliver it; a bad byte goes on its own.
         std::size_t n = 1;
         unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         n = std::min<std::size_t>(n, static_cast<std::size_t>(end - p));
         if (*p == '\n') {
             key(Keys::ENTER);
@@ -177,7 +178,9 @@ bool HeadlessHost::select(std::size_t anchorIndex, std::size_t activeIndex) {
 
 std::string HeadlessHost::clipboardText() { return _textPlatform->clipboardText(); }
 
-void HeadlessHost::setClipboardText(const std::string& utf8) { _textPlatform->setClipboardText(utf8); }
+void HeadlessHost::setClipboardText(const std::string& utf8) {
+    _textPlatform->setClipboardText(utf8);
+}
 
 void HeadlessHost::simulateSoftKeyboard(double height, std::int64_t riseMs) {
     _textPlatform->simulateSoftKeyboard(ScriptedTextPlatform::SoftKeyboard{height, riseMs});
@@ -185,9 +188,13 @@ void HeadlessHost::simulateSoftKeyboard(double height, std::int64_t riseMs) {
 
 void HeadlessHost::useHardwareKeyboard() { _textPlatform->simulateSoftKeyboard(std::nullopt); }
 
-void HeadlessHost::setSoftKeyboardHeight(double height) { _textPlatform->setSoftKeyboardHeight(height); }
+void HeadlessHost::setSoftKeyboardHeight(double height) {
+    _textPlatform->setSoftKeyboardHeight(height);
+}
 
-void HeadlessHost::setSoftKeyboardRect(const Rect& rect) { _textPlatform->setSoftKeyboardRect(rect); }
+void HeadlessHost::setSoftKeyboardRect(const Rect& rect) {
+    _textPlatform->setSoftKeyboardRect(rect);
+}
 
 void HeadlessHost::dismissSoftKeyboard() { _textPlatform->dismissSoftKeyboard(); }
 

@@ -1,8 +1,8 @@
 #include "runtime/host/SdlHost.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +52,8 @@ std::string noDisplayReason() {
         why = "DISPLAY and WAYLAND_DISPLAY are not set; ";
     } else {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-            if (envSet(name)) why += std::string(name) + "=" + std::getenv(name) + " did not answer; ";
+            if (envSet(name))
+                why += std::string(name) + "=" + std::getenv(name) + " did not answer; ";
     }
 #endif
     const char* sdl = SDL_GetError();
@@ -208,22 +209,22 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     // Hidden until the first frame is in the surface, so the window never shows garbage.
-    host->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, options.size.width,
-                                     options.size.height,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                         SDL_WINDOW_HIDDEN);
-    if (!host->_window) return fail(std::string("SDL could not create the window: ") + SDL_GetError());
+    host->_window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.size.width,
+        options.size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!host->_window)
+        return fail(std::string("SDL could not create the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(host->_window, WindowSize::MIN_SIDE, WindowSize::MIN_SIDE);
     // SDL starts desktop text input (and the IME) with the video; keys go raw until a text
     // field asks for text, and a phone shows no keyboard before then.
     SDL_StopTextInput();
-    host->_textPlatform = std::make_unique<SdlTextPlatform>(host->_window, host->_runtime->textInput());
+    host->_textPlatform =
+        std::make_unique<SdlTextPlatform>(host->_window, host->_runtime->textInput());
     host->_runtime->textInput().setPlatform(host->_textPlatform.get());
     if (!host->refreshSurface())
         return fail(std::string("SDL gave the window no drawing surface: ") + SDL_GetError());
-    log::debug("SdlHost: {} window {}x{} at scale {} ({} driver, surface format {})",
-               options.title, host->stage().stageWidth(), host->stage().stageHeight(),
+    log::debug("SdlHost: {} window {}x{} at scale {} ({} driver, surface format {})", options.title,
+               host->stage().stageWidth(), host->stage().stageHeight(),
                host->stage().contentScale(), driver ? driver : "?",
                SDL_GetPixelFormatName(host->_surface->format->format));
     return host;
@@ -355,7 +356,8 @@ void SdlHost::wait(std::int64_t nowMicros, bool frameWanted) {
     } else {
         // Rounded up: waking a little early would only spin until the deadline.
         std::int64_t ms = (deadline - nowMicros + 999) / 1000;
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX)));
+        got = SDL_WaitEventTimeout(&event,
+                                   static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX)));
     }
     if (got) dispatch(event);
 }

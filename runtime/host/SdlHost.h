@@ -53,7 +53,8 @@ public:
     // Whether SDL can open its video subsystem here; `whyNot` says what is missing.
     static bool displayAvailable(std::string* whyNot = nullptr);
     // nullptr (with the reason in `whyNot` and the debug log) when no window can be opened.
-    static std::unique_ptr<SdlHost> open(const SdlHostOptions& options, std::string* whyNot = nullptr);
+    static std::unique_ptr<SdlHost> open(const SdlHostOptions& options,
+                                         std::string* whyNot = nullptr);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -15,8 +15,9 @@ static_assert(EditKeys::TAB == SDLK_TAB && EditKeys::DELETE == SDLK_DELETE &&
               EditKeys::INSERT == SDLK_INSERT && EditKeys::HOME == SDLK_HOME &&
               EditKeys::END == SDLK_END && EditKeys::PAGE_UP == SDLK_PAGEUP &&
               EditKeys::PAGE_DOWN == SDLK_PAGEDOWN && EditKeys::LEFT == SDLK_LEFT &&
-              EditKeys::RIGHT == SDLK_RIGHT && EditKeys::UP == SDLK_UP && EditKeys::DOWN == SDLK_DOWN &&
-              Keys::BACKSPACE == SDLK_BACKSPACE && Keys::ENTER == SDLK_RETURN);
+              EditKeys::RIGHT == SDLK_RIGHT && EditKeys::UP == SDLK_UP &&
+              EditKeys::DOWN == SDLK_DOWN && Keys::BACKSPACE == SDLK_BACKSPACE &&
+              Keys::ENTER == SDLK_RETURN);
 
 namespace {
 // Below this many stage pixels apart two fingers give no usable scale.
@@ -178,7 +179,8 @@ void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
         // Ctrl let go: the zoom is over even if the timer has not run out yet.
         if (_pinch == PinchSource::Wheel) endPinch();
         // A plain wheel over a text field scrolls it (the wheel's "up" is the text's up).
-        if (_text && std::isfinite(notches) && std::isfinite(across)) _text->wheel(at, across, -notches);
+        if (_text && std::isfinite(notches) && std::isfinite(across))
+            _text->wheel(at, across, -notches);
         return;
     }
     if (_pinch == PinchSource::Touch) return;
@@ -192,8 +194,8 @@ void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
     _stage.pinch(GesturePhase::Update, scale, scale, _pinchCentre.x, _pinchCentre.y);
     // The wheel has no "fingers lifted"; a pause in the notches ends the gesture.
     _wheelPinchEnd = ScopedTimer(_timers, _timers.setTimeout(WHEEL_PINCH_END_MS, [this] {
-                                     if (_pinch == PinchSource::Wheel) endPinch();
-                                 }));
+        if (_pinch == PinchSource::Wheel) endPinch();
+    }));
 }
 
 SdlInput::Finger* SdlInput::findFinger(SDL_TouchID touch, SDL_FingerID id) {

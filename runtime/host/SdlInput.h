@@ -94,7 +94,7 @@ private:
     ScopedTimer _wheelPinchEnd;
 
     TextInputService* _text = nullptr;
-    bool _textMouse = false;  // the mouse button went down on a native field
+    bool _textMouse = false;   // the mouse button went down on a native field
     bool _textFinger = false;  // a finger went down on a native field
     SDL_TouchID _textTouch = 0;
     SDL_FingerID _textFingerId = 0;

@@ -4,7 +4,8 @@
 
 namespace rt {
 
-std::int64_t DailyRepeat::nextAfter(const Clock& clock, std::int64_t firstMs, std::int64_t afterMs) {
+std::int64_t DailyRepeat::nextAfter(const Clock& clock, std::int64_t firstMs,
+                                    std::int64_t afterMs) {
     if (firstMs > afterMs) return firstMs;
     LocalDateTime at = clock.toLocal(firstMs);
     const LocalDateTime after = clock.toLocal(afterMs);

@@ -28,9 +28,7 @@ DesktopNotifications::DesktopNotifications(DesktopNotificationsOptions options)
     : DesktopNotifications(std::move(options), Runtime::current()) {}
 
 DesktopNotifications::DesktopNotifications(DesktopNotificationsOptions options, Runtime& runtime)
-    : _options(std::move(options)),
-      _clock(runtime.clock()),
-      _timers(runtime.timers()),
+    : _options(std::move(options)), _clock(runtime.clock()), _timers(runtime.timers()),
       _sound(_options.sound ? *_options.sound : SoundManager::current()) {
     if (!_options.presenter) throw std::invalid_argument("DesktopNotifications needs a presenter");
     if (_options.systemd && _options.executable.empty())
@@ -135,7 +133,8 @@ ReminderTimer DesktopNotifications::timerFor(const LocalNotification& record,
 }
 
 void DesktopNotifications::schedule(int id, const LocalNotification& record) {
-    if (id < 0) throw NotificationError("notification ids are 0 or above, not " + std::to_string(id));
+    if (id < 0)
+        throw NotificationError("notification ids are 0 or above, not " + std::to_string(id));
     if (record.delaySeconds < 0)
         throw NotificationError("a notification cannot fire in the past (delay " +
                                 std::to_string(record.delaySeconds) + " s)");

@@ -69,9 +69,9 @@ public:
 
     // The plug-in for this desktop: libnotify, the app icon and sounds from the asset folder,
     // and systemd user timers when a user manager runs. `executable` empty: this process's.
-    static std::shared_ptr<DesktopNotifications> forThisDesktop(
-        const std::string& dataDirectory, std::function<void()> bringToFront,
-        std::string executable = {});
+    static std::shared_ptr<DesktopNotifications> forThisDesktop(const std::string& dataDirectory,
+                                                                std::function<void()> bringToFront,
+                                                                std::string executable = {});
 
     std::string name() const override { return "desktop"; }
     void initialise() override;

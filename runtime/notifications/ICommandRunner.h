@@ -7,8 +7,8 @@ namespace rt {
 
 // The outcome of one command.
 struct CommandResult {
-    bool started = false;  // false: the program could not be run at all
-    int exitCode = -1;     // the exit status; -1 when it did not exit normally
+    bool started = false;   // false: the program could not be run at all
+    int exitCode = -1;      // the exit status; -1 when it did not exit normally
     std::string errorText;  // what it wrote to standard error (the start, at most a few KiB)
 
     bool succeeded() const { return started && exitCode == 0; }

@@ -92,9 +92,8 @@ void LibnotifyPresenter::show(const Presentation& p, Handlers handlers) {
         slot->owner = this;
         slot->id = p.id;
         slot->notification = notify_notification_new(p.title.c_str(), p.body.c_str(), iconArg);
-        slot->closedHandler =
-            g_signal_connect(slot->notification, "closed", G_CALLBACK(&LibnotifyPresenter::onClosed),
-                             slot.get());
+        slot->closedHandler = g_signal_connect(
+            slot->notification, "closed", G_CALLBACK(&LibnotifyPresenter::onClosed), slot.get());
     } else {
         // Shown again under the same service id, so it replaces the earlier one on the screen.
         notify_notification_update(slot->notification, p.title.c_str(), p.body.c_str(), iconArg);
@@ -158,8 +157,7 @@ void LibnotifyPresenter::onClosed(NotifyNotification* n, void* data) {
 }
 
 void LibnotifyPresenter::pump() {
-    for (int i = 0; i < MAX_ITERATIONS_PER_PUMP && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    for (int i = 0; i < MAX_ITERATIONS_PER_PUMP && g_main_context_iteration(nullptr, FALSE); ++i) {}
     std::vector<Reply> replies;
     replies.swap(_replies);
     for (const Reply& r : replies) {

@@ -31,7 +31,8 @@ void RecordingNotifications::registerForNotifications() {
 
 void RecordingNotifications::schedule(int id, const LocalNotification& record) {
     begin(Operation::Schedule, "schedule " + std::to_string(id));
-    if (id < 0) throw NotificationError("notification ids are 0 or above, not " + std::to_string(id));
+    if (id < 0)
+        throw NotificationError("notification ids are 0 or above, not " + std::to_string(id));
     if (record.delaySeconds < 0)
         throw NotificationError("a notification cannot fire in the past (delay " +
                                 std::to_string(record.delaySeconds) + " s)");
@@ -59,7 +60,7 @@ const RecordingNotifications::Scheduled* RecordingNotifications::find(int id) co
 }
 
 std::optional<std::int64_t> RecordingNotifications::nextFireAfter(int id,
-                                                                 std::int64_t afterMs) const {
+                                                                  std::int64_t afterMs) const {
     const Scheduled* s = find(id);
     if (!s) return std::nullopt;
     if (s->fireAtMs > afterMs) return s->fireAtMs;

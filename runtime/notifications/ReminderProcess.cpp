@@ -165,11 +165,12 @@ int ReminderProcess::main(int argc, const char* const* argv) {
     const bool clickable = std::find(caps.begin(), caps.end(), "actions") != caps.end();
     const std::string self = selfExecutable();
     SystemClock clock;
-    return show(*request, presenter,
-                [&](const std::string& token) {
-                    if (!self.empty()) execApp(self, request->dataDirectory, token);
-                },
-                clock, clickable ? Wait::ForChoice : Wait::No);
+    return show(
+        *request, presenter,
+        [&](const std::string& token) {
+            if (!self.empty()) execApp(self, request->dataDirectory, token);
+        },
+        clock, clickable ? Wait::ForChoice : Wait::No);
 }
 
 }  // namespace rt

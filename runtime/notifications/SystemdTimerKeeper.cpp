@@ -86,7 +86,8 @@ std::string SystemdTimerKeeper::timerUnitText(int id, const ReminderTimer& timer
         << "[Unit]\n"
         << "Description=" << settingValue(timer.description) << "\n\n"
         << "[Timer]\n"
-        << "OnCalendar=" << settingValue(timer.onCalendar) << "\n"
+        << "OnCalendar=" << settingValue(timer.onCalendar)
+        << "\n"
         // Systemd would otherwise let it slip by up to a minute to bundle wake-ups.
         << "AccuracySec=1s\n"
         // A reminder the machine slept through is not shown hours late.
@@ -115,13 +116,27 @@ std::string SystemdTimerKeeper::quoteArgument(const std::string& argument) {
     std::string out = "\"";
     for (unsigned char c : argument) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '%': out += "%%"; break;
-            case '$': out += "$$"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '%':
+                out += "%%";
+                break;
+            case '$':
+                out += "$$";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char hex[5];
@@ -136,13 +151,13 @@ std::string SystemdTimerKeeper::quoteArgument(const std::string& argument) {
 }
 
 std::string SystemdTimerKeeper::onCalendarValue(const LocalDateTime& at, bool daily,
-                                             const std::string& zone) {
+                                                const std::string& zone) {
     char text[64];
     if (daily)
         std::snprintf(text, sizeof text, "*-*-* %02d:%02d:%02d", at.hour, at.minute, at.second);
     else
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month,
-                      at.day, at.hour, at.minute, at.second);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day,
+                      at.hour, at.minute, at.second);
     return zone.empty() ? std::string(text) : std::string(text) + " " + zone;
 }
 
@@ -200,7 +215,8 @@ std::vector<int> SystemdTimerKeeper::installedIds() const {
                 name.compare(name.size() - s.size(), s.size(), s) == 0)
                 rest = name.substr(start.size(), name.size() - start.size() - s.size());
         }
-        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string::npos)
+        if (rest.empty() || rest.size() > 9 ||
+            rest.find_first_not_of("0123456789") != std::string::npos)
             continue;
         ids.insert(std::stoi(rest));
     }
@@ -222,11 +238,14 @@ bool SystemdTimerKeeper::writeUnit(const std::string& file, const std::string& t
         }
     }
     std::error_code ec;
-    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::others_read, ec);
+    fs::permissions(temp,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    ec);
     fs::rename(temp, path, ec);
     if (ec) {
-        log::warn("systemd reminder timer: cannot put {} in place: {}", path.string(), ec.message());
+        log::warn("systemd reminder timer: cannot put {} in place: {}", path.string(),
+                  ec.message());
         fs::remove(temp, ec);
         return false;
     }
@@ -274,7 +293,8 @@ bool SystemdTimerKeeper::sync() {
             continue;
         reload = true;
         // The service first: the timer must never point at a missing or stale one.
-        if (writeUnit(name + SERVICE_SUFFIX, serviceText) && writeUnit(name + TIMER_SUFFIX, timerText)) {
+        if (writeUnit(name + SERVICE_SUFFIX, serviceText) &&
+            writeUnit(name + TIMER_SUFFIX, timerText)) {
             changed.push_back(id);
         } else {
             removeUnitFiles(id);

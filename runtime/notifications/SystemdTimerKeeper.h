@@ -59,7 +59,8 @@ public:
     static std::string quoteArgument(const std::string& argument);
     // "*-*-* 21:30:00" (daily) or "2026-03-29 21:30:00" (once), with the zone appended when
     // one is named.
-    static std::string onCalendarValue(const LocalDateTime& at, bool daily, const std::string& zone);
+    static std::string onCalendarValue(const LocalDateTime& at, bool daily,
+                                       const std::string& zone);
     // $XDG_CONFIG_HOME/systemd/user when that is absolute, else ~/.config/systemd/user; "" when
     // neither is known.
     static std::string defaultUnitDirectory();

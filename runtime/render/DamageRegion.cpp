@@ -55,7 +55,8 @@ bool DamageRegion::intersects(const Rect& r) const {
 
 bool DamageRegion::contains(const Rect& r) const {
     for (const Rect& d : _rects)
-        if (r.x >= d.x && r.y >= d.y && r.right() <= d.right() && r.bottom() <= d.bottom()) return true;
+        if (r.x >= d.x && r.y >= d.y && r.right() <= d.right() && r.bottom() <= d.bottom())
+            return true;
     return false;
 }
 

@@ -42,10 +42,22 @@ public:
     double pad = 0;
     Rect bounds;
     bool any = false;
-    void moveTo(Point p) override { _last = p; _start = p; }
-    void lineTo(Point p) override { seg({_last, p}); _last = p; }
-    void cubicTo(Point c1, Point c2, Point p) override { seg({_last, c1, c2, p}); _last = p; }
-    void closePath() override { seg({_last, _start}); _last = _start; }
+    void moveTo(Point p) override {
+        _last = p;
+        _start = p;
+    }
+    void lineTo(Point p) override {
+        seg({_last, p});
+        _last = p;
+    }
+    void cubicTo(Point c1, Point c2, Point p) override {
+        seg({_last, c1, c2, p});
+        _last = p;
+    }
+    void closePath() override {
+        seg({_last, _start});
+        _last = _start;
+    }
 
 private:
     void seg(std::initializer_list<Point> pts) {
@@ -70,8 +82,8 @@ constexpr double KAPPA = 0.5522847498307936;  // cubic approximation of a quarte
 
 // The pen as the commands move it.
 struct Pen {
-    Point at;         // current point
-    Point start;      // start of the current subpath
+    Point at;     // current point
+    Point start;  // start of the current subpath
 };
 
 void emitEllipse(PathSink& s, double cx, double cy, double rx, double ry) {
@@ -245,7 +257,7 @@ private:
 // One run of commands sharing a fill (none, a colour or a gradient).
 struct Group {
     std::size_t begin = 0, end = 0;
-    const Graphics::Command* fill = nullptr;  // Fill or GradientFill; null: no fill
+    const Graphics::Command* fill = nullptr;    // Fill or GradientFill; null: no fill
     const Graphics::LineStyle* line = nullptr;  // line style at the start of the group
     Pen pen;                                    // pen at the start of the group
 };
@@ -344,14 +356,26 @@ cairo_pattern_t* gradientPattern(const Gradient& gr, double alpha) {
 void applyLineStyle(cairo_t* cr, const Graphics::LineStyle& ls) {
     cairo_set_line_width(cr, ls.thickness);
     switch (ls.cap) {
-        case LineCap::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
-        case LineCap::Butt: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
-        case LineCap::Square: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+        case LineCap::Round:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            break;
+        case LineCap::Butt:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            break;
+        case LineCap::Square:
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+            break;
     }
     switch (ls.join) {
-        case LineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
-        case LineJoin::Miter: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
-        case LineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+        case LineJoin::Round:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            break;
+        case LineJoin::Miter:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+            break;
+        case LineJoin::Bevel:
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+            break;
     }
     cairo_set_miter_limit(cr, MITER_LIMIT);
 }

@@ -29,7 +29,7 @@ struct DrawCache {
         std::uint64_t version = 0;
         Matrix placement;  // item space to picture space: the linear part and the sub-pixel shift
         double alpha = -1;
-        Rect rect;         // the picture's pixels in picture space
+        Rect rect;          // the picture's pixels in picture space
         bool seen = false;  // drawn once like this: worth keeping if it happens again
         BitmapDataPtr pixels;
     };
@@ -137,7 +137,8 @@ bool isIntegerTranslation(const Matrix& m) {
 
 bool allOpaque(const BitmapData& bd) {
     for (int y = 0; y < bd.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(bd.data() + std::size_t(y) * bd.stride());
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(bd.data() + std::size_t(y) * bd.stride());
         for (int x = 0; x < bd.width(); ++x)
             if ((row[x] >> 24) != 0xFF) return false;
     }
@@ -379,7 +380,8 @@ private:
             clipped = true;
         }
         for (const auto& child : c.children())
-            drawItem(*child, inner * child->localMatrix(), alpha * std::clamp(child->alpha(), 0.0, 1.0));
+            drawItem(*child, inner * child->localMatrix(),
+                     alpha * std::clamp(child->alpha(), 0.0, 1.0));
         if (clipped) cairo_restore(_cr);
     }
 
@@ -417,8 +419,8 @@ private:
         cairo_save(_cr);
         setMatrix(_cr, m);
         cairo_set_source_surface(_cr, bd->surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(_cr), b.smoothing() ? CAIRO_FILTER_BILINEAR
-                                                                      : CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(_cr),
+                                 b.smoothing() ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
         cairo_rectangle(_cr, 0, 0, bd->width(), bd->height());
         cairo_clip(_cr);
         cairo_paint_with_alpha(_cr, alpha);
@@ -435,7 +437,8 @@ private:
         if (group) cairo_push_group(_cr);
         RsvgRectangle viewport{0, 0, v.documentWidth(), v.documentHeight()};
         GError* error = nullptr;
-        if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(v.handle()), _cr, &viewport, &error)) {
+        if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(v.handle()), _cr, &viewport,
+                                         &error)) {
             log::debug("render: {} could not be drawn: {}", v.describe(),
                        error ? error->message : "unknown error");
         }
@@ -459,8 +462,10 @@ private:
         cairo_save(_cr);
         setMatrix(_cr, plan.blit);
         cairo_set_source_surface(_cr, pic, plan.picture.x, plan.picture.y);
-        cairo_pattern_set_filter(cairo_get_source(_cr), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-        cairo_rectangle(_cr, plan.picture.x, plan.picture.y, plan.picture.width, plan.picture.height);
+        cairo_pattern_set_filter(cairo_get_source(_cr),
+                                 exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        cairo_rectangle(_cr, plan.picture.x, plan.picture.y, plan.picture.width,
+                        plan.picture.height);
         if (opaque && exact && alpha >= 1) {
             // An opaque picture on the pixel grid replaces what is below: a plain copy.
             cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE);
@@ -488,7 +493,8 @@ private:
         cairo_surface_set_user_data(surface, &OPAQUE_KEY, nullptr, nullptr);
         cairo_t* cr = createContext(surface);
         Painter sub(cr, Target::Picture, _stats, nullptr);
-        sub.drawContent(item, Matrix::translation(-plan.picture.x, -plan.picture.y) * plan.space, 1.0);
+        sub.drawContent(item, Matrix::translation(-plan.picture.x, -plan.picture.y) * plan.space,
+                        1.0);
         bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
         if (failed)
             log::debug("render: cached picture of {} failed: {}", item.describe(),
@@ -512,8 +518,8 @@ private:
         }
         cairo_surface_flush(s);
         render::transformPixels(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
-                                cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s),
-                                ct);
+                                cairo_image_surface_get_height(s),
+                                cairo_image_surface_get_stride(s), ct);
         cairo_surface_mark_dirty(s);
     }
 
@@ -544,7 +550,8 @@ public:
             log::debug("render: {} has alpha {}; not drawn", item.describe(), item.alpha());
         shown = shown && item.visible() && item.alpha() > 0;
         if (shown && !m.isFinite()) {
-            if (changed) log::debug("render: {} has a non-finite transform; not drawn", item.describe());
+            if (changed)
+                log::debug("render: {} has a non-finite transform; not drawn", item.describe());
             shown = false;
         }
         if (shown && !m.isInvertible()) shown = false;  // scaled to nothing
@@ -557,7 +564,9 @@ public:
             if (!own.isEmpty()) {
                 Rect dev = m.mapRect(own);
                 if (!inRange(dev)) {
-                    if (changed) log::debug("render: {} has geometry out of range; not drawn", item.describe());
+                    if (changed)
+                        log::debug("render: {} has geometry out of range; not drawn",
+                                   item.describe());
                 } else {
                     // One pixel of margin for antialiasing and filtered pictures.
                     bounds = grown(dev, 1).intersected(clip);
@@ -616,7 +625,8 @@ std::size_t Renderer::keptPictureBytes(const DisplayObject& item) {
     if (!dc) return 0;
     std::size_t bytes = 0;
     for (const auto* pic : {&dc->own, &dc->layer})
-        if (pic->pixels) bytes += std::size_t(pic->pixels->width()) * std::size_t(pic->pixels->height()) * 4;
+        if (pic->pixels)
+            bytes += std::size_t(pic->pixels->width()) * std::size_t(pic->pixels->height()) * 4;
     return bytes;
 }
 
@@ -698,7 +708,8 @@ BitmapDataPtr snapshot(const DisplayObject& item, const Matrix& matrix, int widt
     auto bd = BitmapData::create(width, height, fill);
     if (!bd || width == 0 || height == 0) return bd;
     if (!usable(matrix)) {
-        log::debug("render: snapshot of {} with an unusable matrix; picture left blank", item.describe());
+        log::debug("render: snapshot of {} with an unusable matrix; picture left blank",
+                   item.describe());
         return bd;
     }
     cairo_t* cr = createContext(bd->surface());

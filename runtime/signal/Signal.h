@@ -18,10 +18,10 @@ namespace rt {
 // and may even destroy the signal (the dispatch then stops).
 //
 //     Signal<const PeriodReport&> tick;
-//     auto id = tick.add(this, &HomeView::onTick);   // remove(id) or remove(this, &HomeView::onTick)
-//     SignalConnection c = tick.connect([](const PeriodReport& r) { ... });  // ends with `c`
-//     tick.add(sharedState, &State::onTick);         // held weakly, dropped once the state is gone
-//     tick.dispatch(report);
+//     auto id = tick.add(this, &HomeView::onTick);   // remove(id) or remove(this,
+//     &HomeView::onTick) SignalConnection c = tick.connect([](const PeriodReport& r) { ... });  //
+//     ends with `c` tick.add(sharedState, &State::onTick);         // held weakly, dropped once the
+//     state is gone tick.dispatch(report);
 template <class... Args>
 class Signal {
 public:
@@ -46,8 +46,9 @@ public:
     SignalSlotId add(const std::shared_ptr<T>& obj, void (T::*method)(M...)) {
         if (!obj) return nullObserver();
         T* raw = obj.get();
-        return _table->insert(ListenerKey::of(raw, method),
-                              [raw, method](Args... a) { (raw->*method)(a...); }, obj, true);
+        return _table->insert(
+            ListenerKey::of(raw, method), [raw, method](Args... a) { (raw->*method)(a...); }, obj,
+            true);
     }
 
     // An observer that stays only as long as the returned connection.
@@ -90,9 +91,9 @@ public:
 
     // Observers that would hear the next dispatch.
     std::size_t size() const {
-        return static_cast<std::size_t>(std::count_if(
-            _table->entries.begin(), _table->entries.end(),
-            [](const Entry& e) { return Table::live(e); }));
+        return static_cast<std::size_t>(
+            std::count_if(_table->entries.begin(), _table->entries.end(),
+                          [](const Entry& e) { return Table::live(e); }));
     }
     bool empty() const { return size() == 0; }
     bool has(SignalSlotId id) const { return _table->hasSlot(id); }
@@ -125,8 +126,8 @@ private:
                     if (live(e) && e.key == key) return e.id;
             }
             SignalSlotId id = nextId++;
-            entries.push_back(
-                Entry{id, key, std::make_shared<Slot>(std::move(fn)), std::move(life), weak, false});
+            entries.push_back(Entry{id, key, std::make_shared<Slot>(std::move(fn)), std::move(life),
+                                    weak, false});
             return id;
         }
         static bool live(const Entry& e) { return !e.removed && !(e.weak && e.life.expired()); }
@@ -189,8 +190,9 @@ private:
     template <class T, class Method>
     SignalSlotId addMember(T* obj, Method method) {
         if (!obj) return nullObserver();
-        return _table->insert(ListenerKey::of(obj, method),
-                              [obj, method](Args... a) { (obj->*method)(a...); }, {}, false);
+        return _table->insert(
+            ListenerKey::of(obj, method), [obj, method](Args... a) { (obj->*method)(a...); }, {},
+            false);
     }
     static SignalSlotId nullObserver() {
         log::debug("signal: add() with a null observer ignored");

@@ -64,7 +64,8 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& op
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudioDevice(options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
+        0) {
         std::string reason = std::string("no audio device: ") + Mix_GetError();
         Mix_Quit();
         releaseAudio();

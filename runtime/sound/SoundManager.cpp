@@ -67,7 +67,8 @@ void SoundManager::setBackend(std::unique_ptr<ISoundBackend> backend) {
     _backend->setMasterVolume(_masterVolume);
     for (const auto& [file, users] : _fileUsers) {
         std::string error;
-        if (!_backend->load(file, error)) log::debug("Sound: {} cannot load {}", _backend->name(), error);
+        if (!_backend->load(file, error))
+            log::debug("Sound: {} cannot load {}", _backend->name(), error);
     }
 }
 

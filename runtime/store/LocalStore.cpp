@@ -178,20 +178,18 @@ std::unique_ptr<LocalStore::Connection> LocalStore::connect() {
              "COMMIT;")
                 .c_str());
     c->select = Statement(c->db, "SELECT value FROM kv WHERE key = ?1");
-    c->upsert = Statement(c->db,
-                          "INSERT INTO kv (key, value) VALUES (?1, ?2)"
-                          " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    c->upsert = Statement(c->db, "INSERT INTO kv (key, value) VALUES (?1, ?2)"
+                                 " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     c->erase = Statement(c->db, "DELETE FROM kv WHERE key = ?1");
     c->eraseAll = Statement(c->db, "DELETE FROM kv");
     c->keys = Statement(c->db, "SELECT key FROM kv ORDER BY key");
     c->begin = Statement(c->db, "BEGIN IMMEDIATE");
     c->commit = Statement(c->db, "COMMIT");
     c->rollback = Statement(c->db, "ROLLBACK");
-    c->keepAside = Statement(c->db,
-                             "INSERT INTO aside (key, value, reason, at)"
-                             " SELECT kv.key, kv.value, ?2, ?3 FROM kv WHERE kv.key = ?1"
-                             " AND NOT EXISTS (SELECT 1 FROM aside"
-                             " WHERE aside.key = kv.key AND aside.value IS kv.value)");
+    c->keepAside = Statement(c->db, "INSERT INTO aside (key, value, reason, at)"
+                                    " SELECT kv.key, kv.value, ?2, ?3 FROM kv WHERE kv.key = ?1"
+                                    " AND NOT EXISTS (SELECT 1 FROM aside"
+                                    " WHERE aside.key = kv.key AND aside.value IS kv.value)");
     c->aside = Statement(c->db, "SELECT key, value, reason, at FROM aside ORDER BY rowid");
     return c;
 }

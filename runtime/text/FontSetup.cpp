@@ -46,31 +46,42 @@ std::string xmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 std::string configXml(const std::string& dir) {
-    std::string xml =
-        "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-        "<fontconfig>\n"
-        "  <dir>" + xmlEscape(dir) + "</dir>\n"
-        // The system's cache (made when the fonts were installed), else the user's.
-        "  <cachedir>/var/cache/fontconfig</cachedir>\n"
-        "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n"
+                      "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                      "<fontconfig>\n"
+                      "  <dir>" +
+                      xmlEscape(dir) +
+                      "</dir>\n"
+                      // The system's cache (made when the fonts were installed), else the user's.
+                      "  <cachedir>/var/cache/fontconfig</cachedir>\n"
+                      "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
     for (const Alias& a : ALIASES) {
         xml += "  <match target=\"pattern\">\n"
                "    <test name=\"family\" qual=\"any\" compare=\"eq\"><string>";
         xml += xmlEscape(a.name);
         xml += "</string></test>\n"
-               "    <edit name=\"family\" mode=\"assign\" binding=\"strong\"><string>Roboto</string></edit>\n";
+               "    <edit name=\"family\" mode=\"assign\" "
+               "binding=\"strong\"><string>Roboto</string></edit>\n";
         if (a.weight) {
             xml += "    <edit name=\"weight\" mode=\"assign\" binding=\"strong\"><const>";
             xml += a.weight;
@@ -107,8 +118,9 @@ FontSetup::FontSetup() {
     std::string dir = fontDirectory();
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec))
-        log::warn("fonts: font directory {} is missing; text falls back to whatever fontconfig finds",
-                  dir);
+        log::warn(
+            "fonts: font directory {} is missing; text falls back to whatever fontconfig finds",
+            dir);
 
     _config = FcConfigCreate();
     std::string xml = configXml(dir);
@@ -120,8 +132,8 @@ FontSetup::FontSetup() {
     if (FcFontSet* set = FcConfigGetFonts(_config, FcSetSystem)) {
         for (int i = 0; i < set->nfont; ++i) {
             FcChar8* family = nullptr;
-            for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
-                 ++n)
+            for (int n = 0;
+                 FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
                 _known.insert(lower(reinterpret_cast<const char*>(family)));
         }
     }
@@ -138,7 +150,8 @@ FontSetup::FontSetup() {
         log::warn("fonts: no FreeType font map; using the default one");
         _fontMap = pango_cairo_font_map_new();
     }
-    if (PANGO_IS_FC_FONT_MAP(_fontMap)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(_fontMap), _config);
+    if (PANGO_IS_FC_FONT_MAP(_fontMap))
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(_fontMap), _config);
     log::debug("fonts: {} font families from {}", families, dir);
 }
 
@@ -183,8 +196,9 @@ bool FontSetup::checkFamily(const std::string& family) {
         if (!key.empty() && !_known.count(key)) {
             allKnown = false;
             if (_reported.insert(key).second)
-                log::debug("fonts: font family '{}' is not available; fontconfig substitutes Roboto",
-                           name);
+                log::debug(
+                    "fonts: font family '{}' is not available; fontconfig substitutes Roboto",
+                    name);
         }
         if (comma == std::string::npos) break;
         start = comma + 1;

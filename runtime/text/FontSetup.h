@@ -40,8 +40,8 @@ private:
     FontSetup();
     FcConfig* _config = nullptr;
     PangoFontMap* _fontMap = nullptr;
-    std::set<std::string> _known;       // lower-case family and alias names
-    std::set<std::string> _reported;    // unknown families already logged
+    std::set<std::string> _known;     // lower-case family and alias names
+    std::set<std::string> _reported;  // unknown families already logged
 };
 
 }  // namespace rt::text

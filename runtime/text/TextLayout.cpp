@@ -24,20 +24,28 @@ int pangoUnits(double px) {
 
 PangoWeight pangoWeight(FontWeight w) {
     switch (w) {
-        case FontWeight::Thin: return PANGO_WEIGHT_THIN;
-        case FontWeight::Light: return PANGO_WEIGHT_LIGHT;
-        case FontWeight::Normal: return PANGO_WEIGHT_NORMAL;
-        case FontWeight::Medium: return PANGO_WEIGHT_MEDIUM;
-        case FontWeight::Bold: return PANGO_WEIGHT_BOLD;
+        case FontWeight::Thin:
+            return PANGO_WEIGHT_THIN;
+        case FontWeight::Light:
+            return PANGO_WEIGHT_LIGHT;
+        case FontWeight::Normal:
+            return PANGO_WEIGHT_NORMAL;
+        case FontWeight::Medium:
+            return PANGO_WEIGHT_MEDIUM;
+        case FontWeight::Bold:
+            return PANGO_WEIGHT_BOLD;
     }
     return PANGO_WEIGHT_NORMAL;
 }
 
 PangoAlignment pangoAlign(TextAlign a) {
     switch (a) {
-        case TextAlign::Center: return PANGO_ALIGN_CENTER;
-        case TextAlign::Right: return PANGO_ALIGN_RIGHT;
-        default: return PANGO_ALIGN_LEFT;
+        case TextAlign::Center:
+            return PANGO_ALIGN_CENTER;
+        case TextAlign::Right:
+            return PANGO_ALIGN_RIGHT;
+        default:
+            return PANGO_ALIGN_LEFT;
     }
 }
 
@@ -106,8 +114,8 @@ void TextLayout::update(const std::string& text, const TextFormat& format, bool 
 
     PangoAttrList* attrs = pango_attr_list_new();
     if (std::isfinite(format.letterSpacing) && format.letterSpacing != 0)
-        pango_attr_list_insert(
-            attrs, pango_attr_letter_spacing_new(pangoUnits(format.letterSpacing)));
+        pango_attr_list_insert(attrs,
+                               pango_attr_letter_spacing_new(pangoUnits(format.letterSpacing)));
     pango_layout_set_attributes(_layout, attrs);
     pango_attr_list_unref(attrs);
 
@@ -151,9 +159,12 @@ double TextLayout::alignOffset(double areaWidth) const {
     if (_wraps) return 0;  // Pango aligns inside the wrap width itself
     double free = areaWidth - width();
     switch (_align) {
-        case TextAlign::Center: return free / 2;
-        case TextAlign::Right: return free;
-        default: return 0;
+        case TextAlign::Center:
+            return free / 2;
+        case TextAlign::Right:
+            return free;
+        default:
+            return 0;
     }
 }
 

@@ -26,7 +26,8 @@ std::vector<char32_t> codePoints(const std::string& s) {
 
 }  // namespace
 
-CharacterFilter::CharacterFilter(std::optional<std::string> pattern) : _pattern(std::move(pattern)) {
+CharacterFilter::CharacterFilter(std::optional<std::string> pattern)
+    : _pattern(std::move(pattern)) {
     if (!_pattern) return;
     if (!g_utf8_validate(_pattern->data(), static_cast<gssize>(_pattern->size()), nullptr))
         log::debug("text input: restrict pattern is not valid UTF-8; bad bytes are skipped");

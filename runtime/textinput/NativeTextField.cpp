@@ -438,21 +438,35 @@ bool NativeTextField::handleKeyDown(int keyCode, KeyMod mods) {
                 moveCaret(_model.selectionStart(), false);
             else
                 moveCaret(ctrl ? textbounds::previousWordStart(text, active)
-                               : textbounds::previousCursorPosition(text, active), shift);
+                               : textbounds::previousCursorPosition(text, active),
+                          shift);
             break;
         case EditKeys::RIGHT:
             if (_model.hasSelection() && !shift)
                 moveCaret(_model.selectionEnd(), false);
             else
                 moveCaret(ctrl ? textbounds::nextWordEnd(text, active)
-                               : textbounds::nextCursorPosition(text, active), shift);
+                               : textbounds::nextCursorPosition(text, active),
+                          shift);
             break;
-        case EditKeys::UP: vertical(-1); break;
-        case EditKeys::DOWN: vertical(1); break;
-        case EditKeys::PAGE_UP: vertical(-_layout.visibleLineCount()); break;
-        case EditKeys::PAGE_DOWN: vertical(_layout.visibleLineCount()); break;
-        case EditKeys::HOME: moveCaret(ctrl ? 0 : _layout.lineStart(active), shift); break;
-        case EditKeys::END: moveCaret(ctrl ? text.size() : _layout.lineEnd(active), shift); break;
+        case EditKeys::UP:
+            vertical(-1);
+            break;
+        case EditKeys::DOWN:
+            vertical(1);
+            break;
+        case EditKeys::PAGE_UP:
+            vertical(-_layout.visibleLineCount());
+            break;
+        case EditKeys::PAGE_DOWN:
+            vertical(_layout.visibleLineCount());
+            break;
+        case EditKeys::HOME:
+            moveCaret(ctrl ? 0 : _layout.lineStart(active), shift);
+            break;
+        case EditKeys::END:
+            moveCaret(ctrl ? text.size() : _layout.lineEnd(active), shift);
+            break;
         case Keys::BACKSPACE:
             if (_editable) {
                 std::size_t to = ctrl ? textbounds::previousWordStart(text, active)
@@ -473,19 +487,40 @@ bool NativeTextField::handleKeyDown(int keyCode, KeyMod mods) {
             if (_editable) afterEdit(_model.insert("\n", TextEditModel::Source::Typed), true);
             break;
         case EditKeys::INSERT:
-            if (ctrl) copy();
-            else if (shift) paste();
+            if (ctrl)
+                copy();
+            else if (shift)
+                paste();
             break;
         default:
             if (ctrl && !has(mods, KeyMod::Alt)) {
                 switch (keyCode) {
-                    case 'a': case 'A': selectAll(); break;
-                    case 'c': case 'C': copy(); break;
-                    case 'x': case 'X': cut(); break;
-                    case 'v': case 'V': paste(); break;
-                    case 'z': case 'Z': shift ? redo() : undo(); break;
-                    case 'y': case 'Y': redo(); break;
-                    default: break;
+                    case 'a':
+                    case 'A':
+                        selectAll();
+                        break;
+                    case 'c':
+                    case 'C':
+                        copy();
+                        break;
+                    case 'x':
+                    case 'X':
+                        cut();
+                        break;
+                    case 'v':
+                    case 'V':
+                        paste();
+                        break;
+                    case 'z':
+                    case 'Z':
+                        shift ? redo() : undo();
+                        break;
+                    case 'y':
+                    case 'Y':
+                        redo();
+                        break;
+                    default:
+                        break;
                 }
             }
             // Printable keys come as text input; their key presses stop here.
@@ -538,7 +573,8 @@ void NativeTextField::extendByUnit(std::size_t pos) {
     afterEdit(false, false);
 }
 
-void NativeTextField::handlePointerDown(Point stagePoint, PointerKind kind, KeyMod mods, int clickCount) {
+void NativeTextField::handlePointerDown(Point stagePoint, PointerKind kind, KeyMod mods,
+                                        int clickCount) {
     auto keep = shared_from_this();
     Point p = toView(stagePoint);
     _pressAt = _lastTouch = p;
@@ -614,8 +650,8 @@ void NativeTextField::paint(cairo_t* cr, double contentScale) const {
     // Nothing to do outside this frame's damage.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    Rect device{_viewPort.x * contentScale, _viewPort.y * contentScale, _viewPort.width * contentScale,
-                _viewPort.height * contentScale};
+    Rect device{_viewPort.x * contentScale, _viewPort.y * contentScale,
+                _viewPort.width * contentScale, _viewPort.height * contentScale};
     if (!device.intersects({x1, y1, x2 - x1, y2 - y1})) return;
     cairo_save(cr);
     cairo_scale(cr, contentScale, contentScale);
@@ -635,7 +671,8 @@ void NativeTextField::drawViewPortToBitmapData(BitmapData& target) const {
     what.caret = false;
     _layout.paint(cr, what);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
-        log::debug("text input: drawing the view port failed: {}", cairo_status_to_string(cairo_status(cr)));
+        log::debug("text input: drawing the view port failed: {}",
+                   cairo_status_to_string(cairo_status(cr)));
     cairo_destroy(cr);
     cairo_surface_flush(target.surface());
 }

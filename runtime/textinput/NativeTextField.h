@@ -31,7 +31,8 @@ class TextInputService;
 //
 // A field shows once attached to the text input service of the screen's runtime and is gone for
 // good once disposed of.
-class NativeTextField : public EventDispatcher, public std::enable_shared_from_this<NativeTextField> {
+class NativeTextField : public EventDispatcher,
+                        public std::enable_shared_from_this<NativeTextField> {
 public:
     static std::shared_ptr<NativeTextField> create(TextInputLines lines = TextInputLines::Single);
     ~NativeTextField() override;

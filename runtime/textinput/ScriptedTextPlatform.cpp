@@ -34,7 +34,8 @@ void ScriptedTextPlatform::startTextInput(const TextInputHints& hints) {
     }
     _state = State::Rising;
     _riseStartMs = _service.clock().monotonicMs();
-    _riseTimer = ScopedTimer(_service.timers(), _service.timers().setInterval(STEP_MS, [this] { step(); }));
+    _riseTimer =
+        ScopedTimer(_service.timers(), _service.timers().setInterval(STEP_MS, [this] { step(); }));
 }
 
 void ScriptedTextPlatform::step() {

@@ -34,8 +34,8 @@ public:
     const Rect& textInputRect() const { return _inputRect; }
 
     struct SoftKeyboard {
-        double height = 260;         // stage pixels
-        std::int64_t riseMs = 250;   // 0: up at once
+        double height = 260;        // stage pixels
+        std::int64_t riseMs = 250;  // 0: up at once
     };
     // nullopt: a hardware keyboard only (the default).
     void simulateSoftKeyboard(std::optional<SoftKeyboard> keyboard);

@@ -47,7 +47,8 @@ void SdlTextPlatform::setTextInputRect(const Rect& stageRect) {
     if (!stageRect.isFinite()) return;
     // The stage's coordinates are the window's.
     SDL_Rect r{static_cast<int>(std::floor(stageRect.x)), static_cast<int>(std::floor(stageRect.y)),
-               static_cast<int>(std::ceil(stageRect.width)), static_cast<int>(std::ceil(stageRect.height))};
+               static_cast<int>(std::ceil(stageRect.width)),
+               static_cast<int>(std::ceil(stageRect.height))};
     SDL_SetTextInputRect(&r);
 }
 

@@ -130,7 +130,8 @@ Range wordAt(const std::string& text, std::size_t pos) {
     }
     if (isSpace(charAt(text, pos))) {
         std::size_t start = pos, end = pos;
-        while (start > 0 && isSpace(charAt(text, prevChar(text, start)))) start = prevChar(text, start);
+        while (start > 0 && isSpace(charAt(text, prevChar(text, start))))
+            start = prevChar(text, start);
         while (end < text.size() && isSpace(charAt(text, end))) end = nextChar(text, end);
         return {start, end};
     }

@@ -31,8 +31,15 @@ void appendChar(std::string& out, gunichar c) {
 
 bool isClosingMark(gunichar c) {
     switch (c) {
-        case ')': case ']': case '}': case '"': case '\'':
-        case 0x2019: case 0x201D: case 0x00BB: case 0x203A:
+        case ')':
+        case ']':
+        case '}':
+        case '"':
+        case '\'':
+        case 0x2019:
+        case 0x201D:
+        case 0x00BB:
+        case 0x203A:
             return true;
         default:
             return false;
@@ -175,7 +182,8 @@ void TextEditModel::moveTo(std::size_t pos, Extend extend) {
 
 std::size_t TextEditModel::charIndex(std::size_t byteOffset) const {
     byteOffset = clamp(byteOffset);
-    return static_cast<std::size_t>(g_utf8_pointer_to_offset(_text.c_str(), _text.c_str() + byteOffset));
+    return static_cast<std::size_t>(
+        g_utf8_pointer_to_offset(_text.c_str(), _text.c_str() + byteOffset));
 }
 
 std::size_t TextEditModel::byteOffset(std::size_t charIndex) const {
@@ -200,13 +208,15 @@ void TextEditModel::record(Edit edit) {
     if (_groupOpen && !_undo.empty()) {
         Edit& last = _undo.back();
         bool merged = false;
-        if (edit.kind == EditKind::Typing && last.kind == EditKind::Typing && edit.removed.empty() &&
-            edit.pos == last.pos + last.inserted.size()) {
+        if (edit.kind == EditKind::Typing && last.kind == EditKind::Typing &&
+            edit.removed.empty() && edit.pos == last.pos + last.inserted.size()) {
             // A new word starts a new step: "one two" undoes "two" first.
-            bool lastEndsInSpace = !last.inserted.empty() && g_unichar_isspace(
-                g_utf8_get_char(g_utf8_find_prev_char(last.inserted.c_str(),
-                                                      last.inserted.c_str() + last.inserted.size())));
-            bool startsWord = !edit.inserted.empty() && !g_unichar_isspace(g_utf8_get_char(edit.inserted.c_str()));
+            bool lastEndsInSpace =
+                !last.inserted.empty() &&
+                g_unichar_isspace(g_utf8_get_char(g_utf8_find_prev_char(
+                    last.inserted.c_str(), last.inserted.c_str() + last.inserted.size())));
+            bool startsWord = !edit.inserted.empty() &&
+                              !g_unichar_isspace(g_utf8_get_char(edit.inserted.c_str()));
             if (!(lastEndsInSpace && startsWord)) {
                 last.inserted += edit.inserted;
                 merged = true;
@@ -250,7 +260,8 @@ bool TextEditModel::insert(const std::string& utf8, Source source) {
         const char* next = g_utf8_next_char(p);
         gunichar c = g_utf8_get_char(p);
         // Line breaks belong to multi-line fields and pass any filter.
-        if (c == '\n' || _rules.restrict.accepts(c)) text.append(p, static_cast<std::size_t>(next - p));
+        if (c == '\n' || _rules.restrict.accepts(c))
+            text.append(p, static_cast<std::size_t>(next - p));
         p = next;
     }
     std::size_t start = selectionStart(), end = selectionEnd();
@@ -330,7 +341,8 @@ bool TextEditModel::setComposition(const std::string& utf8, std::size_t cursorCh
     _composition = std::move(text);
     std::size_t cursor = 0;
     for (std::size_t i = 0; i < cursorChars && cursor < _composition.size(); ++i)
-        cursor = static_cast<std::size_t>(g_utf8_next_char(_composition.c_str() + cursor) - _composition.c_str());
+        cursor = static_cast<std::size_t>(g_utf8_next_char(_composition.c_str() + cursor) -
+                                          _composition.c_str());
     _compositionCursor = std::min(cursor, _composition.size());
     return changed;
 }

@@ -36,7 +36,8 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
 }
 
 // Advances a byte offset by `trailing` characters, not past `limit`.
-std::size_t afterTrailing(const std::string& s, std::size_t index, int trailing, std::size_t limit) {
+std::size_t afterTrailing(const std::string& s, std::size_t index, int trailing,
+                          std::size_t limit) {
     for (; trailing > 0 && index < limit; --trailing)
         index = static_cast<std::size_t>(g_utf8_next_char(s.c_str() + index) - s.c_str());
     return std::min(index, limit);
@@ -128,7 +129,8 @@ TextInputLayout::Block TextInputLayout::makeBlockTo(std::size_t start, std::size
         b.lines = withBreak ? n - 1 : n;
     } else {
         if (n < 2) return b;  // no line start inside: the caller takes a longer piece
-        b.ownEnd = start + static_cast<std::size_t>(pango_layout_get_line_readonly(layout, n - 1)->start_index);
+        b.ownEnd = start + static_cast<std::size_t>(
+                               pango_layout_get_line_readonly(layout, n - 1)->start_index);
         b.lines = n - 1;
     }
     PangoLayoutIter* it = pango_layout_get_iter(layout);
@@ -189,7 +191,9 @@ void TextInputLayout::updateBlocks(const std::string& before, std::size_t oldCom
     std::size_t oldLen = before.size(), newLen = after.size();
     std::size_t common = std::min(oldLen, newLen);
     std::size_t p = static_cast<std::size_t>(
-        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(common), after.begin()).first -
+        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(common),
+                      after.begin())
+            .first -
         before.begin());
     std::size_t q = 0;
     while (q < common - p && before[oldLen - 1 - q] == after[newLen - 1 - q]) ++q;
@@ -213,7 +217,8 @@ void TextInputLayout::updateBlocks(const std::string& before, std::size_t oldCom
     _blocks.clear();
     auto firstAfter = std::upper_bound(old.begin(), old.end(), p,
                                        [](std::size_t v, const Block& b) { return v < b.start; });
-    std::size_t k = firstAfter == old.begin() ? 0 : static_cast<std::size_t>(firstAfter - old.begin()) - 1;
+    std::size_t k =
+        firstAfter == old.begin() ? 0 : static_cast<std::size_t>(firstAfter - old.begin()) - 1;
     // A piece whose hidden last line reaches into the change may now end its lines elsewhere.
     while (k > 0 && !old[k - 1].paragraphEnd && p < old[k - 1].layoutEnd) --k;
     for (std::size_t i = 0; i < k; ++i) _blocks.push_back(std::move(old[i]));
@@ -223,7 +228,8 @@ void TextInputLayout::updateBlocks(const std::string& before, std::size_t oldCom
             Block& b = old[i];
             b.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b.start) + delta);
             b.ownEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b.ownEnd) + delta);
-            b.layoutEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b.layoutEnd) + delta);
+            b.layoutEnd =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b.layoutEnd) + delta);
             _blocks.push_back(std::move(b));
         }
     };
@@ -245,14 +251,17 @@ void TextInputLayout::updateBlocks(const std::string& before, std::size_t oldCom
             if (candidate.start < op && op < candidate.ownEnd && candidate.layout) {
                 PangoLayout* l = candidate.layout->pangoLayout();
                 for (int i = 1; i < candidate.lines && !lineStart; ++i)
-                    lineStart = candidate.start + static_cast<std::size_t>(
-                                                      pango_layout_get_line_readonly(l, i)->start_index) == op;
+                    lineStart =
+                        candidate.start + static_cast<std::size_t>(
+                                              pango_layout_get_line_readonly(l, i)->start_index) ==
+                        op;
             }
             if (lineStart) {
                 // The rest of that old piece, as a piece of its own; a short rest takes the
                 // next old piece along, so pieces do not dwindle edit by edit.
                 std::size_t upTo = j;
-                if (candidate.ownEnd - op < BLOCK_BYTES / 4 && !candidate.paragraphEnd && j + 1 < old.size())
+                if (candidate.ownEnd - op < BLOCK_BYTES / 4 && !candidate.paragraphEnd &&
+                    j + 1 < old.size())
                     upTo = j + 1;
                 const Block& last = old[upTo];
                 std::size_t oldEnd = last.paragraphEnd ? last.ownEnd : last.layoutEnd;
@@ -260,7 +269,8 @@ void TextInputLayout::updateBlocks(const std::string& before, std::size_t oldCom
                 Block tail = makeBlockTo(pos, end, last.paragraphEnd);
                 bool joins = tail.lines > 0 &&
                              (last.paragraphEnd ||
-                              tail.ownEnd == static_cast<std::size_t>(static_cast<std::ptrdiff_t>(last.ownEnd) + delta));
+                              tail.ownEnd == static_cast<std::size_t>(
+                                                 static_cast<std::ptrdiff_t>(last.ownEnd) + delta));
                 if (joins) {
                     bool atEnd = tail.paragraphEnd && tail.ownEnd >= newLen;
                     _blocks.push_back(std::move(tail));
@@ -404,7 +414,9 @@ std::vector<std::size_t> TextInputLayout::lineStarts() const {
     for (const auto& b : _blocks) {
         PangoLayout* l = b.layout->pangoLayout();
         for (int i = 0; i < b.lines; ++i)
-            out.push_back(toModel(b.start + static_cast<std::size_t>(pango_layout_get_line_readonly(l, i)->start_index)));
+            out.push_back(toModel(
+                b.start +
+                static_cast<std::size_t>(pango_layout_get_line_readonly(l, i)->start_index)));
     }
     return out;
 }
@@ -428,8 +440,9 @@ Rect TextInputLayout::activeCaretRect() const {
     if (!_model.composing()) return caretRect(_model.active());
     // Inside the composition, where the input method's own cursor is.
     const std::string& comp = _model.composition();
-    std::size_t inComp = _password ? utf8Length(comp.data(), _model.compositionCursor()) * BULLET_BYTES
-                                   : _model.compositionCursor();
+    std::size_t inComp = _password
+                             ? utf8Length(comp.data(), _model.compositionCursor()) * BULLET_BYTES
+                             : _model.compositionCursor();
     Rect r = cursorRect(_compStart + inComp);
     return {r.x + originX(), r.y + originY(), 1, r.height};
 }
@@ -445,7 +458,8 @@ std::size_t TextInputLayout::positionAt(Point p) const {
     if (&b != &_blocks.back()) localY = std::min(localY, b.height - 0.01);
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(b.layout->pangoLayout(), units(cx), units(localY), &index, &trailing);
-    std::size_t shown = afterTrailing(_shown, b.start + static_cast<std::size_t>(index), trailing, b.layoutEnd);
+    std::size_t shown =
+        afterTrailing(_shown, b.start + static_cast<std::size_t>(index), trailing, b.layoutEnd);
     return toModel(std::clamp(shown, b.start, b.ownEnd));
 }
 
@@ -454,7 +468,8 @@ std::size_t TextInputLayout::lineStart(std::size_t pos) const {
     std::size_t shown = toShown(pos);
     const Block& b = _blocks[blockIndex(shown)];
     int line = 0, x = 0;
-    pango_layout_index_to_line_x(b.layout->pangoLayout(), static_cast<int>(shown - b.start), FALSE, &line, &x);
+    pango_layout_index_to_line_x(b.layout->pangoLayout(), static_cast<int>(shown - b.start), FALSE,
+                                 &line, &x);
     PangoLayoutLine* l = pango_layout_get_line_readonly(b.layout->pangoLayout(), line);
     return toModel(b.start + (l ? static_cast<std::size_t>(l->start_index) : 0));
 }
@@ -475,7 +490,8 @@ std::size_t TextInputLayout::lineEnd(std::size_t pos) const {
         // A wrapped line: a caret after its last space would stand on the next line.
         const char* s = _shown.c_str();
         const char* before = g_utf8_find_prev_char(s, s + end);
-        if (before && g_unichar_isspace(g_utf8_get_char(before))) end = static_cast<std::size_t>(before - s);
+        if (before && g_unichar_isspace(g_utf8_get_char(before)))
+            end = static_cast<std::size_t>(before - s);
     }
     return toModel(end);
 }
@@ -485,7 +501,8 @@ std::size_t TextInputLayout::verticalMove(std::size_t pos, int lines, double x) 
     std::size_t shown = toShown(pos);
     const Block& from = _blocks[blockIndex(shown)];
     int line = 0, lx = 0;
-    pango_layout_index_to_line_x(from.layout->pangoLayout(), static_cast<int>(shown - from.start), FALSE, &line, &lx);
+    pango_layout_index_to_line_x(from.layout->pangoLayout(), static_cast<int>(shown - from.start),
+                                 FALSE, &line, &lx);
     int target = from.firstLine + line + lines;
     if (target < 0) return 0;
     if (target >= lineCount()) return _model.text().size();
@@ -493,10 +510,12 @@ std::size_t TextInputLayout::verticalMove(std::size_t pos, int lines, double x) 
     int local = target - b.firstLine;
     PangoLayoutLine* l = pango_layout_get_line_readonly(b.layout->pangoLayout(), local);
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(l, units(x - originX() - lineOffsetX(b, local)), &index, &trailing);
+    pango_layout_line_x_to_index(l, units(x - originX() - lineOffsetX(b, local)), &index,
+                                 &trailing);
     std::size_t lineBegin = b.start + static_cast<std::size_t>(l->start_index);
     std::size_t limit = lineBegin + static_cast<std::size_t>(l->length);
-    std::size_t at = afterTrailing(_shown, b.start + static_cast<std::size_t>(index), trailing, limit);
+    std::size_t at =
+        afterTrailing(_shown, b.start + static_cast<std::size_t>(index), trailing, limit);
     return toModel(std::clamp(at, b.start, b.ownEnd));
 }
 
@@ -541,11 +560,15 @@ bool TextInputLayout::scrollToShow(const Rect& r) {
     double left = GUTTER, right = _viewWidth - GUTTER;
     double top = GUTTER, bottom = _viewHeight - GUTTER;
     if (!multi()) {
-        if (r.x < left) _scrollX -= left - r.x;
-        else if (r.right() > right) _scrollX += r.right() - right;
+        if (r.x < left)
+            _scrollX -= left - r.x;
+        else if (r.right() > right)
+            _scrollX += r.right() - right;
     } else {
-        if (r.y < top) _scrollY -= top - r.y;
-        else if (r.bottom() > bottom) _scrollY += std::min(r.bottom() - bottom, r.y - top);
+        if (r.y < top)
+            _scrollY -= top - r.y;
+        else if (r.bottom() > bottom)
+            _scrollY += std::min(r.bottom() - bottom, r.y - top);
     }
     clampScroll();
     return _scrollX != oldX || _scrollY != oldY;
@@ -564,8 +587,9 @@ void TextInputLayout::paint(cairo_t* cr, const Paint& what) const {
         selStart = toShown(_model.selectionStart());
         selEnd = toShown(_model.selectionEnd());
     }
-    auto firstVisible = std::upper_bound(_blocks.begin(), _blocks.end(), -oy,
-                                         [](double v, const Block& b) { return v < b.y + b.height; });
+    auto firstVisible =
+        std::upper_bound(_blocks.begin(), _blocks.end(), -oy,
+                         [](double v, const Block& b) { return v < b.y + b.height; });
     for (auto bit = firstVisible; bit != _blocks.end(); ++bit) {
         const Block& b = *bit;
         double blockTop = oy + b.y;
@@ -583,21 +607,25 @@ void TextInputLayout::paint(cairo_t* cr, const Paint& what) const {
             if (selEnd > selStart && selStart <= lineEndIdx && selEnd >= lineStartIdx) {
                 int* ranges = nullptr;
                 int n = 0;
-                pango_layout_line_get_x_ranges(line, static_cast<int>(std::max(selStart, lineStartIdx) - b.start),
-                                               static_cast<int>(std::min(selEnd, lineEndIdx) - b.start), &ranges, &n);
+                pango_layout_line_get_x_ranges(
+                    line, static_cast<int>(std::max(selStart, lineStartIdx) - b.start),
+                    static_cast<int>(std::min(selEnd, lineEndIdx) - b.start), &ranges, &n);
                 setRgb(cr, _format.color, SELECTION_ALPHA);
                 for (int r = 0; r < n; ++r) {
                     double x0 = ox + px(ranges[2 * r]), x1 = ox + px(ranges[2 * r + 1]);
                     cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
                 }
                 // A selection that runs on past a line break shows the break as a little space.
-                if (selEnd > lineEndIdx && n > 0 && lineEndIdx < _shown.size() && _shown[lineEndIdx] == '\n')
-                    cairo_rectangle(cr, ox + px(ranges[2 * n - 1]), top, _format.fontSize / 4, bottom - top);
+                if (selEnd > lineEndIdx && n > 0 && lineEndIdx < _shown.size() &&
+                    _shown[lineEndIdx] == '\n')
+                    cairo_rectangle(cr, ox + px(ranges[2 * n - 1]), top, _format.fontSize / 4,
+                                    bottom - top);
                 cairo_fill(cr);
                 g_free(ranges);
             }
             setRgb(cr, _format.color, 1.0);
-            cairo_move_to(cr, ox + px(logical.x), blockTop + px(pango_layout_iter_get_baseline(it)));
+            cairo_move_to(cr, ox + px(logical.x),
+                          blockTop + px(pango_layout_iter_get_baseline(it)));
             pango_cairo_show_layout_line(cr, line);
         }
         pango_layout_iter_free(it);

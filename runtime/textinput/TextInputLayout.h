@@ -107,18 +107,19 @@ private:
         std::size_t ownEnd = 0;
         std::size_t layoutEnd = 0;
         bool paragraphEnd = true;
-        int lines = 0;        // shown lines
-        double height = 0;    // of the shown lines
-        double width = 0;     // widest shown line
-        double y = 0;         // top in the text
-        int firstLine = 0;    // index of its first line in the text
+        int lines = 0;      // shown lines
+        double height = 0;  // of the shown lines
+        double width = 0;   // widest shown line
+        double y = 0;       // top in the text
+        int firstLine = 0;  // index of its first line in the text
         std::unique_ptr<TextLayout> layout;
         std::size_t next() const { return paragraphEnd ? ownEnd + 1 : ownEnd; }
     };
 
     void ensure() const;
     void rebuildAll() const;
-    void updateBlocks(const std::string& before, std::size_t oldCompStart, std::size_t oldCompEnd) const;
+    void updateBlocks(const std::string& before, std::size_t oldCompStart,
+                      std::size_t oldCompEnd) const;
     Block makeBlock(std::size_t start) const;
     // Lays out [start, end): a paragraph's end (its line break, or the text's end) or a cut.
     Block makeBlockTo(std::size_t start, std::size_t end, bool paragraphEnd) const;

@@ -32,7 +32,8 @@ void Timers::cancel(TimerId id) {
 }
 
 bool Timers::isPending(TimerId id) const {
-    return std::any_of(_entries.begin(), _entries.end(), [id](const Entry& e) { return e.id == id; });
+    return std::any_of(_entries.begin(), _entries.end(),
+                       [id](const Entry& e) { return e.id == id; });
 }
 
 std::size_t Timers::pendingCount() const { return _entries.size(); }

@@ -60,9 +60,9 @@ void Animation::render(double t, bool forward, SeekCallbacks callbacks) {
 
     const double prevTime = _time;
     const double prevProgress = _progress;
-    const bool movingForward =
-        time != prevTime ? time > prevTime
-                         : (progress != prevProgress ? progress > prevProgress : forward);
+    const bool movingForward = time != prevTime
+                                   ? time > prevTime
+                                   : (progress != prevProgress ? progress > prevProgress : forward);
     _time = time;
     _progress = progress;
     _rendered = true;

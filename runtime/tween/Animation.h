@@ -27,7 +27,8 @@ public:
 
     // Length of one pass in seconds, delay not included.
     virtual double duration() const = 0;
-    // Wait before the start: on its own, from creation or play; in a timeline, added to its position.
+    // Wait before the start: on its own, from creation or play; in a timeline, added to its
+    // position.
     double delay() const { return _delay; }
     // Playhead in seconds, 0..duration.
     double time() const { return _time; }
@@ -45,7 +46,7 @@ public:
 
     // Playback of a top-level animation. Inside a timeline these are ignored (with a debug line):
     // control the timeline instead.
-    void play();     // forward from where it is
+    void play();  // forward from where it is
     void pause();
     void resume();   // go on in the current direction
     void reverse();  // backwards from where it is; onReverseComplete at the start

@@ -36,19 +36,32 @@ double Ease::operator()(double t) const {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (_kind) {
-        case Kind::Linear: return t;
-        case Kind::QuadIn: return powerIn(t, 2);
-        case Kind::QuadOut: return powerOut(t, 2);
-        case Kind::QuadInOut: return powerInOut(t, 2);
-        case Kind::CubicIn: return powerIn(t, 3);
-        case Kind::CubicOut: return powerOut(t, 3);
-        case Kind::CubicInOut: return powerInOut(t, 3);
-        case Kind::QuintIn: return powerIn(t, 5);
-        case Kind::QuintOut: return powerOut(t, 5);
-        case Kind::QuintInOut: return powerInOut(t, 5);
-        case Kind::BackIn: return backInCurve(t, _overshoot);
-        case Kind::BackOut: return backOutCurve(t, _overshoot);
-        case Kind::BackInOut: return backInOutCurve(t, _overshoot);
+        case Kind::Linear:
+            return t;
+        case Kind::QuadIn:
+            return powerIn(t, 2);
+        case Kind::QuadOut:
+            return powerOut(t, 2);
+        case Kind::QuadInOut:
+            return powerInOut(t, 2);
+        case Kind::CubicIn:
+            return powerIn(t, 3);
+        case Kind::CubicOut:
+            return powerOut(t, 3);
+        case Kind::CubicInOut:
+            return powerInOut(t, 3);
+        case Kind::QuintIn:
+            return powerIn(t, 5);
+        case Kind::QuintOut:
+            return powerOut(t, 5);
+        case Kind::QuintInOut:
+            return powerInOut(t, 5);
+        case Kind::BackIn:
+            return backInCurve(t, _overshoot);
+        case Kind::BackOut:
+            return backOutCurve(t, _overshoot);
+        case Kind::BackInOut:
+            return backInOutCurve(t, _overshoot);
     }
     return t;
 }

@@ -11,10 +11,18 @@ public:
 
     enum class Kind {
         Linear,
-        QuadIn, QuadOut, QuadInOut,
-        CubicIn, CubicOut, CubicInOut,
-        QuintIn, QuintOut, QuintInOut,
-        BackIn, BackOut, BackInOut,
+        QuadIn,
+        QuadOut,
+        QuadInOut,
+        CubicIn,
+        CubicOut,
+        CubicInOut,
+        QuintIn,
+        QuintOut,
+        QuintInOut,
+        BackIn,
+        BackOut,
+        BackInOut,
     };
 
     static constexpr Ease linear() { return Ease(Kind::Linear); }

@@ -59,7 +59,19 @@ T* resolveAs(const TargetRef& t) {
 
 // One animated channel as described by the caller; shared, never changed after creation.
 struct PropSpec {
-    enum class Kind { X, Y, ScaleX, ScaleY, Rotation, Alpha, Visible, AutoAlpha, Frame, Tint, Custom };
+    enum class Kind {
+        X,
+        Y,
+        ScaleX,
+        ScaleY,
+        Rotation,
+        Alpha,
+        Visible,
+        AutoAlpha,
+        Frame,
+        Tint,
+        Custom
+    };
     Kind kind = Kind::X;
     std::string key;  // names the property for the overwrite rule
     double to = 0;

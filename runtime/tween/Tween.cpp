@@ -32,14 +32,21 @@ ColorTransform lerp(const ColorTransform& a, const ColorTransform& b, double r) 
 
 double readNumber(Kind kind, DisplayObject& d) {
     switch (kind) {
-        case Kind::X: return d.x();
-        case Kind::Y: return d.y();
-        case Kind::ScaleX: return d.scaleX();
-        case Kind::ScaleY: return d.scaleY();
-        case Kind::Rotation: return d.rotation();
+        case Kind::X:
+            return d.x();
+        case Kind::Y:
+            return d.y();
+        case Kind::ScaleX:
+            return d.scaleX();
+        case Kind::ScaleY:
+            return d.scaleY();
+        case Kind::Rotation:
+            return d.rotation();
         case Kind::Alpha:
-        case Kind::AutoAlpha: return d.alpha();
-        default: return 0;
+        case Kind::AutoAlpha:
+            return d.alpha();
+        default:
+            return 0;
     }
 }
 
@@ -67,7 +74,8 @@ void writeNumber(Kind kind, DisplayObject& d, double v) {
             if (d.alpha() != v) d.setAlpha(v);
             if (d.visible() != (v > 0)) d.setVisible(v > 0);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -99,7 +107,8 @@ TweenPtr Tween::make(tween_detail::TargetRef target, double duration, std::vecto
         for (const auto& propSpec : prop.specs()) {
             Channel ch;
             if (!t->bind(propSpec, ch)) continue;
-            if (propSpec->kind == Kind::Frame || propSpec->kind == Kind::Custom) t->_runsOutsideCode = true;
+            if (propSpec->kind == Kind::Frame || propSpec->kind == Kind::Custom)
+                t->_runsOutsideCode = true;
             t->_channels.push_back(std::move(ch));
         }
     }
@@ -167,8 +176,7 @@ void Tween::capture(Channel& ch) const {
                               : (static_cast<DisplayObject*>(ch.object)->visible() ? 1 : 0);
             break;
         case Kind::Frame:
-            ch.start = s.from ? std::round(*s.from)
-                              : static_cast<Clip*>(ch.object)->currentFrame();
+            ch.start = s.from ? std::round(*s.from) : static_cast<Clip*>(ch.object)->currentFrame();
             ch.end = std::round(s.to);
             break;
         case Kind::Tint:
@@ -180,7 +188,8 @@ void Tween::capture(Channel& ch) const {
             ch.start = s.from ? *s.from : s.get(ch.object);
             break;
         default:
-            ch.start = s.from ? *s.from : readNumber(s.kind, *static_cast<DisplayObject*>(ch.object));
+            ch.start =
+                s.from ? *s.from : readNumber(s.kind, *static_cast<DisplayObject*>(ch.object));
             break;
     }
 }
@@ -216,7 +225,9 @@ void Tween::applyChannel(Channel& ch, double progress, double ratio) {
         }
         case Kind::Tint: {
             auto* d = static_cast<DisplayObject*>(ch.object);
-            ColorTransform c = atStart ? ch.ctStart : atEnd ? ch.ctEnd : lerp(ch.ctStart, ch.ctEnd, ratio);
+            ColorTransform c = atStart ? ch.ctStart
+                               : atEnd ? ch.ctEnd
+                                       : lerp(ch.ctStart, ch.ctEnd, ratio);
             if (!(d->colorTransform() == c)) d->setColorTransform(c);
             break;
         }

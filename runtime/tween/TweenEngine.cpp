@@ -114,8 +114,8 @@ double TweenEngine::now() const {
 }
 
 std::size_t TweenEngine::runningCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(_list.begin(), _list.end(), [](const AnimationPtr& a) { return a->_running; }));
+    return static_cast<std::size_t>(std::count_if(
+        _list.begin(), _list.end(), [](const AnimationPtr& a) { return a->_running; }));
 }
 
 void TweenEngine::indexTween(const void* target, Tween* tween) {

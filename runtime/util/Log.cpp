@@ -32,9 +32,7 @@ protected:
     void flush_() override {}
 };
 
-Capture::Capture() : _sink(std::make_shared<Sink>()) {
-    logger().sinks().push_back(_sink);
-}
+Capture::Capture() : _sink(std::make_shared<Sink>()) { logger().sinks().push_back(_sink); }
 
 Capture::~Capture() {
     auto& sinks = logger().sinks();

@@ -55,7 +55,8 @@ AppController::~AppController() {
     if (!released()) AppController::release();
 }
 
-void AppController::listen(const std::string& type, void (AppController::*handler)(const AppEvent&)) {
+void AppController::listen(const std::string& type,
+                           void (AppController::*handler)(const AppEvent&)) {
     rt::ListenerId id = dispatcher()->addEventListener(
         type, [this, handler](rt::Event& e) { (this->*handler)(e.as<AppEvent>()); }, this);
     _listeners.emplace_back(type, id);
@@ -99,8 +100,9 @@ void AppController::onNavHome(const AppEvent&) {
     if (start.hours < 0) {
         present("ForceSetTimeView", PresentMode::REPLACE);
     } else {
-        present("HomeView", PresentMode::REPLACE,
-                std::make_shared<const EventData>(EventData{{"frettle", start}, {"frettleSet", true}}));
+        present(
+            "HomeView", PresentMode::REPLACE,
+            std::make_shared<const EventData>(EventData{{"frettle", start}, {"frettleSet", true}}));
     }
     // The menu button shows from the first visit of the home screen on.
     if (auto* menu = dynamic_cast<IAppView*>(getView(ViewList::MENU))) {
@@ -111,14 +113,18 @@ void AppController::onNavHome(const AppEvent&) {
 void AppController::onNavAbout(const AppEvent&) { present("AboutView", PresentMode::REPLACE); }
 void AppController::onNavHelp(const AppEvent&) { present("HelpView", PresentMode::REPLACE); }
 void AppController::onNavCredits(const AppEvent&) { present("CreditsView", PresentMode::REPLACE); }
-void AppController::onNavSettings(const AppEvent&) { present("SettingsView", PresentMode::REPLACE); }
+void AppController::onNavSettings(const AppEvent&) {
+    present("SettingsView", PresentMode::REPLACE);
+}
 
 void AppController::onNavSetTime(const AppEvent&) {
     auto* model = frettle();
     Time start = model ? model->getFrettle() : Time{};
-    int duration = model ? static_cast<int>(model->duration()) : static_cast<int>(Frettle::DEFAULT_DURATION);
-    present("SetFrettleView", PresentMode::REPLACE,
-            std::make_shared<const EventData>(EventData{{"frettle", start}, {"duration", duration}}));
+    int duration =
+        model ? static_cast<int>(model->duration()) : static_cast<int>(Frettle::DEFAULT_DURATION);
+    present(
+        "SetFrettleView", PresentMode::REPLACE,
+        std::make_shared<const EventData>(EventData{{"frettle", start}, {"duration", duration}}));
 }
 
 void AppController::onNavHistory(const AppEvent&) {
@@ -179,7 +185,8 @@ void AppController::onStartUpComplete(const AppEvent&) {
             duration = static_cast<int>(Frettle::DEFAULT_DURATION);
         }
         rt::log::debug("Frettle found in settings: {} {}", s->frettle().toString(), duration);
-        if (auto* model = frettle()) model->setFrettle(s->frettle(), static_cast<unsigned>(duration));
+        if (auto* model = frettle())
+            model->setFrettle(s->frettle(), static_cast<unsigned>(duration));
     }
     if (s && s->worries()) {
         if (auto* list = activeList()) restoreList(*list, Settings::WORRIES, *s->worries());
@@ -195,8 +202,9 @@ void AppController::restoreList(WorryList& list, const std::string& key, const s
         list.fromJSON(text);
         return;
     } catch (const WorryFormatError& e) {
-        rt::log::error("Stored {} could not be read ({}); it is kept aside and the list starts empty",
-                       key, e.what());
+        rt::log::error(
+            "Stored {} could not be read ({}); it is kept aside and the list starts empty", key,
+            e.what());
     }
     std::int64_t now = rt::Runtime::current().clock().epochMs();
     std::string backupKey = key + ".damaged." + std::to_string(now);
@@ -211,7 +219,8 @@ void AppController::restoreList(WorryList& list, const std::string& key, const s
         rt::log::warn("The damaged {} text was copied to the key {}", key, backupKey);
     } else {
         // Saving over it now would lose the only copy.
-        rt::log::error("The damaged {} text stays under its own key; the list is not saved this run", key);
+        rt::log::error(
+            "The damaged {} text stays under its own key; the list is not saved this run", key);
         _unsafeToSave.push_back(&list);
     }
 }
@@ -238,7 +247,8 @@ void AppController::onRemoveWorry(const AppEvent& e) {
             params["DAYS"] = static_cast<std::int64_t>(delta->days);
             params["HOURS"] = static_cast<std::int64_t>(delta->hours);
         }
-        dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::FLICK_WORRY, params));
+        dispatcher()->dispatchEvent(
+            TrackingEvent::flurryEvent(FlurryTrackingId::FLICK_WORRY, params));
     } else if (archived->has(*worry)) {
         archived->remove(*worry);
     }
@@ -286,9 +296,10 @@ void AppController::onSetFrettle(const AppEvent& e) {
         {CustomDimensionIndex::FRETTLE_START, start.formatHours24() + start.formatMinutes()},
         {CustomDimensionIndex::FRETTLE_DURATION, static_cast<std::int64_t>(minutes)},
     };
-    dispatcher()->dispatchEvent(TrackingEvent::gaEvent(
-        {.category = GATrackingId::SET_FRETTLE, .action = std::string("Tapped"), .label = std::string("OK")},
-        dims));
+    dispatcher()->dispatchEvent(TrackingEvent::gaEvent({.category = GATrackingId::SET_FRETTLE,
+                                                        .action = std::string("Tapped"),
+                                                        .label = std::string("OK")},
+                                                       dims));
 }
 
 void AppController::onUpdateWorry(const AppEvent& e) {

@@ -14,11 +14,14 @@ DefaultViewTransitionController::DefaultViewTransitionController(DispatcherPtr d
                                                                  AppViewPtr view)
     : AppComponent(std::move(dispatcher)), _view(std::move(view)) {
     if (auto& d = AppComponent::dispatcher()) {
-        _unlockListener = d->addEventListener(AppEvent::APP_UNLOCKED, [this](rt::Event&) {
-            if (!_displayViewOnAppUnlock) return;
-            _displayViewOnAppUnlock = false;
-            displayView();
-        }, this);
+        _unlockListener = d->addEventListener(
+            AppEvent::APP_UNLOCKED,
+            [this](rt::Event&) {
+                if (!_displayViewOnAppUnlock) return;
+                _displayViewOnAppUnlock = false;
+                displayView();
+            },
+            this);
     }
 }
 
@@ -43,16 +46,20 @@ std::shared_ptr<rt::Animation> DefaultViewTransitionController::animationOut() {
 std::shared_ptr<IAsyncViewControllerCommand> DefaultViewTransitionController::open() {
     if (_view->view()->parent()) throw std::logic_error("view is already on the display list");
     auto command = std::make_shared<AsyncViewControllerCommand>(animationIn(), this);
-    command->addEventListener(AsyncCommandEvent::START, [this](rt::Event&) { onOpenStart(); }, this);
-    command->addEventListener(AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onOpenComplete(); }, this);
+    command->addEventListener(
+        AsyncCommandEvent::START, [this](rt::Event&) { onOpenStart(); }, this);
+    command->addEventListener(
+        AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onOpenComplete(); }, this);
     return command;
 }
 
 std::shared_ptr<IAsyncViewControllerCommand> DefaultViewTransitionController::close() {
     if (!_view->view()->parent()) throw std::logic_error("view is not on the display list");
     auto command = std::make_shared<AsyncViewControllerCommand>(animationOut(), this);
-    command->addEventListener(AsyncCommandEvent::START, [this](rt::Event&) { onCloseStart(); }, this);
-    command->addEventListener(AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onCloseComplete(); }, this);
+    command->addEventListener(
+        AsyncCommandEvent::START, [this](rt::Event&) { onCloseStart(); }, this);
+    command->addEventListener(
+        AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onCloseComplete(); }, this);
     return command;
 }
 
@@ -76,7 +83,8 @@ void DefaultViewTransitionController::onOpenComplete() {
 void DefaultViewTransitionController::displayView() {
     _view->onViewDisplayed();
     // The screen may have been released by what it did on display.
-    if (auto* component = dynamic_cast<AppComponent*>(_view.get()); component && component->released())
+    if (auto* component = dynamic_cast<AppComponent*>(_view.get());
+        component && component->released())
         return;
     _view->view()->setCompositeAsLayer(false);
 }

@@ -10,14 +10,17 @@ namespace frettle {
 
 // Fades a screen in (0.5 s) and out (0.3 s). Screens with their own transitions subclass it and
 // replace the animations and hooks.
-class DefaultViewTransitionController : public AppComponent, public virtual IViewTransitionController {
+class DefaultViewTransitionController : public AppComponent,
+                                        public virtual IViewTransitionController {
 public:
     DefaultViewTransitionController(DispatcherPtr dispatcher, AppViewPtr view);
     ~DefaultViewTransitionController() override;
 
     AppViewPtr view() const override { return _view; }
     rt::DisplayContainerPtr container() const override { return _container; }
-    void setContainer(rt::DisplayContainerPtr container) override { _container = std::move(container); }
+    void setContainer(rt::DisplayContainerPtr container) override {
+        _container = std::move(container);
+    }
     std::shared_ptr<IAsyncViewControllerCommand> open() override;
     std::shared_ptr<IAsyncViewControllerCommand> close() override;
 

@@ -26,9 +26,9 @@ FlurryController::FlurryController(DispatcherPtr dispatcher, const std::string& 
     registerController(ControllerList::FLURRY);
     if (auto& d = this->dispatcher()) {
         for (const std::string* type :
-             {&TrackingEvent::FLURRY_START, &TrackingEvent::FLURRY_END, &TrackingEvent::FLURRY_EVENT,
-              &TrackingEvent::FLURRY_ERROR, &TrackingEvent::FLURRY_START_TIMED,
-              &TrackingEvent::FLURRY_END_TIMED})
+             {&TrackingEvent::FLURRY_START, &TrackingEvent::FLURRY_END,
+              &TrackingEvent::FLURRY_EVENT, &TrackingEvent::FLURRY_ERROR,
+              &TrackingEvent::FLURRY_START_TIMED, &TrackingEvent::FLURRY_END_TIMED})
             _connections.push_back(d->connect(*type, [this](rt::Event& e) { onRequest(e); }));
     }
     if (rt::Stage* stage = appStage()) {

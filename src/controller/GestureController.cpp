@@ -66,9 +66,8 @@ void GestureController::onPress(const rt::PointerEvent& e) {
     if (!_dragging) {
         rt::Stage* stage = _view->stage();
         if (!stage) return;
-        _screenMove = stage->connect(rt::PointerEvents::MOVE, [this](rt::Event& ev) {
-            onMove(ev.as<rt::PointerEvent>());
-        });
+        _screenMove = stage->connect(rt::PointerEvents::MOVE,
+                                     [this](rt::Event& ev) { onMove(ev.as<rt::PointerEvent>()); });
         _screenUp = stage->connect(rt::PointerEvents::UP, [this](rt::Event&) { onRelease(); });
         // The screen's own roll-out towards nothing: the pointer left the screen.
         _screenLeave = stage->connect(rt::PointerEvents::ROLL_OUT, [this, stage](rt::Event& ev) {
@@ -160,8 +159,10 @@ rt::Point GestureController::meanVelocity() const {
 }
 
 void GestureController::zeroLockedComponent(rt::Point& p) const {
-    if (_lockAxis == Axis::Y) p.x = 0;
-    else if (_lockAxis == Axis::X) p.y = 0;
+    if (_lockAxis == Axis::Y)
+        p.x = 0;
+    else if (_lockAxis == Axis::X)
+        p.y = 0;
 }
 
 }  // namespace frettle

@@ -31,8 +31,8 @@ GoogleAnalyticsController::GoogleAnalyticsController(DispatcherPtr dispatcher,
     : AppComponent(std::move(dispatcher)), _client(std::move(client)) {
     if (_client) _client->init();
     if (auto& d = this->dispatcher()) {
-        _connections.push_back(d->connect(TrackingEvent::GA_SCREEN_VIEW,
-                                          [this](rt::Event& e) { onScreenView(e); }));
+        _connections.push_back(
+            d->connect(TrackingEvent::GA_SCREEN_VIEW, [this](rt::Event& e) { onScreenView(e); }));
         _connections.push_back(
             d->connect(TrackingEvent::GA_EVENT, [this](rt::Event& e) { onEvent(e); }));
     }
@@ -85,7 +85,8 @@ void GoogleAnalyticsController::onEvent(rt::Event& event) {
     if (!data) return;
     try {
         auto hit = rt::GaHitBuilder::event();
-        if (data->has(TrackingEvent::CATEGORY)) hit.setCategory(data->text(TrackingEvent::CATEGORY));
+        if (data->has(TrackingEvent::CATEGORY))
+            hit.setCategory(data->text(TrackingEvent::CATEGORY));
         if (data->has(TrackingEvent::ACTION)) hit.setAction(data->text(TrackingEvent::ACTION));
         if (data->has(TrackingEvent::LABEL)) hit.setLabel(data->text(TrackingEvent::LABEL));
         if (data->has(TrackingEvent::VALUE)) {

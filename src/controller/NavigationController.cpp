@@ -30,7 +30,8 @@ void NavigationController::presentView(const ViewClass& viewClass, const std::st
         viewClass.build ? viewClass.build(dispatcher(), std::move(data)) : nullptr;
     auto view = std::dynamic_pointer_cast<IAppView>(built);
     if (!view)
-        throw std::logic_error("Could not instantiate viewClass " + viewClass.name + " as IAppView");
+        throw std::logic_error("Could not instantiate viewClass " + viewClass.name +
+                               " as IAppView");
 
     if (mode == PresentMode::REPLACE) {
         for (auto it = _controllerStack.rbegin(); it != _controllerStack.rend(); ++it) {
@@ -42,10 +43,13 @@ void NavigationController::presentView(const ViewClass& viewClass, const std::st
     ViewTransitionControllerPtr controller = view->getViewTransitionController();
     controller->setContainer(_container);
     auto open = controller->open();
-    open->addEventListener(AsyncCommandEvent::COMPLETE, [this, controller](rt::Event&) {
-        _controllerStack.push_back(controller);
-        _navEnabled = true;
-    }, this);
+    open->addEventListener(
+        AsyncCommandEvent::COMPLETE,
+        [this, controller](rt::Event&) {
+            _controllerStack.push_back(controller);
+            _navEnabled = true;
+        },
+        this);
     _viewCommandQueue.addCommand(open);
     // Disabled before the run starts, so that a change that completes at once re-enables it.
     _navEnabled = false;
@@ -53,15 +57,20 @@ void NavigationController::presentView(const ViewClass& viewClass, const std::st
 }
 
 void NavigationController::attachClose(const std::shared_ptr<IAsyncViewControllerCommand>& command,
-                                       const ViewTransitionControllerPtr& controller, bool reenable) {
-    command->addEventListener(AsyncCommandEvent::COMPLETE, [this, controller](rt::Event&) {
-        _controllerStack.erase(std::remove(_controllerStack.begin(), _controllerStack.end(), controller),
-                               _controllerStack.end());
-        controller->release();
-    }, this);
+                                       const ViewTransitionControllerPtr& controller,
+                                       bool reenable) {
+    command->addEventListener(
+        AsyncCommandEvent::COMPLETE,
+        [this, controller](rt::Event&) {
+            _controllerStack.erase(
+                std::remove(_controllerStack.begin(), _controllerStack.end(), controller),
+                _controllerStack.end());
+            controller->release();
+        },
+        this);
     if (reenable)
-        command->addEventListener(AsyncCommandEvent::COMPLETE,
-                                  [this](rt::Event&) { _navEnabled = true; }, this);
+        command->addEventListener(
+            AsyncCommandEvent::COMPLETE, [this](rt::Event&) { _navEnabled = true; }, this);
 }
 
 void NavigationController::closeView(IAppView* view) {
@@ -70,10 +79,12 @@ void NavigationController::closeView(IAppView* view) {
         rt::log::debug("NavigationController error: Cannot close null view");
         return;
     }
-    bool found = std::any_of(_controllerStack.begin(), _controllerStack.end(),
-                             [view](const ViewTransitionControllerPtr& c) { return c->view().get() == view; });
+    bool found = std::any_of(
+        _controllerStack.begin(), _controllerStack.end(),
+        [view](const ViewTransitionControllerPtr& c) { return c->view().get() == view; });
     if (!found) {
-        rt::log::debug("NavigationController error: View to close ({}) not found in open view controllers stack",
+        rt::log::debug("NavigationController error: View to close ({}) not found in open view "
+                       "controllers stack",
                        view->toString());
         return;
     }

@@ -36,7 +36,9 @@ public:
     std::optional<std::string> currentViewFlurryTrackingId() const;
     std::optional<std::string> currentViewGATrackingId() const;
 
-    const std::vector<ViewTransitionControllerPtr>& controllerStack() const { return _controllerStack; }
+    const std::vector<ViewTransitionControllerPtr>& controllerStack() const {
+        return _controllerStack;
+    }
     const rt::DisplayContainerPtr& container() const { return _container; }
     void release() override;
 

@@ -31,9 +31,11 @@ constexpr int CRUMPLE_SPAN = 29;
 
 }  // namespace
 
-PaperAnimationController::PaperAnimationController(DispatcherPtr dispatcher, rt::DisplayContainerPtr asset)
+PaperAnimationController::PaperAnimationController(DispatcherPtr dispatcher,
+                                                   rt::DisplayContainerPtr asset)
     : AppComponent(std::move(dispatcher)), _asset(std::move(asset)) {
-    if (!_asset) throw std::invalid_argument("PaperAnimationController needs a PaperFoldAnimationAsset");
+    if (!_asset)
+        throw std::invalid_argument("PaperAnimationController needs a PaperFoldAnimationAsset");
     _anim = _asset->part<rt::Clip>(PaperFoldAnimationAsset::ANIM);
     _sticker = _asset->part<rt::Clip>(PaperFoldAnimationAsset::STICKER);
     _container = _anim->part<rt::Clip>(PaperFoldAnimation::CONTAINER);
@@ -66,7 +68,8 @@ void PaperAnimationController::showFrame(int frame) {
     if (_anim->currentFrame() != frame) _anim->gotoAndStop(frame);
 }
 
-void PaperAnimationController::attach(const rt::DisplayContainerPtr& container, int atIndex, int state) {
+void PaperAnimationController::attach(const rt::DisplayContainerPtr& container, int atIndex,
+                                      int state) {
     if (!container) {
         rt::log::debug("paper: attach without a container ignored");
         return;
@@ -86,7 +89,9 @@ void PaperAnimationController::attach(const rt::DisplayContainerPtr& container, 
     _sticker->setAlpha(closed ? 1 : 0);
     int children = container->numChildren() - (_asset->parent() == container.get() ? 1 : 0);
     int index = std::clamp(atIndex, 0, children);
-    if (index != atIndex) rt::log::debug("paper: attach index {} is outside 0..{}; using {}", atIndex, children, index);
+    if (index != atIndex)
+        rt::log::debug("paper: attach index {} is outside 0..{}; using {}", atIndex, children,
+                       index);
     container->addChildAt(_asset, index);
 }
 
@@ -124,7 +129,8 @@ void PaperAnimationController::enableCache() {
         m = rt::Matrix::scaling(s, s) * m;
     }
     rt::Matrix space{m.a, m.b, m.c, m.d, 0, 0};
-    _asset->setCacheAsBitmapMatrix(space.isInvertible() && space.isFinite() ? std::optional(space) : std::nullopt);
+    _asset->setCacheAsBitmapMatrix(space.isInvertible() && space.isFinite() ? std::optional(space)
+                                                                            : std::nullopt);
     _asset->setCacheAsBitmap(true);
 }
 
@@ -133,12 +139,14 @@ void PaperAnimationController::disableCache() {
     _asset->setCacheAsBitmapMatrix(std::nullopt);
 }
 
-void PaperAnimationController::addContent(const rt::DisplayObjectPtr& content, std::optional<double> alpha) {
+void PaperAnimationController::addContent(const rt::DisplayObjectPtr& content,
+                                          std::optional<double> alpha) {
     if (!content) {
         rt::log::debug("paper: addContent without content ignored");
         return;
     }
-    if (content->isContainer() && static_cast<const rt::DisplayContainer&>(*content).contains(_container.get())) {
+    if (content->isContainer() &&
+        static_cast<const rt::DisplayContainer&>(*content).contains(_container.get())) {
         rt::log::debug("paper: {} holds the sheet; it cannot go on it", content->describe());
         return;
     }
@@ -197,9 +205,10 @@ rt::TimelinePtr PaperAnimationController::build(const std::string& id) {
     // The timeline is killed before this controller goes, and a killed timeline never calls
     // back, so its steps may hold `this`.
     rt::TimelineOptions options{
-        .onUpdate = [this] {
-            if (_onUpdate) _onUpdate();
-        },
+        .onUpdate =
+            [this] {
+                if (_onUpdate) _onUpdate();
+            },
         .onComplete = [this] { onAnimComplete(); },
     };
     const AnimPosition& closed = closedPosition;
@@ -223,7 +232,8 @@ rt::TimelinePtr PaperAnimationController::build(const std::string& id) {
         tl->to(_anim, 0.133, {Prop::scale(open.animScale)}, 0);
     } else if (id == ANIM_EXPAND) {
         make();
-        tl->to(_asset, 0.5, {Prop::x(expanded.x), Prop::y(expanded.y)}, 0, {.ease = Ease::quadInOut()});
+        tl->to(_asset, 0.5, {Prop::x(expanded.x), Prop::y(expanded.y)}, 0,
+               {.ease = Ease::quadInOut()});
         tl->to(_anim, 0.5, {Prop::frame(EXPANDED_FRAME)}, 0);
         tl->to(_anim, 0.5, {Prop::scale(expanded.animScale)}, 0, {.ease = Ease::quadInOut()});
     } else if (id == ANIM_OPEN_EXPAND) {
@@ -231,7 +241,8 @@ rt::TimelinePtr PaperAnimationController::build(const std::string& id) {
         tl->to(_sticker, 0.13, {Prop::alpha(0)}, 0);
         tl->to(_anim, 0.6, {Prop::frame(EXPANDED_FRAME)}, 0);
         tl->to(_anim, 0.8, {Prop::scale(expanded.animScale)}, 0, {.ease = Ease::quadInOut()});
-        tl->to(_asset, 0.8, {Prop::x(expanded.x), Prop::y(expanded.y)}, 0, {.ease = Ease::quadInOut()});
+        tl->to(_asset, 0.8, {Prop::x(expanded.x), Prop::y(expanded.y)}, 0,
+               {.ease = Ease::quadInOut()});
     } else if (id == ANIM_CONTRACT) {
         make();
         tl->to(_anim, 0.5, {Prop::frame(OPEN_FRAME)}, 0);
@@ -244,15 +255,16 @@ rt::TimelinePtr PaperAnimationController::build(const std::string& id) {
         tl->to(_anim, 0.6, {Prop::scale(0.95 * closed.animScale)}, 0);
         tl->to(_anim, 0.1, {Prop::scale(closed.animScale)}, 0.6);
         tl->to(_container, 0.2, {Prop::alpha(0)}, 0.5, {.onComplete = [this] {
-                                                            clearContent();
-                                                            setContentAlpha(1);
-                                                        }});
+                   clearContent();
+                   setContentAlpha(1);
+               }});
         tl->set(_sticker, {Prop::alpha(1)}, 1.0);
         tl->to(_sticker, 0.1, {Prop::scale(closed.stickerScale)}, 0.96, {.ease = Ease::backOut()});
     } else if (id == ANIM_CONTRACT_CLOSE) {
         make();
         tl->to(_asset, 1, {Prop::x(closed.x), Prop::y(closed.y)}, 0);
-        tl->to(_anim, 1, {Prop::frame(CLOSED_FRAME), Prop::scale(closed.animScale)}, 0, {.ease = Ease::quadOut()});
+        tl->to(_anim, 1, {Prop::frame(CLOSED_FRAME), Prop::scale(closed.animScale)}, 0,
+               {.ease = Ease::quadOut()});
         tl->to(_container, 0.2, {Prop::alpha(0)}, 0.8);
         tl->to(_sticker, 0.1, {Prop::alpha(1)}, 0.9);
     }

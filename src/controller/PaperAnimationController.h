@@ -82,7 +82,8 @@ public:
     void disableCache();
 
     // Adds `content` on top of the sheet's content; `alpha` sets the holder's opacity.
-    void addContent(const rt::DisplayObjectPtr& content, std::optional<double> alpha = std::nullopt);
+    void addContent(const rt::DisplayObjectPtr& content,
+                    std::optional<double> alpha = std::nullopt);
     void clearContent();
     void setContentAlpha(double alpha);
     // Tweens the holder's opacity, quadratic ease-out; not stopped by the named animations.

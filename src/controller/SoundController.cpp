@@ -91,13 +91,16 @@ void SoundController::onPlaySfx(rt::Event& event) {
             rt::log::debug("SoundController: unknown sound id '{}'; nothing played", id);
             return;
         }
-        options.volume = data->has(SoundEvent::VOLUME) ? data->number(SoundEvent::VOLUME)
-                                                       : sound->volume;
-        if (data->has(SoundEvent::START_TIME)) options.startMs = data->number(SoundEvent::START_TIME);
+        options.volume =
+            data->has(SoundEvent::VOLUME) ? data->number(SoundEvent::VOLUME) : sound->volume;
+        if (data->has(SoundEvent::START_TIME))
+            options.startMs = data->number(SoundEvent::START_TIME);
         if (data->has(SoundEvent::LOOPS)) {
             double loops = data->number(SoundEvent::LOOPS);
             constexpr double most = std::numeric_limits<int>::max();
-            options.loops = std::isfinite(loops) ? static_cast<int>(std::clamp(std::round(loops), -1.0, most)) : 0;
+            options.loops = std::isfinite(loops)
+                                ? static_cast<int>(std::clamp(std::round(loops), -1.0, most))
+                                : 0;
         }
         if (data->has(SoundEvent::DELAY)) delay = data->number(SoundEvent::DELAY);
     } catch (const EventDataError& e) {
@@ -106,7 +109,8 @@ void SoundController::onPlaySfx(rt::Event& event) {
     }
 
     if (delay && !(*delay >= 0 && std::isfinite(*delay))) {
-        rt::log::debug("SoundController: delay {} for {} is not a time; played at once", *delay, id);
+        rt::log::debug("SoundController: delay {} for {} is not a time; played at once", *delay,
+                       id);
         delay.reset();
     }
     if (!delay) {

@@ -52,9 +52,13 @@ public:
         return lookup(controllers(), name);
     }
     template <class T>
-    static T* modelAs(const std::string& name) { return dynamic_cast<T*>(getModel(name)); }
+    static T* modelAs(const std::string& name) {
+        return dynamic_cast<T*>(getModel(name));
+    }
     template <class T>
-    static T* viewAs(const std::string& name) { return dynamic_cast<T*>(getView(name)); }
+    static T* viewAs(const std::string& name) {
+        return dynamic_cast<T*>(getView(name));
+    }
     template <class T>
     static T* controllerAs(const std::string& name) {
         return dynamic_cast<T*>(getController(name));

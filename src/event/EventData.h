@@ -37,11 +37,10 @@ public:
     template <class T>
     const T& get(const std::string& field) const {
         auto it = _fields.find(field);
-        if (it == _fields.end())
-            throw EventDataError("Event data has no field '" + field + "'");
+        if (it == _fields.end()) throw EventDataError("Event data has no field '" + field + "'");
         if (const T* value = std::any_cast<T>(&it->second)) return *value;
-        throw EventDataError("Event data field '" + field + "' holds " +
-                             it->second.type().name() + ", not " + typeid(T).name());
+        throw EventDataError("Event data field '" + field + "' holds " + it->second.type().name() +
+                             ", not " + typeid(T).name());
     }
     template <class T>
     T getOr(const std::string& field, T fallback) const {

@@ -25,8 +25,12 @@ ScaledBox boxOf(const rt::DisplayObject& item) {
     }
     rt::Rect c = item.contentBounds();
     if (c.isEmpty()) c = {0, 0, 0, 0};
-    return {item.x(), item.y(), c.left() * item.scaleX(), c.top() * item.scaleY(),
-            c.right() * item.scaleX(), c.bottom() * item.scaleY()};
+    return {item.x(),
+            item.y(),
+            c.left() * item.scaleX(),
+            c.top() * item.scaleY(),
+            c.right() * item.scaleX(),
+            c.bottom() * item.scaleY()};
 }
 
 // To the nearest whole pixel, halves upward.
@@ -35,18 +39,13 @@ double roundPixel(double v) { return std::floor(v + 0.5); }
 }  // namespace
 
 Constraint::Constraint(rt::DisplayObjectPtr item1_, std::string attribute1_,
-                       rt::DisplayObjectPtr item2_, std::string attribute2_,
-                       std::string operation_, double constant_, std::string applyAppScale_,
-                       bool maintainAspect_, bool debug)
-    : item1(std::move(item1_)),
-      attribute1(std::move(attribute1_)),
-      item2(std::move(item2_)),
+                       rt::DisplayObjectPtr item2_, std::string attribute2_, std::string operation_,
+                       double constant_, std::string applyAppScale_, bool maintainAspect_,
+                       bool debug)
+    : item1(std::move(item1_)), attribute1(std::move(attribute1_)), item2(std::move(item2_)),
       attribute2(std::move(attribute2_)),
-      operation(operation_.empty() ? LayoutOp::PLUS : std::move(operation_)),
-      constant(constant_),
-      applyAppScale(std::move(applyAppScale_)),
-      maintainAspect(maintainAspect_),
-      _debug(debug) {
+      operation(operation_.empty() ? LayoutOp::PLUS : std::move(operation_)), constant(constant_),
+      applyAppScale(std::move(applyAppScale_)), maintainAspect(maintainAspect_), _debug(debug) {
     if (!item1) throw ConstraintError("Error constraint item 1 is null");
     if (!item2) throw ConstraintError("Error constraint item 2 is null");
 }

@@ -18,8 +18,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 Frettle::Frettle(DispatcherPtr dispatcher)
-    : AppComponent(std::move(dispatcher)),
-      _clock(rt::Runtime::current().clock()),
+    : AppComponent(std::move(dispatcher)), _clock(rt::Runtime::current().clock()),
       _timers(rt::Runtime::current().timers()) {
     registerModel(ModelList::FRETTLE);
     _timer = rt::ScopedTimer(_timers, _timers.setInterval(TICK_MS, [this] { tick(); }));

@@ -17,8 +17,7 @@ namespace frettle {
 
 FrettleNotifications::FrettleNotifications(DispatcherPtr dispatcher,
                                            std::shared_ptr<rt::ILocalNotifications> plugin)
-    : AppComponent(std::move(dispatcher)),
-      _clock(rt::Runtime::current().clock()),
+    : AppComponent(std::move(dispatcher)), _clock(rt::Runtime::current().clock()),
       _timers(rt::Runtime::current().timers()),
       _plugin(plugin ? std::move(plugin) : rt::LocalNotifications::current()) {
     registerModel(ModelList::NOTIFICATIONS);
@@ -165,17 +164,16 @@ void FrettleNotifications::onSelected(const rt::NotificationNotice& notice) {
     logNotice(notice);
     std::erase_if(_selectedCancels, [](const rt::ScopedTimer& t) { return !t.pending(); });
     const int id = notice.id;
-    _selectedCancels.emplace_back(
-        _timers, _timers.setTimeout(SELECTED_CANCEL_DELAY_MS, [this, id] {
-            try {
-                _plugin->cancel(id);
-            } catch (const std::exception& e) {
-                rt::log::debug("Notifications: cancelling {} after it was chosen failed: {}", id,
-                               e.what());
-            }
-            // The cancel took the daily reminder with it; the next day's is wanted all the same.
-            updateEnabled();
-        }));
+    _selectedCancels.emplace_back(_timers, _timers.setTimeout(SELECTED_CANCEL_DELAY_MS, [this, id] {
+        try {
+            _plugin->cancel(id);
+        } catch (const std::exception& e) {
+            rt::log::debug("Notifications: cancelling {} after it was chosen failed: {}", id,
+                           e.what());
+        }
+        // The cancel took the daily reminder with it; the next day's is wanted all the same.
+        updateEnabled();
+    }));
 }
 
 }  // namespace frettle

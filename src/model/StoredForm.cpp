@@ -6,13 +6,19 @@ namespace frettle::storedform {
 
 const char* typeName(const rapidjson::Value& value) {
     switch (value.GetType()) {
-        case rapidjson::kNullType: return "null";
+        case rapidjson::kNullType:
+            return "null";
         case rapidjson::kFalseType:
-        case rapidjson::kTrueType: return "a boolean";
-        case rapidjson::kObjectType: return "an object";
-        case rapidjson::kArrayType: return "an array";
-        case rapidjson::kStringType: return "a string";
-        case rapidjson::kNumberType: return "a number";
+        case rapidjson::kTrueType:
+            return "a boolean";
+        case rapidjson::kObjectType:
+            return "an object";
+        case rapidjson::kArrayType:
+            return "an array";
+        case rapidjson::kStringType:
+            return "a string";
+        case rapidjson::kNumberType:
+            return "a number";
     }
     return "an unknown value";
 }
@@ -36,8 +42,8 @@ std::optional<std::string> optionalString(const rapidjson::Value& object, std::s
 }
 
 void wrongType(std::string_view name, std::string_view expected, const rapidjson::Value& got) {
-    throw WorryFormatError("member \"" + std::string(name) + "\" must be " +
-                           std::string(expected) + ", not " + typeName(got));
+    throw WorryFormatError("member \"" + std::string(name) + "\" must be " + std::string(expected) +
+                           ", not " + typeName(got));
 }
 
 }  // namespace frettle::storedform

@@ -107,7 +107,8 @@ void Worry::timeStampStatusChange() { setStatusDateString(DateUtil::timeStampNow
 Date Worry::getCreationDate() const {
     const Data& d = *_d;
     if (!d.createdDate)
-        d.createdDate = d.createdDateString ? DateUtil::parseTimeStamp(*d.createdDateString) : Date();
+        d.createdDate =
+            d.createdDateString ? DateUtil::parseTimeStamp(*d.createdDateString) : Date();
     return *d.createdDate;
 }
 
@@ -154,15 +155,12 @@ bool Worry::writeTo(Handler& h) const {
     using storedform::size;
     const Data& d = *_d;
     auto string = [&h](const std::string& s) { return h.String(s.data(), size(s), true); };
-    auto optional = [&](const std::optional<std::string>& s) {
-        return s ? string(*s) : h.Null();
-    };
-    if (!(h.StartObject() && h.Key("id", 2, false) && optional(d.id) &&
-          h.Key("text", 4, false) && string(d.text) && h.Key("saved", 5, false) &&
-          h.Bool(d.saved) && h.Key("status", 6, false) && string(d.status) &&
-          h.Key("createdDateString", 17, false) && optional(d.createdDateString) &&
-          h.Key("statusDateString", 16, false) && optional(d.statusDateString) &&
-          h.Key("worryCount", 10, false) && h.Int(d.worryCount) &&
+    auto optional = [&](const std::optional<std::string>& s) { return s ? string(*s) : h.Null(); };
+    if (!(h.StartObject() && h.Key("id", 2, false) && optional(d.id) && h.Key("text", 4, false) &&
+          string(d.text) && h.Key("saved", 5, false) && h.Bool(d.saved) &&
+          h.Key("status", 6, false) && string(d.status) && h.Key("createdDateString", 17, false) &&
+          optional(d.createdDateString) && h.Key("statusDateString", 16, false) &&
+          optional(d.statusDateString) && h.Key("worryCount", 10, false) && h.Int(d.worryCount) &&
           h.Key("actions", 7, false) && h.StartArray()))
         return false;
     for (const WorryAction& a : d.actions)

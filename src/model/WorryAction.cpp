@@ -1,6 +1,5 @@
 #include "src/model/WorryAction.h"
 
-
 #include "src/model/StoredForm.h"
 
 namespace frettle {

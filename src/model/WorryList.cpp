@@ -14,7 +14,13 @@ namespace {
 
 constexpr std::int64_t LATEST = std::numeric_limits<std::int64_t>::max();
 
-enum class Order { Insertion, CountDescending, CreatedAscending, CreatedDescending, StatusDescending };
+enum class Order {
+    Insertion,
+    CountDescending,
+    CreatedAscending,
+    CreatedDescending,
+    StatusDescending
+};
 
 Order orderNamed(const std::string& name) {
     if (name == WorryList::SORT_BY_WORRY_COUNT_DESCENDING) return Order::CountDescending;
@@ -46,7 +52,8 @@ SortKey keyFor(const Worry& w, std::size_t index, Order order) {
             auto ms = w.getStatusDate().epochMs();
             return {0, ms ? -*ms : LATEST, index};
         }
-        case Order::Insertion: break;
+        case Order::Insertion:
+            break;
     }
     return {0, 0, index};
 }
@@ -71,7 +78,8 @@ WorryList::Worries WorryList::getWorries(const std::optional<std::string>& order
     }
     std::vector<SortKey> keys;
     keys.reserve(_worries.size());
-    for (std::size_t i = 0; i < _worries.size(); ++i) keys.push_back(keyFor(*_worries[i], i, order));
+    for (std::size_t i = 0; i < _worries.size(); ++i)
+        keys.push_back(keyFor(*_worries[i], i, order));
     // Orders other than by count leave every count at 0.
     std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.count != b.count) return a.count > b.count;
@@ -166,8 +174,7 @@ void WorryList::fromJSON(std::string_view text) {
         reject(std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
                " (at offset " + std::to_string(doc.GetErrorOffset()) + ")");
     if (!doc.IsObject())
-        reject(std::string("the stored list must be an object, not ") +
-               storedform::typeName(doc));
+        reject(std::string("the stored list must be an object, not ") + storedform::typeName(doc));
     auto member = doc.FindMember("worries");
     if (member == doc.MemberEnd()) {
         rt::log::debug("WorryList.fromJSON: no \"worries\" member, list unchanged");
@@ -211,9 +218,7 @@ void WorryList::fromJSON(std::string_view text) {
 
 bool WorryList::worryListsEqual(const Worries& a, const Worries& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const WorryPtr& x, const WorryPtr& y) {
-                          return x && y && x->equals(*y);
-                      });
+                      [](const WorryPtr& x, const WorryPtr& y) { return x && y && x->equals(*y); });
 }
 
 void WorryList::release() {

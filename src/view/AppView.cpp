@@ -26,9 +26,8 @@ AppView::AppView(DispatcherPtr dispatcher, rt::DisplayObjectPtr view)
         }
     });
     auto& d = *AppComponent::dispatcher();
-    _appListeners.push_back(d.addEventListener(AppEvent::RESIZE, [this](rt::Event& e) {
-        onResize(&e.as<AppEvent>());
-    }, this));
+    _appListeners.push_back(d.addEventListener(
+        AppEvent::RESIZE, [this](rt::Event& e) { onResize(&e.as<AppEvent>()); }, this));
     auto remember = [this](IAppView** slot, bool opening) {
         return [this, slot, opening](rt::Event& e) {
             if (!opening) {
@@ -39,10 +38,14 @@ AppView::AppView(DispatcherPtr dispatcher, rt::DisplayObjectPtr view)
             *slot = data ? data->getOr<IAppView*>("view", nullptr) : nullptr;
         };
     };
-    _appListeners.push_back(d.addEventListener(AppEvent::MENU_OPENING, remember(&_openMenuView, true), this));
-    _appListeners.push_back(d.addEventListener(AppEvent::MENU_CLOSED, remember(&_openMenuView, false), this));
-    _appListeners.push_back(d.addEventListener(AppEvent::HELP_OPENING, remember(&_openHelpView, true), this));
-    _appListeners.push_back(d.addEventListener(AppEvent::HELP_CLOSED, remember(&_openHelpView, false), this));
+    _appListeners.push_back(
+        d.addEventListener(AppEvent::MENU_OPENING, remember(&_openMenuView, true), this));
+    _appListeners.push_back(
+        d.addEventListener(AppEvent::MENU_CLOSED, remember(&_openMenuView, false), this));
+    _appListeners.push_back(
+        d.addEventListener(AppEvent::HELP_OPENING, remember(&_openHelpView, true), this));
+    _appListeners.push_back(
+        d.addEventListener(AppEvent::HELP_CLOSED, remember(&_openHelpView, false), this));
 }
 
 AppView::~AppView() {
@@ -58,7 +61,9 @@ std::shared_ptr<IViewTransitionController> AppView::getViewTransitionController(
     return std::make_shared<DefaultViewTransitionController>(dispatcher(), shared_from_this());
 }
 
-void AppView::addConstraint(Constraint constraint) { _constraints.push_back(std::move(constraint)); }
+void AppView::addConstraint(Constraint constraint) {
+    _constraints.push_back(std::move(constraint));
+}
 
 void AppView::applyConstraints() {
     if (_constraints.empty()) return;
@@ -104,8 +109,8 @@ void AppView::destroyControls(const std::vector<std::shared_ptr<IUIControl>>& co
 
 void AppView::onViewDisplayed() {
     if (_keyListener.connected() || !rt::Runtime::hasCurrent()) return;
-    _keyListener = rt::Runtime::current().stage().connect(
-        rt::KeyEvents::KEY_DOWN, [this](rt::Event& e) { onKeyDown(e); });
+    _keyListener = rt::Runtime::current().stage().connect(rt::KeyEvents::KEY_DOWN,
+                                                          [this](rt::Event& e) { onKeyDown(e); });
 }
 
 namespace {

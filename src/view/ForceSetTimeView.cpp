@@ -19,8 +19,10 @@ ForceSetTimeView::ForceSetTimeView(DispatcherPtr dispatcher, std::shared_ptr<con
     auto bg = clip->part("bg");
     auto content = clip->part("content");
     auto screen = rt::Runtime::current().stagePtr();
-    addConstraint({bg, A::WIDTH, screen, A::WIDTH, LayoutOp::PLUS, 0, LayoutAppScaleMode::NONE, false});
-    addConstraint({bg, A::HEIGHT, screen, A::HEIGHT, LayoutOp::PLUS, 0, LayoutAppScaleMode::NONE, false});
+    addConstraint(
+        {bg, A::WIDTH, screen, A::WIDTH, LayoutOp::PLUS, 0, LayoutAppScaleMode::NONE, false});
+    addConstraint(
+        {bg, A::HEIGHT, screen, A::HEIGHT, LayoutOp::PLUS, 0, LayoutAppScaleMode::NONE, false});
     addConstraint({content, A::WIDTH, screen, A::WIDTH, LayoutOp::MULT, CONTENT_SHARE});
     addConstraint({content, A::CENTER_H, screen, A::CENTER_H});
     addConstraint({content, A::CENTER_V, screen, A::CENTER_V});

@@ -22,7 +22,8 @@ class IScrollingListItem {
 public:
     virtual ~IScrollingListItem() = default;
     virtual void init(DispatcherPtr dispatcher, int index, const EventData& item,
-                      const rt::Rect& displayRect, const std::shared_ptr<ScrollingListView>& owner) = 0;
+                      const rt::Rect& displayRect,
+                      const std::shared_ptr<ScrollingListView>& owner) = 0;
     virtual rt::DisplayObjectPtr asVisualItem() = 0;
     virtual void release() = 0;
 };
@@ -32,8 +33,9 @@ using ScrollingListItemPtr = std::shared_ptr<IScrollingListItem>;
 // "An item class": what a list makes its items from — a name for messages and a factory. A
 // data entry may name its own class in its "itemClass" field, overriding the list's default.
 //
-//     auto list = ScrollingListView::create(dispatcher, ScrollingListItemClass::of<HistoryRow>("HistoryRow"), ...);
-//     EventData page{{"itemClass", ScrollingListItemClass::of<HelpPage01>("HelpPage01")}};
+//     auto list = ScrollingListView::create(dispatcher,
+//     ScrollingListItemClass::of<HistoryRow>("HistoryRow"), ...); EventData page{{"itemClass",
+//     ScrollingListItemClass::of<HelpPage01>("HelpPage01")}};
 struct ScrollingListItemClass {
     using Factory = std::function<ScrollingListItemPtr()>;
     std::string name;

@@ -21,7 +21,8 @@ public:
     using Value = std::variant<std::monostate, int, std::string>;
 
     // Throws when the entry names no asset, or an asset without a `label` text field.
-    void init(DispatcherPtr dispatcher, int index, const EventData& entry, const rt::Rect& displayRect,
+    void init(DispatcherPtr dispatcher, int index, const EventData& entry,
+              const rt::Rect& displayRect,
               const std::shared_ptr<ScrollingListView>& owner) override;
     void release() override;
 

@@ -9,7 +9,8 @@
 
 namespace frettle {
 
-PageIndicator::PageFactory PageIndicator::pagesFrom(std::shared_ptr<const rt::SymbolLibrary> library) {
+PageIndicator::PageFactory PageIndicator::pagesFrom(
+    std::shared_ptr<const rt::SymbolLibrary> library) {
     if (!library) throw std::invalid_argument("PageIndicator: no asset library for the dots");
     return [library = std::move(library)] { return library->createClip(PAGE_ASSET); };
 }
@@ -30,7 +31,8 @@ PageIndicator::PageIndicator(PageFactory makePage, int numPages, double spacing)
         _numPages = 0;
     }
     if (!std::isfinite(_spacing)) {
-        rt::log::debug("PageIndicator: spacing {} is unusable; using {}", _spacing, DEFAULT_SPACING);
+        rt::log::debug("PageIndicator: spacing {} is unusable; using {}", _spacing,
+                       DEFAULT_SPACING);
         _spacing = DEFAULT_SPACING;
     }
     setName("PageIndicator");
@@ -46,8 +48,9 @@ PageIndicator::~PageIndicator() = default;
 void PageIndicator::makeDots() {
     for (int i = 0; i < _numPages; ++i) {
         rt::ClipPtr dot = _makePage();
-        if (!dot) throw std::logic_error("PageIndicator: the dot factory made no clip for page " +
-                                         std::to_string(i));
+        if (!dot)
+            throw std::logic_error("PageIndicator: the dot factory made no clip for page " +
+                                   std::to_string(i));
         dot->setPosition(i * _spacing, 0);
         addChild(dot);
         auto button = SelectableButton::create(dot);

@@ -5,8 +5,8 @@
 #include "src/view/StartUpView.h"
 #include "src/view/ViewRegistry.h"
 #include "src/view/addworry/AddWorryView.h"
-#include "src/view/intro/IntroView.h"
 #include "src/view/home/HomeView.h"
+#include "src/view/intro/IntroView.h"
 
 namespace frettle {
 

@@ -14,7 +14,8 @@ namespace {
 
 void collectBitmaps(const rt::DisplayContainer& c, std::vector<rt::Bitmap*>& out) {
     for (const auto& child : c.children()) {
-        if (auto* b = dynamic_cast<rt::Bitmap*>(child.get())) out.push_back(b);
+        if (auto* b = dynamic_cast<rt::Bitmap*>(child.get()))
+            out.push_back(b);
         else if (child->isContainer())
             collectBitmaps(static_cast<const rt::DisplayContainer&>(*child), out);
     }

@@ -19,7 +19,8 @@ public:
     ~ScrollingListItem() override;
 
     void init(DispatcherPtr dispatcher, int index, const EventData& item,
-              const rt::Rect& displayRect, const std::shared_ptr<ScrollingListView>& owner) override;
+              const rt::Rect& displayRect,
+              const std::shared_ptr<ScrollingListView>& owner) override;
     rt::DisplayObjectPtr asVisualItem() override { return shared_from_this(); }
     // Frees the picture and forgets the dispatcher and the list.
     void release() override;

@@ -51,18 +51,15 @@ std::shared_ptr<ScrollingListView> ScrollingListView::create(DispatcherPtr dispa
 ScrollingListView::ScrollingListView(DispatcherPtr dispatcher, ScrollingListItemClass itemClass,
                                      rt::Rect scrollRect, ScrollingListOptions options)
     : removeCachedChildren(options.removeCachedChildren),
-      smoothCachedChildren(options.smoothCachedChildren),
-      _dispatcher(std::move(dispatcher)),
-      _itemClass(std::move(itemClass)),
-      _items(std::move(options.items)),
-      _axis(options.axis),
-      _scrollRect(scrollRect),
-      _snap(options.snap),
+      smoothCachedChildren(options.smoothCachedChildren), _dispatcher(std::move(dispatcher)),
+      _itemClass(std::move(itemClass)), _items(std::move(options.items)), _axis(options.axis),
+      _scrollRect(scrollRect), _snap(options.snap),
       _cacheChildrenAsBitmaps(options.cacheChildrenAsBitmaps) {
     setName("ScrollingListView");
     if (!_scrollRect.isFinite() || _scrollRect.width < 0 || _scrollRect.height < 0) {
-        rt::log::debug("ScrollingListView: unusable scroll window ({}, {}, {}, {}); using an empty one",
-                       _scrollRect.x, _scrollRect.y, _scrollRect.width, _scrollRect.height);
+        rt::log::debug(
+            "ScrollingListView: unusable scroll window ({}, {}, {}, {}); using an empty one",
+            _scrollRect.x, _scrollRect.y, _scrollRect.width, _scrollRect.height);
         _scrollRect = {};
     }
     setScrollRect(_scrollRect);
@@ -77,7 +74,8 @@ ScrollingListView::~ScrollingListView() {
     // which is already going. Owners call release().
     if (_throwTween) _throwTween->kill();
     if (!_released && !_children.empty())
-        rt::log::debug("ScrollingListView dropped without release; {} items not released", _children.size());
+        rt::log::debug("ScrollingListView dropped without release; {} items not released",
+                       _children.size());
 }
 
 std::shared_ptr<ScrollingListView> ScrollingListView::self() {
@@ -89,7 +87,8 @@ void ScrollingListView::build(std::optional<double> spacing) {
     // this list to be owned already.
     addChild(_itemHolder);
     if (spacing && !(std::isfinite(*spacing) && *spacing >= 0)) {
-        rt::log::debug("ScrollingListView: spacing {} is unusable; measuring an item instead", *spacing);
+        rt::log::debug("ScrollingListView: spacing {} is unusable; measuring an item instead",
+                       *spacing);
         spacing.reset();
     }
     _spacing = spacing ? *spacing : measureSpacing();
@@ -205,8 +204,10 @@ void ScrollingListView::setScroll(double value) {
     auto keep = shared_from_this();
     for (std::size_t i = 0; i < _children.size(); ++i) {
         auto visual = _children[i]->asVisualItem();
-        if (_axis == Axis::Y) visual->setY(value + _childOffsets[i]);
-        else visual->setX(value + _childOffsets[i]);
+        if (_axis == Axis::Y)
+            visual->setY(value + _childOffsets[i]);
+        else
+            visual->setX(value + _childOffsets[i]);
     }
     if (!_slaveLists.empty() && !_drivingSlaves) {
         // A slave that leads back here must not set this list again.
@@ -214,7 +215,8 @@ void ScrollingListView::setScroll(double value) {
         double index = _spacing > 0 ? -value / _spacing : NaN;
         auto slaves = _slaveLists;
         for (auto& w : slaves)
-            if (auto slave = w.lock(); slave && std::isfinite(index)) slave->setScrollIndexFloat(index);
+            if (auto slave = w.lock(); slave && std::isfinite(index))
+                slave->setScrollIndexFloat(index);
         _drivingSlaves = false;
         std::erase_if(_slaveLists, [](const auto& w) { return w.expired(); });
     }
@@ -323,19 +325,19 @@ void ScrollingListView::startThrow(rt::Point velocity, Callback completeCallback
     _throwing = true;
     _completeCallback = std::move(completeCallback);
     std::weak_ptr<ScrollingListView> weak = self();
-    _throwTween = rt::Tween::to(
-        self(), duration,
-        {rt::Prop::of<ScrollingListView>("scroll", &ScrollingListView::scroll,
-                                         &ScrollingListView::setScroll, target)},
-        {.ease = rt::Ease::quintOut(), .onComplete = [weak] {
-             auto list = weak.lock();
-             if (!list) return;
-             list->_throwing = false;
-             list->_throwTween.reset();
-             Callback done = std::move(list->_completeCallback);
-             list->_completeCallback = nullptr;
-             if (done) done();
-         }});
+    _throwTween =
+        rt::Tween::to(self(), duration,
+                      {rt::Prop::of<ScrollingListView>("scroll", &ScrollingListView::scroll,
+                                                       &ScrollingListView::setScroll, target)},
+                      {.ease = rt::Ease::quintOut(), .onComplete = [weak] {
+                           auto list = weak.lock();
+                           if (!list) return;
+                           list->_throwing = false;
+                           list->_throwTween.reset();
+                           Callback done = std::move(list->_completeCallback);
+                           list->_completeCallback = nullptr;
+                           if (done) done();
+                       }});
 }
 
 void ScrollingListView::stopThrow() {
@@ -353,7 +355,8 @@ void ScrollingListView::addSlaveList(const std::shared_ptr<ScrollingListView>& l
         return;
     }
     if (_spacing <= 0)
-        rt::log::debug("ScrollingListView: a variable-spaced list has no index for slaves to follow");
+        rt::log::debug(
+            "ScrollingListView: a variable-spaced list has no index for slaves to follow");
     for (auto& w : _slaveLists)
         if (w.lock() == list) return;
     _slaveLists.push_back(list);

@@ -64,8 +64,8 @@ public:
         int steps = 0;
     };
     // `markedOffset` and `spacing` matter only with `limitToAdjacent`.
-    static ThrowRun simulateThrow(double from, double velocity, double markedOffset,
-                                  double spacing, bool limitToAdjacent);
+    static ThrowRun simulateThrow(double from, double velocity, double markedOffset, double spacing,
+                                  bool limitToAdjacent);
 
     // `itemClass` may be empty when every entry names its own.
     static std::shared_ptr<ScrollingListView> create(DispatcherPtr dispatcher,

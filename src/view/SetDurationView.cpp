@@ -33,12 +33,14 @@ std::optional<long long> wholeNumber(const EventData& data, const std::string& f
 
 long long SetDurationView::requireDuration(const std::shared_ptr<const EventData>& data) {
     if (data && data->has("duration"))
-        if (auto seconds = wholeNumber(*data, "duration"); seconds && *seconds != 0) return *seconds;
+        if (auto seconds = wholeNumber(*data, "duration"); seconds && *seconds != 0)
+            return *seconds;
     throw std::invalid_argument("SetTimeView expects a duration value in view data");
 }
 
 int SetDurationView::optionFor(long long seconds) {
-    long long option = static_cast<long long>(std::floor(static_cast<double>(seconds) / SECONDS_PER_STEP)) - 1;
+    long long option =
+        static_cast<long long>(std::floor(static_cast<double>(seconds) / SECONDS_PER_STEP)) - 1;
     return static_cast<int>(std::clamp(option, 0LL, static_cast<long long>(OPTIONS - 1)));
 }
 
@@ -55,7 +57,8 @@ SetDurationView::SetDurationView(DispatcherPtr dispatcher, std::shared_ptr<const
         _durationRadioButtons[i] = button;
         // Not gated by the interface lock: choosing a length never races an animation.
         _presses.push_back(button->connect(rt::PointerEvents::DOWN, [this, i](rt::Event&) {
-            if (auto& d = this->dispatcher()) d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+            if (auto& d = this->dispatcher())
+                d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
             select(i);
         }));
     }
@@ -85,11 +88,12 @@ void SetDurationView::onViewDisplayed() {
     _opened = true;
     auto& runtime = rt::Runtime::current();
     std::uint64_t displayedOn = runtime.frameCount();
-    _nextFrame = runtime.stage().connect(rt::StageEvents::ENTER_FRAME, [this, displayedOn](rt::Event&) {
-        if (rt::Runtime::current().frameCount() == displayedOn) return;
-        _nextFrame.disconnect();
-        playOpening();
-    });
+    _nextFrame =
+        runtime.stage().connect(rt::StageEvents::ENTER_FRAME, [this, displayedOn](rt::Event&) {
+            if (rt::Runtime::current().frameCount() == displayedOn) return;
+            _nextFrame.disconnect();
+            playOpening();
+        });
 }
 
 void SetDurationView::playOpening() {

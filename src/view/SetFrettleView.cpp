@@ -42,7 +42,8 @@ SetFrettleView::SetFrettleView(DispatcherPtr dispatcher, std::shared_ptr<const E
 
     _frettleSet = start.hours > -1;
     addConstraints();
-    addCacheAsBitmapItems({_root->part("header"), _root->part("tab1Help"), _root->part("tab2Help")});
+    addCacheAsBitmapItems(
+        {_root->part("header"), _root->part("tab1Help"), _root->part("tab2Help")});
     // After the base has applied the constraints (it listens first).
     _placed = _root->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
         if (e.target() != _root.get()) return;
@@ -56,10 +57,12 @@ SetFrettleView::~SetFrettleView() {
     if (!released()) SetFrettleView::release();
 }
 
-std::shared_ptr<Button> SetFrettleView::wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
+std::shared_ptr<Button> SetFrettleView::wrap(const rt::DisplayContainerPtr& parent,
+                                             const std::string& name,
                                              void (SetFrettleView::*onPress)()) {
     auto button = Button::create(parent->part<rt::Clip>(name));
-    _presses.push_back(button->connect(rt::PointerEvents::DOWN, [this, onPress](rt::Event&) { (this->*onPress)(); }));
+    _presses.push_back(button->connect(rt::PointerEvents::DOWN,
+                                       [this, onPress](rt::Event&) { (this->*onPress)(); }));
     return button;
 }
 
@@ -84,7 +87,8 @@ void SetFrettleView::addConstraints() {
         addConstraint({help, A::TOP, header, A::BOTTOM, Op::PLUS, 40, Scale::SCALE_X});
     }
     addConstraint({divider, A::WIDTH, screen, A::WIDTH});
-    addConstraint({divider, A::TOP, _root->part("tab1Help"), A::BOTTOM, Op::PLUS, 150, Scale::SCALE_X});
+    addConstraint(
+        {divider, A::TOP, _root->part("tab1Help"), A::BOTTOM, Op::PLUS, 150, Scale::SCALE_X});
     const auto& tab1 = _tabs[TIME_TAB];
     const auto& tab2 = _tabs[DURATION_TAB];
     addConstraint({tab1, A::WIDTH, screen, A::WIDTH, Op::MULT, designShare(tab1)});
@@ -94,11 +98,15 @@ void SetFrettleView::addConstraints() {
     addConstraint({tab2, A::LEFT, screen, A::CENTER_H, Op::PLUS, 10, Scale::SCALE_X});
     addConstraint({tab2, A::BOTTOM, divider, A::BOTTOM, Op::PLUS, 3, Scale::SCALE_X});
     addConstraint({footer, A::BOTTOM, screen, A::BOTTOM});
-    addConstraint({timeRoot->part("bg"), A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
-    addConstraint({timeRoot->part("bg"), A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
+    addConstraint(
+        {timeRoot->part("bg"), A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
+    addConstraint(
+        {timeRoot->part("bg"), A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
     addConstraint({timeRoot->part("picker"), A::WIDTH, screen, A::WIDTH});
-    addConstraint({durationRoot->part("bg"), A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
-    addConstraint({durationRoot->part("bg"), A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
+    addConstraint(
+        {durationRoot->part("bg"), A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
+    addConstraint(
+        {durationRoot->part("bg"), A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
     addConstraint({durationRoot->part("duration"), A::WIDTH, screen, A::WIDTH});
 }
 
@@ -108,9 +116,12 @@ void SetFrettleView::centrePanels() {
     double top = _root->part("divider")->y();
     double room = _root->part("footer")->y() - top;
     const auto& picker = _setTimeView->picker();
-    picker->setY(top + std::floor((room - SetTimeView::PICKER_DESIGN_HEIGHT * picker->scaleY()) / 2));
+    picker->setY(top +
+                 std::floor((room - SetTimeView::PICKER_DESIGN_HEIGHT * picker->scaleY()) / 2));
     const auto& duration = _setDurationView->durationPart();
-    duration->setY(top + std::floor((room - SetDurationView::DURATION_DESIGN_HEIGHT * duration->scaleY()) / 2));
+    duration->setY(
+        top +
+        std::floor((room - SetDurationView::DURATION_DESIGN_HEIGHT * duration->scaleY()) / 2));
 }
 
 void SetFrettleView::activateTab(int index) {
@@ -185,7 +196,8 @@ void SetFrettleView::onOk() {
     d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     Time start = _setTimeView->getTime();
     int duration = _setDurationView->getDuration();
-    d->dispatchEvent(AppEvent(AppEvent::SET_FRETTLE, EventData{{"frettle", start}, {"duration", duration}}, this));
+    d->dispatchEvent(AppEvent(AppEvent::SET_FRETTLE,
+                              EventData{{"frettle", start}, {"duration", duration}}, this));
     d->dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this));
 }
 

@@ -48,8 +48,9 @@ int nearestIndex(double f, int count) {
 std::vector<EventData> SetTimeView::hourItems() {
     std::vector<EventData> items;
     for (int i = 0; i < 24; ++i)
-        items.push_back(EventData{{LabelledListItem::LABEL, std::to_string(i % 12 == 0 ? 12 : i % 12)},
-                                  {LabelledListItem::VALUE, i}});
+        items.push_back(
+            EventData{{LabelledListItem::LABEL, std::to_string(i % 12 == 0 ? 12 : i % 12)},
+                      {LabelledListItem::VALUE, i}});
     return items;
 }
 
@@ -58,22 +59,24 @@ std::vector<EventData> SetTimeView::minuteItems() {
     for (int i = 0; i < 60; ++i) {
         char text[4];
         std::snprintf(text, sizeof text, "%02d", i);
-        items.push_back(EventData{{LabelledListItem::LABEL, std::string(text)}, {LabelledListItem::VALUE, i}});
+        items.push_back(
+            EventData{{LabelledListItem::LABEL, std::string(text)}, {LabelledListItem::VALUE, i}});
     }
     return items;
 }
 
 std::vector<EventData> SetTimeView::amPmItems() {
-    return {EventData{{LabelledListItem::LABEL, std::string("am")}, {LabelledListItem::VALUE, std::string("am")}},
-            EventData{{LabelledListItem::LABEL, std::string("pm")}, {LabelledListItem::VALUE, std::string("pm")}}};
+    return {EventData{{LabelledListItem::LABEL, std::string("am")},
+                      {LabelledListItem::VALUE, std::string("am")}},
+            EventData{{LabelledListItem::LABEL, std::string("pm")},
+                      {LabelledListItem::VALUE, std::string("pm")}}};
 }
 
 Time SetTimeView::requireFrettle(const std::shared_ptr<const EventData>& data) {
     if (data && data->has("frettle")) {
         try {
             return data->get<Time>("frettle");
-        } catch (const EventDataError&) {
-        }
+        } catch (const EventDataError&) {}
     }
     throw std::invalid_argument("SetTimeView expects a frettle objecxt in view data");
 }
@@ -83,7 +86,8 @@ SetTimeView::SetTimeView(DispatcherPtr dispatcher, std::shared_ptr<const EventDa
     auto root = std::static_pointer_cast<rt::DisplayContainer>(view());
     _picker = root->part<rt::DisplayContainer>("picker");
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) _picker->part(placeholderPath(row, column))->setVisible(false);
+        for (int column = 0; column < 3; ++column)
+            _picker->part(placeholderPath(row, column))->setVisible(false);
     _picker->setVisible(false);
 
     _frettle = requireFrettle(data);
@@ -94,8 +98,8 @@ SetTimeView::SetTimeView(DispatcherPtr dispatcher, std::shared_ptr<const EventDa
     }
     if (_frettle.hours > 23 || _frettle.minutes > 59) {
         Time start(std::min(_frettle.hours, 23), std::min(_frettle.minutes, 59));
-        rt::log::debug("SetTimeView: start {} is not a time of day; the picker opens on {}", _frettle.toString(),
-                       start.toString());
+        rt::log::debug("SetTimeView: start {} is not a time of day; the picker opens on {}",
+                       _frettle.toString(), start.toString());
         _frettle = start;
     }
 }
@@ -104,7 +108,9 @@ SetTimeView::~SetTimeView() {
     if (!released()) SetTimeView::release();
 }
 
-ScrollingListViewPtr SetTimeView::list(Column column, Row row) const { return _pickerGroups[column][row]; }
+ScrollingListViewPtr SetTimeView::list(Column column, Row row) const {
+    return _pickerGroups[column][row];
+}
 
 void SetTimeView::onViewDisplayed() {
     AppView::onViewDisplayed();
@@ -126,7 +132,8 @@ void SetTimeView::buildPicker() {
     buildColumn(MINS, minuteItems());
     buildColumn(AM_PM, amPmItems());
     for (int column = 0; column < 3; ++column) listenToColumn(static_cast<Column>(column));
-    _listListeners.push_back(list(HOURS)->scrollIndexSignal.connect([this](int index) { onHourIndex(index); }));
+    _listListeners.push_back(
+        list(HOURS)->scrollIndexSignal.connect([this](int index) { onHourIndex(index); }));
 }
 
 void SetTimeView::buildColumn(Column column, std::vector<EventData> items) {
@@ -149,7 +156,8 @@ void SetTimeView::buildColumn(Column column, std::vector<EventData> items) {
         options.cacheChildrenAsBitmaps = true;
         options.snap = true;
         auto list = ScrollingListView::create(
-            dispatcher(), ScrollingListItemClass::of<LabelledListItem>("LabelledListItem"), window, std::move(options));
+            dispatcher(), ScrollingListItemClass::of<LabelledListItem>("LabelledListItem"), window,
+            std::move(options));
         list->setMouseEnabled(false);
         list->setMouseChildren(false);
         list->setName(std::string(COLUMN_PARTS[column]) + "List");
@@ -168,19 +176,23 @@ void SetTimeView::listenToColumn(Column column) {
     _gestures[column] = gestures;
     ScrollingListViewPtr centre = list(column);
     // Drags are not gated by the interface lock: the wheels may be caught while they spin in.
-    _gestureListeners.push_back(gestures->connect(GestureControllerEvent::START, [this, column](rt::Event&) {
-        list(column)->markOffset();
-        stopColumn(column);
-    }));
-    _gestureListeners.push_back(gestures->connect(GestureControllerEvent::MOVE, [this, column](rt::Event& e) {
-        list(column)->applyDelta(unscaled(e.as<GestureControllerEvent>().delta));
-    }));
-    _gestureListeners.push_back(gestures->connect(GestureControllerEvent::END, [this, column](rt::Event& e) {
-        const auto& drag = e.as<GestureControllerEvent>();
-        list(column)->applyDelta(unscaled(drag.delta));
-        list(column)->startThrow(drag.velocity);
-    }));
-    _listListeners.push_back(centre->scrollSignal.connect([this, column](double) { onColumnScroll(column); }));
+    _gestureListeners.push_back(
+        gestures->connect(GestureControllerEvent::START, [this, column](rt::Event&) {
+            list(column)->markOffset();
+            stopColumn(column);
+        }));
+    _gestureListeners.push_back(
+        gestures->connect(GestureControllerEvent::MOVE, [this, column](rt::Event& e) {
+            list(column)->applyDelta(unscaled(e.as<GestureControllerEvent>().delta));
+        }));
+    _gestureListeners.push_back(
+        gestures->connect(GestureControllerEvent::END, [this, column](rt::Event& e) {
+            const auto& drag = e.as<GestureControllerEvent>();
+            list(column)->applyDelta(unscaled(drag.delta));
+            list(column)->startThrow(drag.velocity);
+        }));
+    _listListeners.push_back(
+        centre->scrollSignal.connect([this, column](double) { onColumnScroll(column); }));
 }
 
 rt::Point SetTimeView::unscaled(rt::Point delta) const {
@@ -272,7 +284,8 @@ void SetTimeView::onColumnScroll(Column column) {
 
 Time SetTimeView::getTime() {
     if (!_pickerBuilt) {
-        rt::log::debug("SetTimeView.getTime before the picker is built; returning {}", _frettle.toString());
+        rt::log::debug("SetTimeView.getTime before the picker is built; returning {}",
+                       _frettle.toString());
         return Time(std::clamp(_frettle.hours, 0, 23), std::clamp(_frettle.minutes, 0, 59));
     }
     ScrollingListViewPtr hours = list(HOURS);
@@ -282,7 +295,8 @@ Time SetTimeView::getTime() {
         hours->setScrollIndexFloat(hour + 12);
     else if (amPm <= 0 && hour >= 12)
         hours->setScrollIndexFloat(hour - 12);
-    return Time(nearestIndex(hours->scrollIndexFloat(), 24), nearestIndex(list(MINS)->scrollIndexFloat(), 60));
+    return Time(nearestIndex(hours->scrollIndexFloat(), 24),
+                nearestIndex(list(MINS)->scrollIndexFloat(), 60));
 }
 
 void SetTimeView::lockInterface(bool locked) {

@@ -13,8 +13,8 @@ namespace frettle {
 // "A screen class": what navigation builds a screen from — its name and a factory taking the
 // shared dispatcher and the data record (or none).
 struct ViewClass {
-    using Factory =
-        std::function<std::shared_ptr<IAppComponent>(DispatcherPtr, std::shared_ptr<const EventData>)>;
+    using Factory = std::function<std::shared_ptr<IAppComponent>(DispatcherPtr,
+                                                                 std::shared_ptr<const EventData>)>;
     std::string name;
     Factory build;
 

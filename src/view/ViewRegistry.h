@@ -14,7 +14,9 @@ class ViewRegistry {
 public:
     static void add(const ViewClass& viewClass) { table()[viewClass.name] = viewClass; }
     template <class T>
-    static void add(const std::string& name) { add(ViewClass::of<T>(name)); }
+    static void add(const std::string& name) {
+        add(ViewClass::of<T>(name));
+    }
     static void remove(const std::string& name) { table().erase(name); }
     static std::optional<ViewClass> find(const std::string& name) {
         auto it = table().find(name);

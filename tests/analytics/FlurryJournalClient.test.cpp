@@ -18,7 +18,8 @@ namespace {
 struct FlurryJournalClientTest : ::testing::Test {
     rt::HeadlessHost host;
     TempDir dir;
-    std::shared_ptr<rt::AnalyticsJournal> journal = std::make_shared<rt::AnalyticsJournal>(dir.path());
+    std::shared_ptr<rt::AnalyticsJournal> journal =
+        std::make_shared<rt::AnalyticsJournal>(dir.path());
     rt::FlurryJournalClient client{journal};
     rt::PlatformInfo platform = rt::PlatformInfo::current();
 
@@ -118,8 +119,11 @@ TEST_F(FlurryJournalClientTest, TimedEventsAndErrors) {
     EXPECT_EQ(r[0]["session"], nullptr);
     EXPECT_EQ(r[1]["type"], "timedEventEnd");
     EXPECT_EQ(r[1]["durationMs"], 600'000);
-    EXPECT_EQ(r[2], (nlohmann::json{{"service", "flurry"}, {"time", r[2]["time"]}, {"type", "error"},
-                                    {"session", nullptr}, {"errorId", "E1"},
+    EXPECT_EQ(r[2], (nlohmann::json{{"service", "flurry"},
+                                    {"time", r[2]["time"]},
+                                    {"type", "error"},
+                                    {"session", nullptr},
+                                    {"errorId", "E1"},
                                     {"message", "something failed"}}));
 }
 

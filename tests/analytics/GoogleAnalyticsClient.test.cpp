@@ -48,7 +48,9 @@ std::map<std::string, std::string> formFields(const std::string& body) {
         if (end == std::string::npos) end = body.size();
         std::string pair = body.substr(start, end - start);
         std::size_t eq = pair.find('=');
-        if (!pair.empty()) fields[decode(pair.substr(0, eq))] = eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
+        if (!pair.empty())
+            fields[decode(pair.substr(0, eq))] =
+                eq == std::string::npos ? "" : decode(pair.substr(eq + 1));
         start = end + 1;
     }
     return fields;
@@ -60,10 +62,18 @@ TEST(GoogleAnalyticsHit, AScreenViewCarriesTheFixedValuesTheTrackerValuesAndItsD
     rt::GaParams tracker = {{"cd1", "ab12"}, {"cd", "History List"}};
     auto sent = rt::GoogleAnalyticsClient::compose("UA-12345678-1", "cid-1", "Frettle", "0.1.0",
                                                    tracker, hit);
-    EXPECT_EQ(params(sent), (Params{{"v", "1"}, {"tid", "UA-12345678-1"}, {"cid", "cid-1"},
-                                    {"t", "screenview"}, {"ds", "app"}, {"aip", "1"},
-                                    {"an", "Frettle"}, {"av", "0.1.0"}, {"cd1", "ab12"},
-                                    {"cd", "History List"}, {"cd4", "13"}, {"cd5", "w1"}}));
+    EXPECT_EQ(params(sent), (Params{{"v", "1"},
+                                    {"tid", "UA-12345678-1"},
+                                    {"cid", "cid-1"},
+                                    {"t", "screenview"},
+                                    {"ds", "app"},
+                                    {"aip", "1"},
+                                    {"an", "Frettle"},
+                                    {"av", "0.1.0"},
+                                    {"cd1", "ab12"},
+                                    {"cd", "History List"},
+                                    {"cd4", "13"},
+                                    {"cd5", "w1"}}));
 }
 
 TEST(GoogleAnalyticsHit, EventFieldsAreSentOnlyWhenSet) {
@@ -109,7 +119,8 @@ TEST(GoogleAnalyticsHit, ThePayloadIsFormEncoded) {
 TEST(GoogleAnalyticsClient, PropertyIdsAndCollectorsAreChecked) {
     for (const char* id : {"UA-12345678-1", "UA-1-1"})
         EXPECT_TRUE(rt::GoogleAnalyticsClient::validPropertyId(id)) << id;
-    for (const char* id : {"", "UA-", "UA--1", "UA-123-", "UA-12a4-1", "G-ABCDEF", "ua-1-1", "UA-1-1-1"})
+    for (const char* id :
+         {"", "UA-", "UA--1", "UA-123-", "UA-12a4-1", "G-ABCDEF", "ua-1-1", "UA-1-1-1"})
         EXPECT_FALSE(rt::GoogleAnalyticsClient::validPropertyId(id)) << id;
 
     rt::log::Capture log;
@@ -264,8 +275,8 @@ TEST(GoogleAnalyticsCollector, AHitIsPostedToTheCollector) {
     TempDir dir;
     OneRequestServer server;
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/collect";
-    rt::GoogleAnalyticsClient client({.dataDirectory = dir.path(), .collectorUrl = url,
-                                      .appVersion = "0.1.0"});
+    rt::GoogleAnalyticsClient client(
+        {.dataDirectory = dir.path(), .collectorUrl = url, .appVersion = "0.1.0"});
     rt::IGaTracker* tracker = client.tracker("UA-12345678-1");
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(client.collector(), url);
@@ -281,10 +292,17 @@ TEST(GoogleAnalyticsCollector, AHitIsPostedToTheCollector) {
     EXPECT_NE(request.find("User-Agent: Frettle/0.1.0"), std::string::npos);
     std::string body = request.substr(request.find("\r\n\r\n") + 4);
     auto fields = formFields(body);
-    EXPECT_EQ(fields, (std::map<std::string, std::string>{
-                          {"v", "1"}, {"tid", "UA-12345678-1"}, {"cid", client.clientId()},
-                          {"t", "screenview"}, {"ds", "app"}, {"aip", "1"}, {"an", "Frettle"},
-                          {"av", "0.1.0"}, {"cd1", "ab12"}, {"cd", "History List"}, {"cd4", "12"}}));
+    EXPECT_EQ(fields, (std::map<std::string, std::string>{{"v", "1"},
+                                                          {"tid", "UA-12345678-1"},
+                                                          {"cid", client.clientId()},
+                                                          {"t", "screenview"},
+                                                          {"ds", "app"},
+                                                          {"aip", "1"},
+                                                          {"an", "Frettle"},
+                                                          {"av", "0.1.0"},
+                                                          {"cd1", "ab12"},
+                                                          {"cd", "History List"},
+                                                          {"cd4", "12"}}));
     // Sent, so not journalled.
     EXPECT_TRUE(journalRecords(dir / rt::AnalyticsJournal::FILE_NAME).empty());
 }
@@ -311,7 +329,8 @@ TEST(GoogleAnalyticsCollector, AFailedSendIsLoggedAndDropped) {
     }
     int failures = 0;
     for (const auto& l : log.lines())
-        if (l.find("not delivered") != std::string::npos || l.find("not sent before release") != std::string::npos)
+        if (l.find("not delivered") != std::string::npos ||
+            l.find("not sent before release") != std::string::npos)
             ++failures;
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(journalRecords(dir / rt::AnalyticsJournal::FILE_NAME).empty());

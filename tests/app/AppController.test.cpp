@@ -26,11 +26,11 @@ public:
     }
 };
 
-#define STAND_IN(Name)                                                                   \
-    class Name : public StandIn {                                                        \
-    public:                                                                              \
-        Name(DispatcherPtr d, std::shared_ptr<const EventData> data)                     \
-            : StandIn(std::move(d), std::move(data), #Name) {}                           \
+#define STAND_IN(Name)                                               \
+    class Name : public StandIn {                                    \
+    public:                                                          \
+        Name(DispatcherPtr d, std::shared_ptr<const EventData> data) \
+            : StandIn(std::move(d), std::move(data), #Name) {}       \
     };
 STAND_IN(IntroView)
 STAND_IN(ForceSetTimeView)
@@ -42,9 +42,10 @@ STAND_IN(AddActionView)
 STAND_IN(MyWorriesOnboardingView)
 STAND_IN(ReviewView)
 
-const std::vector<std::string> STAND_INS = {"IntroView",   "ForceSetTimeView", "HomeView",
-                                            "SetFrettleView", "HistoryView",   "AddWorryView",
-                                            "AddActionView", "MyWorriesOnboardingView", "ReviewView"};
+const std::vector<std::string> STAND_INS = {
+    "IntroView",   "ForceSetTimeView", "HomeView",      "SetFrettleView",
+    "HistoryView", "AddWorryView",     "AddActionView", "MyWorriesOnboardingView",
+    "ReviewView"};
 
 struct Tracked {
     std::string type;
@@ -136,7 +137,8 @@ TEST_F(AppScenario, ATapEndsTheSplashEarlyAndOnlyOnce) {
     boot();
     host.advance(600);
     int completes = 0;
-    main->dispatcher()->addEventListener(AppEvent::START_UP_COMPLETE, [&](rt::Event&) { ++completes; });
+    main->dispatcher()->addEventListener(AppEvent::START_UP_COMPLETE,
+                                         [&](rt::Event&) { ++completes; });
     host.tap(100, 100);
     host.tap(100, 100);
     host.advance(2000);
@@ -165,7 +167,8 @@ TEST_F(AppScenario, OutOfRangeStoredLengthsRestoreSafely) {
     };
     // A negative length reads as none (the shortest period); one longer than any period is
     // damage and restores as the default length.
-    for (const Case& c : {Case{-40, 300}, Case{100000, Frettle::DEFAULT_DURATION}, Case{1200, 1200}}) {
+    for (const Case& c :
+         {Case{-40, 300}, Case{100000, Frettle::DEFAULT_DURATION}, Case{1200, 1200}}) {
         store(Settings::FRETTLE, std::string("07:05"));
         store(Settings::WORRY_DURATION, c.stored);
         bootToIntro();

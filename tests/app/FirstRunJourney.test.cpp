@@ -35,18 +35,21 @@ using namespace frettle;
 namespace {
 
 constexpr const char* FIRST_WORRY = "  The dentist on Friday, and whether the filling will hurt.\n";
-constexpr const char* FIRST_WORRY_STORED = "The dentist on Friday, and whether the filling will hurt.";
+constexpr const char* FIRST_WORRY_STORED =
+    "The dentist on Friday, and whether the filling will hurt.";
 
 struct FirstRunJourney : frettle_test::AppScenarioBase {
     // The platform's notification centre outlives the app between the two launches.
-    std::shared_ptr<rt::RecordingNotifications> notices = std::make_shared<rt::RecordingNotifications>();
+    std::shared_ptr<rt::RecordingNotifications> notices =
+        std::make_shared<rt::RecordingNotifications>();
 
     FirstRunJourney() : AppScenarioBase(750, 1334) {}
 
     void SetUp() override {
         host.clock().setTimeZone("Europe/London");
         // Tuesday 22 December 2026, twenty to three in the afternoon.
-        host.clock().setLocal(rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 14, .minute = 40});
+        host.clock().setLocal(
+            rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 14, .minute = 40});
         rt::LocalNotifications::install(notices);
     }
     void TearDown() override {
@@ -162,7 +165,8 @@ TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
     EXPECT_EQ(frettle().getFrettle(), Time(21, 30));
     EXPECT_EQ(frettle().duration(), 900u);
     // 6 h 50 min to go: the ring shows the 17 h 10 min gone of the day before it.
-    EXPECT_NEAR(home.stateLocked()->worryRingPercent(), (86400.0 - 24600.0) / 86400.0, 100.0 / 86400.0);
+    EXPECT_NEAR(home.stateLocked()->worryRingPercent(), (86400.0 - 24600.0) / 86400.0,
+                100.0 / 86400.0);
 
     // ---- The add button unfolds the sheet into the add-worry screen.
     press(*home.addButton());
@@ -218,7 +222,8 @@ TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
     press(*screen<IntroView>().skipButton());
     ASSERT_TRUE(waitForScreen("HomeView"));
     host.advance(3000);
-    ASSERT_EQ(screen<HomeView>().frettleState(), static_cast<IFrettleState*>(screen<HomeView>().stateLocked()));
+    ASSERT_EQ(screen<HomeView>().frettleState(),
+              static_cast<IFrettleState*>(screen<HomeView>().stateLocked()));
 
     // ---- 21:30: the reminder fires and the badge unlocks.
     auto fireAt = notices->nextFireAfter(FrettleNotifications::REMINDER_ID, host.clock().epochMs());
@@ -229,7 +234,9 @@ TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
     HomeView& evening = screen<HomeView>();
     EXPECT_TRUE(evening.isFrettle());
     EXPECT_EQ(evening.frettleState(), static_cast<IFrettleState*>(evening.stateUnlocked()));
-    EXPECT_EQ(evening.worryButton()->clip()->part<rt::TextField>("content.title.label.text")->text(), "Start Frettle");
+    EXPECT_EQ(
+        evening.worryButton()->clip()->part<rt::TextField>("content.title.label.text")->text(),
+        "Start Frettle");
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ using namespace frettle;
 namespace {
 
 const std::vector<std::string> ACTION_LINES = {
-    "Initing Models...",       "Initing Notifications...", "Initing Sounds...",
-    "Initing Views...",        "Initing PaperAnimation...", "Initing Resize Handler...",
-    "Initing Flurry...",       "Initing AppLock and Phone controllers...", "Initing Facebook...",
-    "Initing GoogleAnalytics...",
+    "Initing Models...",         "Initing Notifications...",
+    "Initing Sounds...",         "Initing Views...",
+    "Initing PaperAnimation...", "Initing Resize Handler...",
+    "Initing Flurry...",         "Initing AppLock and Phone controllers...",
+    "Initing Facebook...",       "Initing GoogleAnalytics...",
 };
 
 struct StartUp : ::testing::Test {
@@ -88,8 +89,8 @@ TEST_F(StartUp, ContainersInOrderWithTheirTapFlags) {
         bool takesTaps, childrenTakeTaps;
     };
     const std::vector<Expect> table = {
-        {"viewContainer", false, true},       {"menuContainer", false, true},
-        {"helpContainer", true, true},        {"lockScreenContainer", false, true},
+        {"viewContainer", false, true},   {"menuContainer", false, true},
+        {"helpContainer", true, true},    {"lockScreenContainer", false, true},
         {"debugContainer", false, false},
     };
     ASSERT_EQ(main->numChildren(), 5);

@@ -12,7 +12,8 @@
 class AssetDir {
 public:
     AssetDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "frettle-assets-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "frettle-assets-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         _path = pattern;
         std::filesystem::create_directories(_path / "symbols");
@@ -36,12 +37,16 @@ public:
         write(file, "{ \"symbols\": {" + symbols + "} }");
     }
     void palette() const {
-        write("palette.json", R"({ "colors": { "primary": "#0072CE", "deepBlue": "#00539A", "white": "#FFFFFF" } })");
+        write(
+            "palette.json",
+            R"({ "colors": { "primary": "#0072CE", "deepBlue": "#00539A", "white": "#FFFFFF" } })");
     }
     // A 72 x 72 line icon.
     void icon(const std::string& relative) const {
-        write(relative, R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">)"
-                        R"(<path d="M15 36 H57" stroke="#0072CE" stroke-width="4" fill="none"/></svg>)");
+        write(
+            relative,
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">)"
+            R"(<path d="M15 36 H57" stroke="#0072CE" stroke-width="4" fill="none"/></svg>)");
     }
 
 private:

@@ -41,42 +41,83 @@ struct Required {
     int minFrames = 1;
 };
 
-const std::vector<std::string> BUTTON_STATES = {"on", "off", "onSelected", "offSelected", "disabled"};
+const std::vector<std::string> BUTTON_STATES = {"on", "off", "onSelected", "offSelected",
+                                                "disabled"};
 
 const std::vector<Required> REQUIRED = {
     // Controls.
     {"StandardButtonAsset", Kind::Clip, {{"hit"}, {"label", Part::Text}}, BUTTON_STATES},
-    {"TabHeaderAsset", Kind::Clip, {{"hit"}, {"label", Part::Container}, {"label.txt", Part::Text}}, {}, 2},
+    {"TabHeaderAsset",
+     Kind::Clip,
+     {{"hit"}, {"label", Part::Container}, {"label.txt", Part::Text}},
+     {},
+     2},
     {"PageIndicatorPageAsset", Kind::Clip, {{"hit"}}, {"off", "on", "offSelected", "onSelected"}},
     {"ListShadow", Kind::Container, {}, {}},
-    {"MenuToggleIcon", Kind::Clip, {{"top", Part::Shape}, {"middle", Part::Shape}, {"bottom", Part::Shape}},
-     {"menu", "close"}, 20},
+    {"MenuToggleIcon",
+     Kind::Clip,
+     {{"top", Part::Shape}, {"middle", Part::Shape}, {"bottom", Part::Shape}},
+     {"menu", "close"},
+     20},
     // The paper sheet.
-    {"PaperFoldAnimationAsset", Kind::Clip, {{"sticker", Part::Clip}, {"anim", Part::Clip}}, {}, 140},
-    {"PaperFoldAnimation", Kind::Clip,
-     {{"base", Part::Clip}, {"baseShadow", Part::Shape}, {"container", Part::Clip},
-      {"leftShadow", Part::Shape}, {"rightShadow", Part::Shape}, {"lowerShadow", Part::Shape}},
-     {}, 140},
+    {"PaperFoldAnimationAsset",
+     Kind::Clip,
+     {{"sticker", Part::Clip}, {"anim", Part::Clip}},
+     {},
+     140},
+    {"PaperFoldAnimation",
+     Kind::Clip,
+     {{"base", Part::Clip},
+      {"baseShadow", Part::Shape},
+      {"container", Part::Clip},
+      {"leftShadow", Part::Shape},
+      {"rightShadow", Part::Shape},
+      {"lowerShadow", Part::Shape}},
+     {},
+     140},
     {"PaperFoldAnimationSticker", Kind::Clip, {}, {"off", "plus", "tick", "worry"}},
     // The splash.
     {"StartUpAsset", Kind::Container, {{"logo", Part::Container}}, {}},
     // Setting the period.
-    {"SetFrettleAsset", Kind::Container,
-     {{"bg"}, {"header", Part::Container}, {"footer", Part::Container}, {"footer.backButton", Part::Clip},
-      {"footer.okButton", Part::Clip}, {"footer.nextButton", Part::Clip}, {"tab1", Part::Clip},
-      {"tab1.label.txt", Part::Text}, {"tab2", Part::Clip}, {"tab2.label.txt", Part::Text}, {"tab1Help"},
-      {"tab2Help"}, {"divider"}},
+    {"SetFrettleAsset",
+     Kind::Container,
+     {{"bg"},
+      {"header", Part::Container},
+      {"footer", Part::Container},
+      {"footer.backButton", Part::Clip},
+      {"footer.okButton", Part::Clip},
+      {"footer.nextButton", Part::Clip},
+      {"tab1", Part::Clip},
+      {"tab1.label.txt", Part::Text},
+      {"tab2", Part::Clip},
+      {"tab2.label.txt", Part::Text},
+      {"tab1Help"},
+      {"tab2Help"},
+      {"divider"}},
      {}},
     {"SetFrettleBackButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
     {"SetFrettleOkButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
     {"SetFrettleNextButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
-    {"SetTimeAsset", Kind::Container,
-     {{"bg"}, {"picker", Part::Container}, {"picker.center", Part::Container},
-      {"picker.center.hoursPlaceholder"}, {"picker.center.minsPlaceholder"}, {"picker.center.amPmPlaceholder"},
-      {"picker.above", Part::Container}, {"picker.above.hoursPlaceholder"}, {"picker.above.minsPlaceholder"},
-      {"picker.above.amPmPlaceholder"}, {"picker.above.glass"}, {"picker.below", Part::Container},
-      {"picker.below.hoursPlaceholder"}, {"picker.below.minsPlaceholder"}, {"picker.below.amPmPlaceholder"},
-      {"picker.below.glass"}, {"picker.hoursHit", Part::Container}, {"picker.minsHit", Part::Container},
+    {"SetTimeAsset",
+     Kind::Container,
+     {{"bg"},
+      {"picker", Part::Container},
+      {"picker.center", Part::Container},
+      {"picker.center.hoursPlaceholder"},
+      {"picker.center.minsPlaceholder"},
+      {"picker.center.amPmPlaceholder"},
+      {"picker.above", Part::Container},
+      {"picker.above.hoursPlaceholder"},
+      {"picker.above.minsPlaceholder"},
+      {"picker.above.amPmPlaceholder"},
+      {"picker.above.glass"},
+      {"picker.below", Part::Container},
+      {"picker.below.hoursPlaceholder"},
+      {"picker.below.minsPlaceholder"},
+      {"picker.below.amPmPlaceholder"},
+      {"picker.below.glass"},
+      {"picker.hoursHit", Part::Container},
+      {"picker.minsHit", Part::Container},
       {"picker.amPmHit", Part::Container}},
      {}},
     {"SetTimePickerHoursAsset", Kind::Container, {{"label", Part::Text}}, {}},
@@ -85,49 +126,90 @@ const std::vector<Required> REQUIRED = {
     {"SetTimePickerHoursSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
     {"SetTimePickerMinsSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
     {"SetTimePickerAmPmSmallAsset", Kind::Container, {{"label", Part::Text}}, {}},
-    {"SetDurationAsset", Kind::Container,
-     {{"bg"}, {"duration", Part::Container}, {"duration.button0", Part::Clip}, {"duration.button0.text", Part::Text},
-      {"duration.button1", Part::Clip}, {"duration.button1.text", Part::Text}, {"duration.button2", Part::Clip},
-      {"duration.button2.text", Part::Text}, {"duration.button3", Part::Clip}, {"duration.button3.text", Part::Text}},
+    {"SetDurationAsset",
+     Kind::Container,
+     {{"bg"},
+      {"duration", Part::Container},
+      {"duration.button0", Part::Clip},
+      {"duration.button0.text", Part::Text},
+      {"duration.button1", Part::Clip},
+      {"duration.button1.text", Part::Text},
+      {"duration.button2", Part::Clip},
+      {"duration.button2.text", Part::Text},
+      {"duration.button3", Part::Clip},
+      {"duration.button3.text", Part::Text}},
      {}},
     {"SetDurationButtonAsset", Kind::Clip, {{"hit"}, {"text", Part::Text}}, BUTTON_STATES},
-    {"ForceSetTimeAsset", Kind::Container,
-     {{"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content"}}, {}},
+    {"ForceSetTimeAsset",
+     Kind::Container,
+     {{"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content"}},
+     {}},
     {"ForceSetTimeButtonAsset", Kind::Clip, {{"hit"}, {"bg"}, {"content"}}, {"off", "on"}},
     // The home screen.
-    {"HomeAsset", Kind::Container,
-     {{"page", Part::Shape}, {"header", Part::Container}, {"addButton", Part::Clip}, {"addButton.bg"},
-      {"addButton.content", Part::Container}, {"addButton.content.label", Part::Container},
-      {"worryButton", Part::Clip}, {"worryButton.bg"}, {"worryButton.content", Part::Container},
-      {"worryButton.content.ring", Part::Container}, {"worryButton.content.lockIcon", Part::Container},
-      {"worryButton.content.lockIcon.shape"}, {"worryButton.content.circle", Part::Container},
-      {"worryButton.content.circle.fill"}, {"worryButton.content.greyCircle", Part::Container},
-      {"worryButton.content.greyCircle.fill"}, {"worryButton.content.title", Part::Container},
-      {"worryButton.content.title.label", Part::Container}, {"worryButton.content.title.label.text", Part::Text},
-      {"worryButton.content.clockIcon", Part::Container}, {"worryButton.content.titleWithFrettle", Part::Container},
+    {"HomeAsset",
+     Kind::Container,
+     {{"page", Part::Shape},
+      {"header", Part::Container},
+      {"addButton", Part::Clip},
+      {"addButton.bg"},
+      {"addButton.content", Part::Container},
+      {"addButton.content.label", Part::Container},
+      {"worryButton", Part::Clip},
+      {"worryButton.bg"},
+      {"worryButton.content", Part::Container},
+      {"worryButton.content.ring", Part::Container},
+      {"worryButton.content.lockIcon", Part::Container},
+      {"worryButton.content.lockIcon.shape"},
+      {"worryButton.content.circle", Part::Container},
+      {"worryButton.content.circle.fill"},
+      {"worryButton.content.greyCircle", Part::Container},
+      {"worryButton.content.greyCircle.fill"},
+      {"worryButton.content.title", Part::Container},
+      {"worryButton.content.title.label", Part::Container},
+      {"worryButton.content.title.label.text", Part::Text},
+      {"worryButton.content.clockIcon", Part::Container},
+      {"worryButton.content.titleWithFrettle", Part::Container},
       {"worryButton.content.titleWithFrettle.label", Part::Container},
       {"worryButton.content.titleWithFrettle.label.text", Part::Text}},
      {}},
     // Adding a worry, and the worry card it writes on.
-    {"EditWorryAsset", Kind::Container,
-     {{"bg"}, {"header", Part::Container}, {"header.title"}, {"worryText", Part::Container},
-      {"footer", Part::Container}, {"footer.backButton", Part::Clip}, {"footer.okButton", Part::Clip},
-      {"complete", Part::Clip}, {"complete.bg"}},
+    {"EditWorryAsset",
+     Kind::Container,
+     {{"bg"},
+      {"header", Part::Container},
+      {"header.title"},
+      {"worryText", Part::Container},
+      {"footer", Part::Container},
+      {"footer.backButton", Part::Clip},
+      {"footer.okButton", Part::Clip},
+      {"complete", Part::Clip},
+      {"complete.bg"}},
      {}},
     {"EditWorryBackButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
     {"EditWorryOkButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
     {"EditWorryCompleteAsset", Kind::Clip, {{"bg"}}, {"off", "on"}},
-    {"ReviewWorryContentAsset", Kind::Container,
-     {{"text", Part::Text}, {"count", Part::Container}, {"count.text", Part::Text}, {"count.background"},
+    {"ReviewWorryContentAsset",
+     Kind::Container,
+     {{"text", Part::Text},
+      {"count", Part::Container},
+      {"count.text", Part::Text},
+      {"count.background"},
       {"addActionsButton", Part::Clip}},
      {}},
     {"AddActionsButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
     // The intro and its onboarding pages.
-    {"IntroAsset", Kind::Container,
-     {{"header"}, {"footer", Part::Container}, {"footer.skipButton", Part::Clip},
-      {"footer.skipButton.label", Part::Text}, {"footer.dontShowButton", Part::Clip}},
+    {"IntroAsset",
+     Kind::Container,
+     {{"header"},
+      {"footer", Part::Container},
+      {"footer.skipButton", Part::Clip},
+      {"footer.skipButton.label", Part::Text},
+      {"footer.dontShowButton", Part::Clip}},
      {}},
-    {"IntroSkipButtonAsset", Kind::Clip, {{"hit"}, {"label", Part::Text}}, {"off", "on", "disabled"}},
+    {"IntroSkipButtonAsset",
+     Kind::Clip,
+     {{"hit"}, {"label", Part::Text}},
+     {"off", "on", "disabled"}},
     {"IntroDontShowButtonAsset", Kind::Clip, {{"hit"}}, BUTTON_STATES},
     {"IntroFrettleLogo", Kind::Container, {}, {}},
     {"IntroHelp01WelcomeAsset", Kind::Container, {}, {}},
@@ -161,18 +243,31 @@ const SymbolLibrary& library() {
 
 void expectPart(const DisplayContainer& asset, const RequiredPart& p) {
     switch (p.kind) {
-        case Part::Any: EXPECT_NO_THROW(asset.part(p.path)); break;
-        case Part::Container: EXPECT_NO_THROW(asset.part<DisplayContainer>(p.path)); break;
-        case Part::Clip: EXPECT_NO_THROW(asset.part<Clip>(p.path)); break;
-        case Part::Text: EXPECT_NO_THROW(asset.part<TextField>(p.path)); break;
-        case Part::Shape: EXPECT_NO_THROW(asset.part<Shape>(p.path)); break;
-        case Part::Svg: EXPECT_NO_THROW(asset.part<SvgImage>(p.path)); break;
+        case Part::Any:
+            EXPECT_NO_THROW(asset.part(p.path));
+            break;
+        case Part::Container:
+            EXPECT_NO_THROW(asset.part<DisplayContainer>(p.path));
+            break;
+        case Part::Clip:
+            EXPECT_NO_THROW(asset.part<Clip>(p.path));
+            break;
+        case Part::Text:
+            EXPECT_NO_THROW(asset.part<TextField>(p.path));
+            break;
+        case Part::Shape:
+            EXPECT_NO_THROW(asset.part<Shape>(p.path));
+            break;
+        case Part::Svg:
+            EXPECT_NO_THROW(asset.part<SvgImage>(p.path));
+            break;
     }
 }
 
 // A picture of the asset at its frame, for comparing looks.
 std::vector<std::uint32_t> pixels(const DisplayContainer& asset, const Rect& area) {
-    auto pic = snapshot(asset, Matrix::translation(-area.x, -area.y), int(area.width), int(area.height));
+    auto pic =
+        snapshot(asset, Matrix::translation(-area.x, -area.y), int(area.width), int(area.height));
     std::vector<std::uint32_t> out;
     for (int y = 0; y < pic->height(); ++y)
         for (int x = 0; x < pic->width(); ++x) out.push_back(pic->getPixel32(x, y));

@@ -16,15 +16,16 @@ using namespace rt;
 
 namespace {
 
-const char* const SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72"><rect width="72" height="72"/></svg>)";
+const char* const SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72"><rect width="72" height="72"/></svg>)";
 
 struct ErrorCase {
     std::string name;
     std::map<std::string, std::string> files;  // relative path -> text; "symbols/a.json" etc.
-    std::string file;     // the problem's file ends with this
-    std::string symbol;   // the problem's symbol
-    std::string part;     // the problem's part
-    std::string message;  // a fragment of the message
+    std::string file;                          // the problem's file ends with this
+    std::string symbol;                        // the problem's symbol
+    std::string part;                          // the problem's part
+    std::string message;                       // a fragment of the message
 };
 
 std::string symbolsFile(const std::string& body) { return "{ \"symbols\": {" + body + "} }"; }
@@ -33,93 +34,191 @@ const std::vector<ErrorCase> CASES = {
     {"UnknownField",
      {{"symbols/a.json", symbolsFile(R"("TitleAsset": { "children": [
          { "name": "label", "text": { "value": "Hi", "colr": "#FFFFFF" } } ] })")}},
-     "a.json", "TitleAsset", "label", "unknown field 'colr' (did you mean 'color'?)"},
+     "a.json",
+     "TitleAsset",
+     "label",
+     "unknown field 'colr' (did you mean 'color'?)"},
     {"UnknownSymbolField",
      {{"symbols/a.json", symbolsFile(R"("TitleAsset": { "frame": 3 })")}},
-     "a.json", "TitleAsset", "", "unknown field 'frame' (did you mean 'frames'?)"},
+     "a.json",
+     "TitleAsset",
+     "",
+     "unknown field 'frame' (did you mean 'frames'?)"},
     {"BadHexColour",
      {{"symbols/a.json", symbolsFile(R"("CardAsset": { "children": [ { "name": "bg",
          "shape": [ { "rect": [0, 0, 10, 10], "fill": "#0072CE" }, { "circle": [0, 0, 4], "fill": "#12345G" } ] } ] })")}},
-     "a.json", "CardAsset", "bg.shape[1]", "bad colour '#12345G' for 'fill'"},
+     "a.json",
+     "CardAsset",
+     "bg.shape[1]",
+     "bad colour '#12345G' for 'fill'"},
     {"MisspeltPaletteColour",
      {{"palette.json", R"({ "colors": { "primary": "#0072CE" } })"},
       {"symbols/a.json", symbolsFile(R"("CardAsset": { "children": [ { "name": "box", "children": [
          { "name": "edge", "shape": { "line": [0, 0, 5, 5], "stroke": "primry" } } ] } ] })")}},
-     "a.json", "CardAsset", "box.edge.shape[0]", "bad colour 'primry' for 'stroke' (did you mean 'primary'?)"},
+     "a.json",
+     "CardAsset",
+     "box.edge.shape[0]",
+     "bad colour 'primry' for 'stroke' (did you mean 'primary'?)"},
     {"BadPathData",
      {{"symbols/a.json", symbolsFile(R"("ArrowAsset": { "children": [ { "name": "arrow",
          "shape": { "path": "M 0 0 L 10 banana", "fill": "#000000" } } ] })")}},
-     "a.json", "ArrowAsset", "arrow.shape[0]", "bad path data 'M 0 0 L 10 banana'"},
+     "a.json",
+     "ArrowAsset",
+     "arrow.shape[0]",
+     "bad path data 'M 0 0 L 10 banana'"},
     {"MissingFile",
-     {{"symbols/a.json", symbolsFile(R"("IconHome": { "children": [ { "name": "icon", "svg": "icons/hoem.svg" } ] })")}},
-     "a.json", "IconHome", "icon", "file 'icons/hoem.svg' not found"},
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("IconHome": { "children": [ { "name": "icon", "svg": "icons/hoem.svg" } ] })")}},
+     "a.json",
+     "IconHome",
+     "icon",
+     "file 'icons/hoem.svg' not found"},
     {"MissingBitmap",
-     {{"symbols/a.json", symbolsFile(R"("LogoAsset": { "children": [ { "name": "logo", "bitmap": "art/logo.png" } ] })")}},
-     "a.json", "LogoAsset", "logo", "file 'art/logo.png' not found"},
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("LogoAsset": { "children": [ { "name": "logo", "bitmap": "art/logo.png" } ] })")}},
+     "a.json",
+     "LogoAsset",
+     "logo",
+     "file 'art/logo.png' not found"},
     {"FilePathLeavingTheLibrary",
-     {{"symbols/a.json", symbolsFile(R"("IconHome": { "children": [ { "name": "icon", "svg": "../icons/home.svg" } ] })")}},
-     "a.json", "IconHome", "icon", "bad file path '../icons/home.svg'"},
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("IconHome": { "children": [ { "name": "icon", "svg": "../icons/home.svg" } ] })")}},
+     "a.json",
+     "IconHome",
+     "icon",
+     "bad file path '../icons/home.svg'"},
     {"UnreadableSvg",
      {{"icons/broken.svg", "<svg this is not"},
-      {"symbols/a.json", symbolsFile(R"("IconHome": { "children": [ { "name": "icon", "svg": "icons/broken.svg" } ] })")}},
-     "a.json", "IconHome", "icon", "cannot read SVG file 'icons/broken.svg'"},
+      {"symbols/a.json",
+       symbolsFile(
+           R"("IconHome": { "children": [ { "name": "icon", "svg": "icons/broken.svg" } ] })")}},
+     "a.json",
+     "IconHome",
+     "icon",
+     "cannot read SVG file 'icons/broken.svg'"},
     {"UnreadablePng",
      {{"art/logo.png", "not a png"},
-      {"symbols/a.json", symbolsFile(R"("LogoAsset": { "children": [ { "name": "logo", "bitmap": "art/logo.png" } ] })")}},
-     "a.json", "LogoAsset", "logo", "cannot read PNG file 'art/logo.png'"},
+      {"symbols/a.json",
+       symbolsFile(
+           R"("LogoAsset": { "children": [ { "name": "logo", "bitmap": "art/logo.png" } ] })")}},
+     "a.json",
+     "LogoAsset",
+     "logo",
+     "cannot read PNG file 'art/logo.png'"},
     {"MissingSymbol",
-     {{"symbols/a.json", symbolsFile(R"("MenuAsset": { "children": [ { "name": "panel", "children": [
+     {{"symbols/a.json",
+       symbolsFile(R"("MenuAsset": { "children": [ { "name": "panel", "children": [
          { "name": "homeButton", "symbol": "IconHoem" } ] } ] },
          "IconHome": { "children": [] })")}},
-     "a.json", "MenuAsset", "panel.homeButton", "unknown symbol 'IconHoem' (did you mean 'IconHome'?)"},
+     "a.json",
+     "MenuAsset",
+     "panel.homeButton",
+     "unknown symbol 'IconHoem' (did you mean 'IconHome'?)"},
     {"UnknownLabelOfANestedClip",
-     {{"symbols/a.json", symbolsFile(R"("Holder": { "children": [ { "name": "dot", "symbol": "Dot", "frame": "onn" } ] },
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("Holder": { "children": [ { "name": "dot", "symbol": "Dot", "frame": "onn" } ] },
          "Dot": { "frames": 2, "labels": { "off": 1, "on": 2 }, "children": [] })")}},
-     "a.json", "Holder", "dot", "symbol 'Dot' has no frame label 'onn'"},
+     "a.json",
+     "Holder",
+     "dot",
+     "symbol 'Dot' has no frame label 'onn'"},
     {"UnknownLabelInASpan",
-     {{"symbols/a.json", symbolsFile(R"("ButtonAsset": { "frames": 2, "labels": { "off": 1, "on": 2 }, "children": [
+     {{"symbols/a.json",
+       symbolsFile(R"("ButtonAsset": { "frames": 2, "labels": { "off": 1, "on": 2 }, "children": [
          { "name": "face", "span": "pressed", "shape": { "circle": [0, 0, 4], "fill": "#000000" } } ] })")}},
-     "a.json", "ButtonAsset", "face", "unknown frame label 'pressed' (labels: off, on)"},
+     "a.json",
+     "ButtonAsset",
+     "face",
+     "unknown frame label 'pressed' (labels: off, on)"},
     {"KeyframeOutsideTheTimeline",
      {{"symbols/a.json", symbolsFile(R"("Morph": { "frames": 20, "children": [
          { "name": "bar", "children": [], "keys": [ { "frame": 1, "x": 0 }, { "frame": 21, "x": 5 } ] } ] })")}},
-     "a.json", "Morph", "bar.keys[1]", "frame 21 is outside 1..20"},
+     "a.json",
+     "Morph",
+     "bar.keys[1]",
+     "frame 21 is outside 1..20"},
     {"UnknownEase",
      {{"symbols/a.json", symbolsFile(R"("Morph": { "frames": 20, "children": [
          { "name": "bar", "children": [], "keys": [ { "frame": 1, "x": 0, "ease": "quadInOot" }, { "frame": 20, "x": 5 } ] } ] })")}},
-     "a.json", "Morph", "bar.keys[0]", "unknown ease 'quadInOot' (did you mean 'quadInOut'?)"},
+     "a.json",
+     "Morph",
+     "bar.keys[0]",
+     "unknown ease 'quadInOot' (did you mean 'quadInOut'?)"},
     {"KeysOutsideAClip",
-     {{"symbols/a.json", symbolsFile(R"("Still": { "children": [ { "name": "bar", "children": [], "keys": [] } ] })")}},
-     "a.json", "Still", "bar", "'keys' is only for direct children of a symbol with 'frames'"},
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("Still": { "children": [ { "name": "bar", "children": [], "keys": [] } ] })")}},
+     "a.json",
+     "Still",
+     "bar",
+     "'keys' is only for direct children of a symbol with 'frames'"},
     {"TwoKindsOfContent",
-     {{"symbols/a.json", symbolsFile(R"("Still": { "children": [ { "name": "bar", "symbol": "Still", "text": {} } ] })")}},
-     "a.json", "Still", "bar", "a child has one kind of content, this one has text, symbol"},
+     {{"symbols/a.json",
+       symbolsFile(
+           R"("Still": { "children": [ { "name": "bar", "symbol": "Still", "text": {} } ] })")}},
+     "a.json",
+     "Still",
+     "bar",
+     "a child has one kind of content, this one has text, symbol"},
     {"SiblingsWithOneName",
-     {{"symbols/a.json", symbolsFile(R"("Still": { "children": [ { "name": "bar" }, { "name": "bar" } ] })")}},
-     "a.json", "Still", "bar", "two children are named 'bar'"},
+     {{"symbols/a.json",
+       symbolsFile(R"("Still": { "children": [ { "name": "bar" }, { "name": "bar" } ] })")}},
+     "a.json",
+     "Still",
+     "bar",
+     "two children are named 'bar'"},
     {"WrongType",
-     {{"symbols/a.json", symbolsFile(R"("Still": { "children": [ { "name": "bar", "alpha": "half" } ] })")}},
-     "a.json", "Still", "bar", "'alpha' must be a number, not 'half'"},
+     {{"symbols/a.json",
+       symbolsFile(R"("Still": { "children": [ { "name": "bar", "alpha": "half" } ] })")}},
+     "a.json",
+     "Still",
+     "bar",
+     "'alpha' must be a number, not 'half'"},
     {"UnnamedChildIsNamedByIndex",
-     {{"symbols/a.json", symbolsFile(R"("Still": { "children": [ {}, { "shape": { "rect": [0, 0, 1, 1] } } ] })")}},
-     "a.json", "Still", "[1].shape[0]", "a drawing needs a 'fill' or a 'stroke'"},
+     {{"symbols/a.json",
+       symbolsFile(R"("Still": { "children": [ {}, { "shape": { "rect": [0, 0, 1, 1] } } ] })")}},
+     "a.json",
+     "Still",
+     "[1].shape[0]",
+     "a drawing needs a 'fill' or a 'stroke'"},
     {"InvalidJson",
      {{"symbols/a.json", "{ \"symbols\": { \"Still\": { \"children\": [ } } }"}},
-     "a.json", "", "", "not valid JSON: parse error at line 1"},
+     "a.json",
+     "",
+     "",
+     "not valid JSON: parse error at line 1"},
     {"DefinedTwice",
      {{"symbols/a.json", symbolsFile(R"("Still": { "children": [] })")},
       {"symbols/b.json", symbolsFile(R"("Still": { "children": [] })")}},
-     "b.json", "Still", "", "defined twice; the first is in"},
+     "b.json",
+     "Still",
+     "",
+     "defined twice; the first is in"},
     {"ContainsItself",
-     {{"symbols/a.json", symbolsFile(R"("Outer": { "children": [ { "name": "inner", "symbol": "Inner" } ] },
+     {{"symbols/a.json",
+       symbolsFile(R"("Outer": { "children": [ { "name": "inner", "symbol": "Inner" } ] },
          "Inner": { "children": [ { "name": "box", "children": [ { "name": "back", "symbol": "Outer" } ] } ] })")}},
-     "a.json", "Outer", "inner", "symbol contains itself: Inner > Outer > Inner"},
+     "a.json",
+     "Outer",
+     "inner",
+     "symbol contains itself: Inner > Outer > Inner"},
     {"MissingGenerator",
-     {{"symbols/a.json", symbolsFile(R"("PaperFoldAnimationAsset": { "generator": "paperFold" })")}},
-     "a.json", "PaperFoldAnimationAsset", "", "generator 'paperFold' is not registered"},
+     {{"symbols/a.json",
+       symbolsFile(R"("PaperFoldAnimationAsset": { "generator": "paperFold" })")}},
+     "a.json",
+     "PaperFoldAnimationAsset",
+     "",
+     "generator 'paperFold' is not registered"},
     {"GeneratedSymbolWithChildren",
      {{"symbols/a.json", symbolsFile(R"("Fold": { "generator": "paperFold", "children": [] })")}},
-     "a.json", "Fold", "", "a generated symbol takes only 'generator' and 'params', not 'children'"},
+     "a.json",
+     "Fold",
+     "",
+     "a generated symbol takes only 'generator' and 'params', not 'children'"},
 };
 
 class SymbolLoadError : public testing::TestWithParam<ErrorCase> {};
@@ -156,7 +255,9 @@ TEST_P(SymbolLoadError, NamesFileSymbolAndPart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Symbols, SymbolLoadError, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(SymbolLoadErrors, EveryProblemOfOneLoadIsReported) {
     AssetDir dir;
@@ -170,9 +271,13 @@ TEST(SymbolLoadErrors, EveryProblemOfOneLoadIsReported) {
         ASSERT_EQ(e.problems().size(), 3u) << e.what();
         std::string what = e.what();
         EXPECT_NE(what.find("3 problems"), std::string::npos) << what;
-        EXPECT_NE(what.find("symbol 'One', part 'a': 'alpha' must be between 0 and 1"), std::string::npos) << what;
-        EXPECT_NE(what.find("symbol 'Two': 'frames' must be at least 1"), std::string::npos) << what;
-        EXPECT_NE(what.find("symbol 'Fine', part 'c': unknown symbol 'Nowhere'"), std::string::npos) << what;
+        EXPECT_NE(what.find("symbol 'One', part 'a': 'alpha' must be between 0 and 1"),
+                  std::string::npos)
+            << what;
+        EXPECT_NE(what.find("symbol 'Two': 'frames' must be at least 1"), std::string::npos)
+            << what;
+        EXPECT_NE(what.find("symbol 'Fine', part 'c': unknown symbol 'Nowhere'"), std::string::npos)
+            << what;
     }
 }
 

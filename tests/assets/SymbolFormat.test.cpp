@@ -32,8 +32,10 @@ const char* const BOX = R"({ "rect": [0, 0, 10, 10], "fill": "#FF0000" })";
 
 std::string keyedSymbol(const std::string& ease) {
     return R"("Slide": { "frames": 21, "children": [
-        { "name": "dot", "shape": )" + std::string(BOX) + R"(,
-          "keys": [ { "frame": 1, "x": 0, "ease": ")" + ease + R"(" }, { "frame": 21, "x": 100 } ] } ] })";
+        { "name": "dot", "shape": )" +
+           std::string(BOX) + R"(,
+          "keys": [ { "frame": 1, "x": 0, "ease": ")" +
+           ease + R"(" }, { "frame": 21, "x": 100 } ] } ] })";
 }
 
 }  // namespace
@@ -58,10 +60,10 @@ TEST_P(KeyframeEase, ChildPositionFollowsTheCurveBetweenKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, KeyframeEase,
-    testing::Values(EaseCase{"linear", 11, 50},   // halfway between the keys at the middle frame
-                    EaseCase{"linear", 1, 0}, EaseCase{"linear", 21, 100}, EaseCase{"linear", 6, 25},
-                    EaseCase{"quadIn", 11, 25},   // t^2
-                    EaseCase{"quadOut", 11, 75},  // 1 - (1 - t)^2
+    testing::Values(EaseCase{"linear", 11, 50},  // halfway between the keys at the middle frame
+                    EaseCase{"linear", 1, 0}, EaseCase{"linear", 21, 100},
+                    EaseCase{"linear", 6, 25}, EaseCase{"quadIn", 11, 25},  // t^2
+                    EaseCase{"quadOut", 11, 75},                            // 1 - (1 - t)^2
                     EaseCase{"quadInOut", 6, 12.5}, EaseCase{"cubicIn", 11, 12.5},
                     EaseCase{"hold", 20, 0}, EaseCase{"hold", 21, 100}),
     [](const testing::TestParamInfo<EaseCase>& info) {
@@ -105,10 +107,14 @@ TEST(SymbolTimeline, LabelsAndSpansPlaceChildrenOnTheirFramesInOrder) {
     dir.symbols(R"("Button": { "frames": 5,
         "labels": { "off": 1, "on": 2, "offSelected": 3, "onSelected": 4, "disabled": 5 },
         "children": [
-          { "name": "bg", "shape": )" + std::string(BOX) + R"( },
-          { "name": "pressed", "span": "on", "shape": )" + BOX + R"( },
-          { "name": "selected", "span": ["offSelected", "onSelected"], "shape": )" + BOX + R"( },
-          { "name": "grey", "span": 5, "shape": )" + BOX + R"( },
+          { "name": "bg", "shape": )" +
+                std::string(BOX) + R"( },
+          { "name": "pressed", "span": "on", "shape": )" +
+                BOX + R"( },
+          { "name": "selected", "span": ["offSelected", "onSelected"], "shape": )" +
+                BOX + R"( },
+          { "name": "grey", "span": 5, "shape": )" +
+                BOX + R"( },
           { "name": "label", "text": { "value": "OK" } } ] })");
     SymbolLibrary lib(dir.path());
     auto clip = lib.createClip("Button");
@@ -142,9 +148,13 @@ TEST(SymbolTimeline, LabelsAndSpansPlaceChildrenOnTheirFramesInOrder) {
 TEST(SymbolTimeline, PartsTheAppMovedOrRemovedStayWhereTheAppPutThem) {
     AssetDir dir;
     dir.symbols(R"("Tabs": { "frames": 2, "children": [
-        { "name": "wrapped", "shape": )" + std::string(BOX) + R"(, "keys": [ { "frame": 1, "x": 0 }, { "frame": 2, "x": 50 } ] },
-        { "name": "dropped", "shape": )" + BOX + R"( },
-        { "name": "kept", "span": 1, "shape": )" + BOX + R"( } ] })");
+        { "name": "wrapped", "shape": )" +
+                std::string(BOX) +
+                R"(, "keys": [ { "frame": 1, "x": 0 }, { "frame": 2, "x": 50 } ] },
+        { "name": "dropped", "shape": )" +
+                BOX + R"( },
+        { "name": "kept", "span": 1, "shape": )" +
+                BOX + R"( } ] })");
     SymbolLibrary lib(dir.path());
     auto clip = lib.createClip("Tabs");
     auto control = DisplayContainer::create("control");
@@ -165,8 +175,10 @@ TEST(SymbolTimeline, PartsTheAppMovedOrRemovedStayWhereTheAppPutThem) {
 
 TEST(SymbolTimeline, StopsAndAutoplay) {
     AssetDir dir;
-    dir.symbols(R"("Loop": { "frames": 10, "labels": { "rest": 6 }, "stops": ["rest", 10], "autoplay": true,
-        "children": [ { "shape": )" + std::string(BOX) + R"( } ] })");
+    dir.symbols(
+        R"("Loop": { "frames": 10, "labels": { "rest": 6 }, "stops": ["rest", 10], "autoplay": true,
+        "children": [ { "shape": )" +
+        std::string(BOX) + R"( } ] })");
     SymbolLibrary lib(dir.path());
     auto clip = lib.createClip("Loop");
     EXPECT_TRUE(clip->isPlaying());
@@ -261,7 +273,8 @@ TEST(SymbolContent, EveryKindOfChildIsBuiltWithItsSettings) {
 TEST(SymbolContent, EachCreateIsAFreshTreeNamedAfterItsClass) {
     AssetDir dir;
     dir.symbols(R"("HomeAsset": { "children": [ { "name": "worryButton", "children": [
-                    { "name": "ring", "shape": )" + std::string(BOX) + R"( } ] } ] })");
+                    { "name": "ring", "shape": )" +
+                std::string(BOX) + R"( } ] } ] })");
     SymbolLibrary lib(dir.path());
     auto a = lib.create("HomeAsset");
     auto b = lib.create("HomeAsset");
@@ -362,6 +375,8 @@ TEST(SymbolLibraryRoot, ComesFromTheArgumentThenTheEnvironmentThenTheSourceTree)
     setenv("FRETTLE_ASSETS", b.path().c_str(), 1);
     EXPECT_TRUE(SymbolLibrary().has("FromB"));
     EXPECT_TRUE(SymbolLibrary(a.path()).has("FromA"));
-    if (saved) setenv("FRETTLE_ASSETS", keep.c_str(), 1);
-    else unsetenv("FRETTLE_ASSETS");
+    if (saved)
+        setenv("FRETTLE_ASSETS", keep.c_str(), 1);
+    else
+        unsetenv("FRETTLE_ASSETS");
 }

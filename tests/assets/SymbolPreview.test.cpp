@@ -18,7 +18,8 @@ namespace {
 void collectTexts(const DisplayObject& item, std::vector<std::string>& out) {
     if (auto field = dynamic_cast<const TextField*>(&item)) out.push_back(field->text());
     if (item.isContainer())
-        for (const auto& c : static_cast<const DisplayContainer&>(item).children()) collectTexts(*c, out);
+        for (const auto& c : static_cast<const DisplayContainer&>(item).children())
+            collectTexts(*c, out);
 }
 
 bool has(const std::vector<std::string>& v, const std::string& s) {
@@ -37,7 +38,8 @@ void writeLibrary(const AssetDir& dir) {
 
 SymbolGenerators brokenGenerator() {
     SymbolGenerators g;
-    g.add("broken", [](const SymbolRequest&) -> DisplayContainerPtr { throw std::runtime_error("boom"); });
+    g.add("broken",
+          [](const SymbolRequest&) -> DisplayContainerPtr { throw std::runtime_error("boom"); });
     return g;
 }
 
@@ -121,8 +123,9 @@ TEST(SymbolPreview, SheetHasATileWithCaptionsForEverySymbol) {
     EXPECT_TRUE(has(toggle, "on"));
     std::vector<std::string> broken;
     collectTexts(*sheet->childAs<DisplayContainer>("Broken"), broken);
-    EXPECT_TRUE(std::any_of(broken.begin(), broken.end(),
-                            [](const std::string& t) { return t.find("boom") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(broken.begin(), broken.end(), [](const std::string& t) {
+        return t.find("boom") != std::string::npos;
+    }));
 
     auto picture = SymbolPreview::renderSheet(lib, options);
     ASSERT_TRUE(picture);

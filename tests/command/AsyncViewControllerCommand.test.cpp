@@ -46,9 +46,11 @@ TEST(ViewTransitionCommand, QueuedTransitionsRunOneAfterAnother) {
     host.stage().addChild(opening);
     AsyncQueue queue;
     queue.addCommand(std::make_shared<AsyncViewControllerCommand>(
-        rt::Tween::to(closing, 0.3, {rt::Prop::alpha(0)}, {.playback = rt::Playback::Paused}), nullptr));
+        rt::Tween::to(closing, 0.3, {rt::Prop::alpha(0)}, {.playback = rt::Playback::Paused}),
+        nullptr));
     queue.addCommand(std::make_shared<AsyncViewControllerCommand>(
-        rt::Tween::to(opening, 0.5, {rt::Prop::alpha(1)}, {.playback = rt::Playback::Paused}), nullptr));
+        rt::Tween::to(opening, 0.5, {rt::Prop::alpha(1)}, {.playback = rt::Playback::Paused}),
+        nullptr));
     int completes = 0;
     queue.addEventListener(AsyncCommandEvent::COMPLETE, [&](rt::Event&) { ++completes; });
     queue.execute();

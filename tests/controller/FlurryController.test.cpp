@@ -125,7 +125,8 @@ TEST_F(FlurryControllerTest, EventsErrorsAndTimedEventsReachTheClient) {
         InSequence order;
         EXPECT_CALL(*flurry, logEvent(FlurryTrackingId::HOME_SCREEN));
         EXPECT_CALL(*flurry, logEvent(FlurryTrackingId::FLICK_WORRY,
-                                      rt::FlurryParams{{"WORRY_ID", "w-7"}, {"DAYS", "3"},
+                                      rt::FlurryParams{{"WORRY_ID", "w-7"},
+                                                       {"DAYS", "3"},
                                                        {"ACTIONS_COUNT", "2.5"},
                                                        {"DONT_SHOW_AGAIN", "true"}}));
         EXPECT_CALL(*flurry, logEvent(FlurryTrackingId::MENU, rt::FlurryParams{}));
@@ -136,8 +137,8 @@ TEST_F(FlurryControllerTest, EventsErrorsAndTimedEventsReachTheClient) {
     send(TrackingEvent::flurryEvent(FlurryTrackingId::HOME_SCREEN));
     send(TrackingEvent::flurryEvent(
         FlurryTrackingId::FLICK_WORRY,
-        TrackingParams{{"WORRY_ID", "w-7"}, {"DAYS", 3}, {"ACTIONS_COUNT", 2.5},
-                       {"DONT_SHOW_AGAIN", true}}));
+        TrackingParams{
+            {"WORRY_ID", "w-7"}, {"DAYS", 3}, {"ACTIONS_COUNT", 2.5}, {"DONT_SHOW_AGAIN", true}}));
     send(TrackingEvent::flurryEvent(FlurryTrackingId::MENU, TrackingParams{}));
     send(TrackingEvent::flurryError("E42", "store failed"));
     send(TrackingEvent::flurryStartTimed(FlurryTrackingId::FRETTLE));
@@ -195,8 +196,8 @@ TEST(FlurryControllerJournal, TheJournalHoldsWhatTheControllerForwarded) {
     dispatcher->dispatchEvent(TrackingEvent::flurryStart());
     dispatcher->dispatchEvent(TrackingEvent::flurryStartTimed(FlurryTrackingId::FRETTLE));
     host.advance(300'000);
-    dispatcher->dispatchEvent(
-        TrackingEvent::flurryEndTimed(FlurryTrackingId::FRETTLE, TrackingParams{{"STATE", "done"}}));
+    dispatcher->dispatchEvent(TrackingEvent::flurryEndTimed(FlurryTrackingId::FRETTLE,
+                                                            TrackingParams{{"STATE", "done"}}));
     host.deactivate();
     controller.release();
 

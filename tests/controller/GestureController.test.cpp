@@ -157,7 +157,8 @@ TEST_F(Gestures, AxisLocksZeroTheDeltaButNotTheVelocity) {
         std::optional<Axis> lock;
         rt::Point delta;
     };
-    for (const Case& c : {Case{Axis::Y, {0, 4}}, Case{Axis::X, {120, 0}}, Case{std::nullopt, {120, 4}}}) {
+    for (const Case& c :
+         {Case{Axis::Y, {0, 4}}, Case{Axis::X, {120, 0}}, Case{std::nullopt, {120, 4}}}) {
         heard.clear();
         auto gestures = make(c.lock);
         host.press(150, 150);
@@ -272,7 +273,8 @@ TEST_F(Gestures, ListenersMayReleaseOrDropTheControllerWhileItSends) {
         const std::string* during;
         std::vector<std::string> heard;
     };
-    for (const Case& c : {Case{&START, {START}}, Case{&MOVE, {START, MOVE}}, Case{&END, {START, MOVE, END}}}) {
+    for (const Case& c :
+         {Case{&START, {START}}, Case{&MOVE, {START, MOVE}}, Case{&END, {START, MOVE, END}}}) {
         heard.clear();
         auto gestures = make();
         gestures->addEventListener(*c.during, [&gestures](rt::Event&) {

@@ -31,8 +31,8 @@ struct GoogleAnalyticsControllerTest : ::testing::Test {
     rt::Storage storage{dir / "stores"};
     DispatcherPtr dispatcher = std::make_shared<rt::EventDispatcher>();
     std::unique_ptr<Settings> settings;
-    std::shared_ptr<rt::GoogleAnalyticsClient> client =
-        std::make_shared<rt::GoogleAnalyticsClient>(rt::GoogleAnalyticsOptions{.dataDirectory = dir.path()});
+    std::shared_ptr<rt::GoogleAnalyticsClient> client = std::make_shared<rt::GoogleAnalyticsClient>(
+        rt::GoogleAnalyticsOptions{.dataDirectory = dir.path()});
     std::unique_ptr<GoogleAnalyticsController> controller;
 
     void SetUp() override {
@@ -77,8 +77,10 @@ TEST_F(GoogleAnalyticsControllerTest, AHistoryScreenViewCarriesItsDimensionAndTh
 TEST_F(GoogleAnalyticsControllerTest, AnEventWithOnlyCategoryAndActionSendsNoLabelOrValue) {
     start();
     send(TrackingEvent::gaEvent({.category = GATrackingId::HOME_SCREEN, .action = "tap"}));
-    send(TrackingEvent::gaEvent({.category = GATrackingId::MENU_SCREEN, .action = "tap",
-                                 .label = GATrackingId::SETTINGS_SCREEN, .value = 2.6}));
+    send(TrackingEvent::gaEvent({.category = GATrackingId::MENU_SCREEN,
+                                 .action = "tap",
+                                 .label = GATrackingId::SETTINGS_SCREEN,
+                                 .value = 2.6}));
     auto h = hits();
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0]["t"], "event");
@@ -115,8 +117,10 @@ TEST_F(GoogleAnalyticsControllerTest, DimensionsAreSentAsTextAndTheScreenNameSta
 TEST_F(GoogleAnalyticsControllerTest, OnlyTheNamedFieldsLeaveTheDevice) {
     start();
     const std::string secret = "I worry about the exam on Friday";
-    EventData data{{"category", std::string("Home")}, {"action", std::string("tap")},
-                   {"worry", secret}, {"text", secret}};
+    EventData data{{"category", std::string("Home")},
+                   {"action", std::string("tap")},
+                   {"worry", secret},
+                   {"text", secret}};
     send(TrackingEvent(TrackingEvent::GA_EVENT, data));
     send(TrackingEvent(TrackingEvent::GA_SCREEN_VIEW,
                        EventData{{"name", std::string("Home")}, {"worry", secret}}));
@@ -133,7 +137,8 @@ TEST_F(GoogleAnalyticsControllerTest, MalformedRequestsAreDropped) {
     send(TrackingEvent(TrackingEvent::GA_SCREEN_VIEW));
     send(TrackingEvent(TrackingEvent::GA_SCREEN_VIEW, EventData{{"name", 5}}));
     send(TrackingEvent(TrackingEvent::GA_EVENT,
-                       EventData{{"category", std::string("Home")}, {"action", std::string("tap")},
+                       EventData{{"category", std::string("Home")},
+                                 {"action", std::string("tap")},
                                  {"customDimensions", std::string("4=12")}}));
     EXPECT_TRUE(hits().empty());
     EXPECT_TRUE(log.contains("without data"));

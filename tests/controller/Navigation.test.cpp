@@ -46,11 +46,11 @@ public:
     std::string tag;
 };
 
-#define SCREEN(Name)                                                                        \
-    class Name : public TestScreen {                                                        \
-    public:                                                                                 \
-        Name(DispatcherPtr d, std::shared_ptr<const EventData> data)                        \
-            : TestScreen(std::move(d), std::move(data), #Name) {}                           \
+#define SCREEN(Name)                                                 \
+    class Name : public TestScreen {                                 \
+    public:                                                          \
+        Name(DispatcherPtr d, std::shared_ptr<const EventData> data) \
+            : TestScreen(std::move(d), std::move(data), #Name) {}    \
     };
 SCREEN(HomeView)
 SCREEN(SettingsView)
@@ -241,10 +241,12 @@ TEST_F(Navigation, BackKeyOnHomeIsLeftToThePlatformUnlessAPanelIsOpen) {
     EXPECT_TRUE(host.key(rt::Keys::BACK)) << "the platform leaves the app";
     EXPECT_TRUE(log.contains("app start up or HomeView exit app, currentView"));
     PanelView menu(dispatcher);
-    dispatcher->dispatchEvent(AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(&menu)}}));
+    dispatcher->dispatchEvent(
+        AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(&menu)}}));
     EXPECT_FALSE(host.key(rt::Keys::BACK));
     EXPECT_EQ(take(), (std::vector<std::string>{"back panel"}));
-    dispatcher->dispatchEvent(AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(&menu)}}));
+    dispatcher->dispatchEvent(
+        AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(&menu)}}));
     EXPECT_TRUE(host.key(rt::Keys::BACK));
     EXPECT_TRUE(host.key('x')) << "other keys are ignored";
     EXPECT_TRUE(take().empty());

@@ -130,8 +130,9 @@ TEST_F(Sheet, AttachSetsThePoseOfTheState) {
 }
 
 TEST_F(Sheet, IconScaleMoveShowHideAndRemove) {
-    const std::string* labels[] = {&PaperFoldAnimationAsset::STICKER_OFF, &PaperFoldAnimationAsset::STICKER_PLUS,
-                                   &PaperFoldAnimationAsset::STICKER_TICK, &PaperFoldAnimationAsset::STICKER_WORRY};
+    const std::string* labels[] = {
+        &PaperFoldAnimationAsset::STICKER_OFF, &PaperFoldAnimationAsset::STICKER_PLUS,
+        &PaperFoldAnimationAsset::STICKER_TICK, &PaperFoldAnimationAsset::STICKER_WORRY};
     for (int icon : {Paper::ICON_ADD, Paper::ICON_TICK, Paper::ICON_MY_WORRIES, Paper::ICON_OFF}) {
         paper->setIcon(icon);
         EXPECT_EQ(paper->icon(), icon);
@@ -169,7 +170,8 @@ TEST_F(Sheet, ACachedSheetMovesWithoutBeingRedrawn) {
     paper->enableCache();
     EXPECT_TRUE(paper->asset()->cacheAsBitmap());
     ASSERT_TRUE(paper->asset()->cacheAsBitmapMatrix().has_value());
-    EXPECT_DOUBLE_EQ(paper->asset()->cacheAsBitmapMatrix()->a, 0.5) << "drawn as large as it is shown";
+    EXPECT_DOUBLE_EQ(paper->asset()->cacheAsBitmapMatrix()->a, 0.5)
+        << "drawn as large as it is shown";
     host.render();
     auto redraws = host.renderer().stats().cacheRedraws;
     paper->move(200, 500);
@@ -243,7 +245,8 @@ TEST_F(Sheet, EachAnimationEndsInItsPoseAndCallsBackOnceAtItsEnd) {
         paper->attach(screen, 0, c.from);
         addSomeContent();
         int done = 0, updates = 0;
-        paper->playAnim(*c.id, [&] { ++done; }, [&] { ++updates; });
+        paper->playAnim(
+            *c.id, [&] { ++done; }, [&] { ++updates; });
         EXPECT_TRUE(paper->animating());
         host.advance(c.seconds * 1000 - 2 * FRAME_MS);
         EXPECT_EQ(done, 0) << "not before its end";
@@ -339,8 +342,8 @@ TEST_F(Sheet, OpenednessShowsTheUnfoldingFrameAndFadesTheContentIn) {
         int frame;
         double contentAlpha;
     };
-    const Case cases[] = {{0, 1, 0},   {0.1, 5, 0},    {0.15, 8, 0.6}, {0.2, 10, 1},
-                          {0.5, 25, 1}, {1, 50, 1},    {1.7, 50, 1},   {-0.3, 1, 0}};
+    const Case cases[] = {{0, 1, 0},    {0.1, 5, 0}, {0.15, 8, 0.6}, {0.2, 10, 1},
+                          {0.5, 25, 1}, {1, 50, 1},  {1.7, 50, 1},   {-0.3, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.openedness);
         paper->setOpenedness(c.openedness);
@@ -359,8 +362,9 @@ TEST_F(Sheet, ExpandednessComesFromTheFrameShown) {
         int frame;
         double expandedness;
     };
-    for (const Case& c : {Case{1, 0}, Case{49, 0}, Case{50, 0}, Case{65, 0.5}, Case{80, 1}, Case{81, 1},
-                          Case{95, 1 - 14 / 29.0}, Case{110, 0}, Case{111, 0}, Case{140, 0}}) {
+    for (const Case& c :
+         {Case{1, 0}, Case{49, 0}, Case{50, 0}, Case{65, 0.5}, Case{80, 1}, Case{81, 1},
+          Case{95, 1 - 14 / 29.0}, Case{110, 0}, Case{111, 0}, Case{140, 0}}) {
         paper->anim()->gotoAndStop(c.frame);
         EXPECT_NEAR(paper->expandedness(), c.expandedness, 1e-12) << c.frame;
     }
@@ -375,7 +379,8 @@ TEST_F(Sheet, ScrunchingTheOpenSheetMakesABallAndSmoothingItShowsTheOpenSheetAga
         int frame;
         double contentAlpha;
     };
-    for (const Case& c : {Case{1, 140, 0}, Case{0.5, 125, 0}, Case{0, 50, 1}, Case{0.02, 50, 1}, Case{0.04, 112, 0}}) {
+    for (const Case& c : {Case{1, 140, 0}, Case{0.5, 125, 0}, Case{0, 50, 1}, Case{0.02, 50, 1},
+                          Case{0.04, 112, 0}}) {
         SCOPED_TRACE(c.p);
         paper->setScrunchedness(c.p);
         EXPECT_EQ(paper->scrunchedness(), c.p);
@@ -398,7 +403,8 @@ TEST_F(Sheet, ScrunchingTheFullSheetShrinksItToTheOpenPose) {
         SCOPED_TRACE(c.p);
         paper->setScrunchedness(c.p);
         EXPECT_EQ(frame(), c.frame);
-        EXPECT_NEAR(paper->anim()->scaleX(), from.animScale + (to.animScale - from.animScale) * c.p, 1e-9);
+        EXPECT_NEAR(paper->anim()->scaleX(), from.animScale + (to.animScale - from.animScale) * c.p,
+                    1e-9);
         EXPECT_NEAR(paper->asset()->y(), from.y + (to.y - from.y) * c.p, 1e-9);
         EXPECT_EQ(paper->asset()->x(), from.x);
     }
@@ -455,7 +461,8 @@ TEST_F(Sheet, KillAllTweensStopsTheAnimationWithoutCallingBack) {
 TEST_F(Sheet, ACallbackMayStartTheNextAnimation) {
     paper->attach(screen, 0);
     int closed = 0;
-    paper->playAnim(Paper::ANIM_OPEN, [&] { paper->playAnim(Paper::ANIM_CLOSE, [&] { ++closed; }); });
+    paper->playAnim(Paper::ANIM_OPEN,
+                    [&] { paper->playAnim(Paper::ANIM_CLOSE, [&] { ++closed; }); });
     host.advance(1000);
     EXPECT_TRUE(paper->animating());
     host.advance(1200);
@@ -469,7 +476,8 @@ TEST_F(Sheet, ReleaseStopsEverythingAndLeavesNothingBehind) {
     paper->attach(screen, 0);
     auto card = addSomeContent();
     int calls = 0;
-    paper->playAnim(Paper::ANIM_OPEN, [&] { ++calls; }, [&] { ++calls; });
+    paper->playAnim(
+        Paper::ANIM_OPEN, [&] { ++calls; }, [&] { ++calls; });
     paper->fadeContent(0, 1, [&] { ++calls; });
     host.advance(100);
     calls = 0;
@@ -494,7 +502,8 @@ TEST_F(Sheet, ReleaseStopsEverythingAndLeavesNothingBehind) {
 TEST_F(Sheet, ADestroyedControllerNeverCallsBack) {
     paper->attach(screen, 0);
     int calls = 0;
-    paper->playAnim(Paper::ANIM_OPEN, [&] { ++calls; }, [&] { ++calls; });
+    paper->playAnim(
+        Paper::ANIM_OPEN, [&] { ++calls; }, [&] { ++calls; });
     paper->fadeContent(0, 1, [&] { ++calls; });
     host.advance(50);
     calls = 0;

@@ -174,8 +174,8 @@ TEST_F(SoundControllerTest, UnknownIdsAndBadRequestsPlayNothing) {
         {"not an app event", std::make_shared<rt::Event>(SoundEvent::PLAY_SFX), "without data"},
         {"id not text", std::make_shared<SoundEvent>(EventData{{"id", 7}}), "bad PLAY_SFX"},
         {"volume not a number",
-         std::make_shared<SoundEvent>(EventData{{"id", SoundEvent::BUTTON_TAP},
-                                                {"volume", std::string("loud")}}),
+         std::make_shared<SoundEvent>(
+             EventData{{"id", SoundEvent::BUTTON_TAP}, {"volume", std::string("loud")}}),
          "bad PLAY_SFX"},
     };
     for (const Case& c : cases) {

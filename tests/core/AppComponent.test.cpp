@@ -121,11 +121,13 @@ TEST(AppEvents, DeliveryOrderAndNestedDispatch) {
         dispatcher->dispatchEvent(updated);
         log.push_back("controller:add done");
     });
-    dispatcher->addEventListener(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) { log.push_back("saved"); });
+    dispatcher->addEventListener(AppEvent::WORRY_LIST_UPDATED,
+                                 [&](rt::Event&) { log.push_back("saved"); });
     dispatcher->addEventListener(AppEvent::ADD_WORRY, [&](rt::Event&) { log.push_back("second"); });
     AppEvent add(AppEvent::ADD_WORRY, EventData{{"worry", std::string("w")}});
     dispatcher->dispatchEvent(add);
-    EXPECT_EQ(log, (std::vector<std::string>{"controller:add", "saved", "controller:add done", "second"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"controller:add", "saved", "controller:add done",
+                                             "second"}));
 }
 
 TEST(AppEvents, PayloadFieldsAreTypeChecked) {

@@ -160,9 +160,11 @@ TEST(DisplayChildren, StageNoticesReachTheWholeSubtree) {
     auto group = DisplayContainer::create();
     auto leaf = group->addChild(box(0, 0, 1, 1));
     std::vector<std::string> log;
-    group->addEventListener(DisplayEvents::ADDED_TO_STAGE, [&](Event&) { log.push_back("group+"); });
+    group->addEventListener(DisplayEvents::ADDED_TO_STAGE,
+                            [&](Event&) { log.push_back("group+"); });
     leaf->addEventListener(DisplayEvents::ADDED_TO_STAGE, [&](Event&) { log.push_back("leaf+"); });
-    leaf->addEventListener(DisplayEvents::REMOVED_FROM_STAGE, [&](Event&) { log.push_back("leaf-"); });
+    leaf->addEventListener(DisplayEvents::REMOVED_FROM_STAGE,
+                           [&](Event&) { log.push_back("leaf-"); });
     stage->addChild(group);
     EXPECT_EQ(leaf->stage(), stage.get());
     stage->removeChild(group.get());
@@ -294,7 +296,10 @@ TEST_F(PointerFixture, StageHearsMovesAnywhere) {
 TEST_F(PointerFixture, ListenerRemovingTheTargetDuringDispatchIsSafe) {
     auto a = button("a", 0, 0);
     stage.addChild(a);
-    a->addEventListener(PointerEvents::DOWN, [&](Event&) { a->removeFromParent(); a.reset(); });
+    a->addEventListener(PointerEvents::DOWN, [&](Event&) {
+        a->removeFromParent();
+        a.reset();
+    });
     int stageDowns = 0;
     stage.addEventListener(PointerEvents::DOWN, [&](Event&) { ++stageDowns; });
     host.press(10, 10);
@@ -366,7 +371,8 @@ TEST(ClipFrames, FrameScriptsRunOnEntryAndMayStopPlayback) {
     auto clip = Clip::create(5);
     host.stage().addChild(clip);
     std::vector<int> entered;
-    for (int f = 1; f <= 5; ++f) clip->addFrameScript(f, [&entered, f](Clip&) { entered.push_back(f); });
+    for (int f = 1; f <= 5; ++f)
+        clip->addFrameScript(f, [&entered, f](Clip&) { entered.push_back(f); });
     clip->addFrameScript(4, [](Clip& c) { c.stop(); });
     clip->play();
     host.advance(1000);

@@ -96,14 +96,14 @@ TEST(PathData, ArcPassesThroughItsMidpoint) {
 
 TEST(PathData, BadDataDrawsNothingAndLogs) {
     const char* bad[] = {
-        "L10 10",               // no move first
-        "M0 0 L10",             // missing number
-        "M0 0 X5 5",            // unknown command
+        "L10 10",                 // no move first
+        "M0 0 L10",               // missing number
+        "M0 0 X5 5",              // unknown command
         "M0 0 A10 10 0 2 0 5 5",  // flag is not 0 or 1
-        "M0 0 Z 5 5",           // numbers after a close
-        "M1e999 0",             // out of range
-        "M0 0 L10 10 ,",        // dangling separator
-        "10 10",                // numbers without a command
+        "M0 0 Z 5 5",             // numbers after a close
+        "M1e999 0",               // out of range
+        "M0 0 L10 10 ,",          // dangling separator
+        "10 10",                  // numbers without a command
     };
     for (const char* data : bad) {
         log::Capture capture;
@@ -195,9 +195,19 @@ TEST(GraphicsBounds, ShapesAndCurves) {
         {"roundRect", [](Graphics& g) { g.drawRoundRect(0, 0, 30, 20, 12); }, {0, 0, 30, 20}},
         {"negativeRect", [](Graphics& g) { g.drawRect(10, 10, -10, -5); }, {0, 5, 10, 5}},
         // A quadratic curve is bounded by the control points of its cubic form.
-        {"curve", [](Graphics& g) { g.moveTo(0, 0); g.curveTo(5, 10, 10, 0); }, {0, 0, 10, 20.0 / 3}},
+        {"curve",
+         [](Graphics& g) {
+             g.moveTo(0, 0);
+             g.curveTo(5, 10, 10, 0);
+         },
+         {0, 0, 10, 20.0 / 3}},
         // A lone move draws nothing.
-        {"moveOnly", [](Graphics& g) { g.moveTo(50, 50); g.lineTo(60, 60); }, {50, 50, 10, 10}},
+        {"moveOnly",
+         [](Graphics& g) {
+             g.moveTo(50, 50);
+             g.lineTo(60, 60);
+         },
+         {50, 50, 10, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,11 +233,11 @@ TEST(GraphicsHitTest, FillsAreEvenOddAndStrokesOptional) {
         bool withStrokes, withoutStrokes;
     };
     const Probe probes[] = {
-        {{10, 10}, true, true},      // in the fill
-        {{50, 50}, false, false},    // in the hole
-        {{50, 152}, true, false},    // on the line
-        {{50, 160}, false, false},   // below the line
-        {{150, 50}, false, false},   // outside
+        {{10, 10}, true, true},     // in the fill
+        {{50, 50}, false, false},   // in the hole
+        {{50, 152}, true, false},   // on the line
+        {{50, 160}, false, false},  // below the line
+        {{150, 50}, false, false},  // outside
     };
     for (const auto& pr : probes) {
         EXPECT_EQ(g.containsPoint(pr.p, true), pr.withStrokes) << pr.p.x << "," << pr.p.y;

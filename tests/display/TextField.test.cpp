@@ -181,18 +181,28 @@ TEST(TextChanges, InvalidateContentOnlyWhenSomethingChanged) {
         change();
         EXPECT_EQ((rec.dirty & DirtyContent) != 0, expectDirty) << what;
     };
-    check("text", [&] { t->setText("Hello!"); }, true);
-    check("same text", [&] { t->setText("Hello!"); }, false);
-    check("colour", [&] { t->setColor(0x0072CE); }, true);
-    check("size", [&] { t->setFontSize(12); }, true);
-    check("align", [&] { t->setAlign(TextAlign::Center); }, true);
-    check("box", [&] { t->setBoxSize(10, 10); }, true);
-    check("multiline", [&] { t->setMultiline(true); }, true);
-    check("posture", [&] { t->setPosture(FontPosture::Italic); }, true);
+    check(
+        "text", [&] { t->setText("Hello!"); }, true);
+    check(
+        "same text", [&] { t->setText("Hello!"); }, false);
+    check(
+        "colour", [&] { t->setColor(0x0072CE); }, true);
+    check(
+        "size", [&] { t->setFontSize(12); }, true);
+    check(
+        "align", [&] { t->setAlign(TextAlign::Center); }, true);
+    check(
+        "box", [&] { t->setBoxSize(10, 10); }, true);
+    check(
+        "multiline", [&] { t->setMultiline(true); }, true);
+    check(
+        "posture", [&] { t->setPosture(FontPosture::Italic); }, true);
     TextFormat f = t->format();
-    check("same format", [&] { t->setFormat(f); }, false);
+    check(
+        "same format", [&] { t->setFormat(f); }, false);
     f.leading = 4;
-    check("leading", [&] { t->setFormat(f); }, true);
+    check(
+        "leading", [&] { t->setFormat(f); }, true);
 }
 
 TEST(TextChanges, BadBoxAndFontSizesAreHandled) {

@@ -76,8 +76,15 @@ TEST(EventDispatcher, ListenerMayRemoveItselfAndOthersByOwner) {
     EventDispatcher d;
     int owner = 0;
     int calls = 0;
-    d.addEventListener("x", [&](Event&) { ++calls; d.removeListenersOf(&owner); }, &owner);
-    d.addEventListener("x", [&](Event&) { ++calls; }, &owner);
+    d.addEventListener(
+        "x",
+        [&](Event&) {
+            ++calls;
+            d.removeListenersOf(&owner);
+        },
+        &owner);
+    d.addEventListener(
+        "x", [&](Event&) { ++calls; }, &owner);
     d.addEventListener("x", [&](Event&) { calls += 10; });
     d.dispatchEvent(Event("x"));
     EXPECT_EQ(calls, 11);
@@ -121,7 +128,10 @@ TEST(EventDispatcher, ConnectionDisconnectsOnDestructionAndOutlivesDispatcher) {
 TEST(EventDispatcher, DispatcherDestroyedByItsOwnListenerIsSafe) {
     auto* d = new EventDispatcher;
     int after = 0;
-    d->addEventListener("x", [&](Event&) { delete d; d = nullptr; });
+    d->addEventListener("x", [&](Event&) {
+        delete d;
+        d = nullptr;
+    });
     d->addEventListener("x", [&](Event&) { ++after; });
     Event e("x");
     d->dispatchEvent(e);

@@ -11,8 +11,9 @@ namespace {
 TEST(HeadlessHost, FramesRunAtSixtyHertzWhileWanted) {
     HeadlessHost host;
     std::vector<std::int64_t> frames;
-    auto c = host.stage().connect(StageEvents::ENTER_FRAME,
-                                  [&](Event&) { frames.push_back(host.clock().monotonicMicros()); });
+    auto c = host.stage().connect(StageEvents::ENTER_FRAME, [&](Event&) {
+        frames.push_back(host.clock().monotonicMicros());
+    });
     host.advance(500);
     ASSERT_EQ(frames.size(), 30u);
     EXPECT_EQ(frames.front(), 16667);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -40,9 +40,9 @@ TEST(WindowSizeParse, AcceptsWholeSidesInRange) {
 }
 
 TEST(WindowSizeParse, RejectsEverythingElseWithTheInputInTheMessage) {
-    for (const char* text : {"", "375", "x667", "375x", "375x667x1", "-375x667", "+375x667",
-                             " 375x667", "375 x667", "375x667 ", "3.5x667", "119x667", "375x8193",
-                             "0x0", "99999999999x1", "375*667", "axb"}) {
+    for (const char* text :
+         {"", "375", "x667", "375x", "375x667x1", "-375x667", "+375x667", " 375x667", "375 x667",
+          "375x667 ", "3.5x667", "119x667", "375x8193", "0x0", "99999999999x1", "375*667", "axb"}) {
         std::string error;
         EXPECT_FALSE(WindowSize::parse(text, &error).has_value()) << "'" << text << "'";
         EXPECT_NE(error.find("'" + std::string(text) + "'"), std::string::npos) << error;
@@ -172,7 +172,8 @@ TEST_P(SdlHostLoop, PresentsOnlyWhatChanged) {
     host->run();
     double s = host->stage().contentScale();
     EXPECT_FALSE(afterMove.isEmpty());
-    EXPECT_LT(afterMove.width * afterMove.height, host->target().width() * host->target().height() / 4.0)
+    EXPECT_LT(afterMove.width * afterMove.height,
+              host->target().width() * host->target().height() / 4.0)
         << "a moved box does not repaint the window";
     EXPECT_TRUE(afterMove.contains(105 * s, 205 * s));
     EXPECT_TRUE(afterMove.contains(25 * s, 35 * s)) << "the old place is repainted too";
@@ -216,10 +217,10 @@ TEST_P(SdlHostLoop, BackKeyLeavesUnlessTheAppTakesIt) {
         SDL_PushEvent(&e);
     };
     onFrames([&](std::uint64_t frame) {
-        if (frame == 2) pressBack();   // taken by the app: the run goes on
+        if (frame == 2) pressBack();  // taken by the app: the run goes on
         if (frame == 4) {
             prevent = false;
-            pressBack();               // the platform's default: leave
+            pressBack();  // the platform's default: leave
         }
         if (frame == 10) push(SDL_QUIT);
     });

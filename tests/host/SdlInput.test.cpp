@@ -91,7 +91,7 @@ protected:
                                  &PointerEvents::OUT}) {
             _connections.push_back(stage->connect(*type, [this, type](Event& e) {
                 auto& p = e.as<PointerEvent>();
-                std::string name = *type == PointerEvents::DOWN  ? "down"
+                std::string name = *type == PointerEvents::DOWN   ? "down"
                                    : *type == PointerEvents::MOVE ? "move"
                                    : *type == PointerEvents::UP   ? "up"
                                                                   : "out";
@@ -118,8 +118,8 @@ protected:
         _connections.push_back(stage->connect(KeyEvents::KEY_UP, [this](Event& e) {
             log.push_back("keyUp " + std::to_string(e.as<KeyEvent>().keyCode));
         }));
-        _connections.push_back(stage->connect(StageEvents::ACTIVATE,
-                                              [this](Event&) { log.push_back("activate"); }));
+        _connections.push_back(
+            stage->connect(StageEvents::ACTIVATE, [this](Event&) { log.push_back("activate"); }));
         _connections.push_back(stage->connect(StageEvents::DEACTIVATE,
                                               [this](Event&) { log.push_back("deactivate"); }));
     }
@@ -165,8 +165,7 @@ TEST_F(SdlInputTest, IgnoresTouchCopiesOtherButtonsAndBadWindowSizes) {
              mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_MIDDLE),
              // a release whose press happened outside the window
              mouseButton(SDL_MOUSEBUTTONUP, 5, 5),
-             finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID),
-             wheel(1, 5, 5)});
+             finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), wheel(1, 5, 5)});
     EXPECT_EQ(log, Lines{});
     feed(mouseMotion(8, 9));
     EXPECT_EQ(log, Lines{"move 8,9"});
@@ -184,21 +183,19 @@ TEST_F(SdlInputTest, LeavingTheWindowEndsTheHoverButNotDuringADrag) {
 }
 
 TEST_F(SdlInputTest, FirstFingerIsATouchPointerAndTwoFingersPinch) {
-    feedAll({finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f),    // 100,200
-             finger(SDL_FINGERMOTION, 1, 0.25f, 0.5f),   // 100,400
-             finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),      // 200,400: 100 apart
-             finger(SDL_FINGERMOTION, 2, 0.75f, 0.5f),   // 300,400: 200 apart
-             finger(SDL_FINGERMOTION, 2, 0.5f, 0.5f),    // back to 100 apart
-             finger(SDL_FINGERDOWN, 3, 0.9f, 0.9f),      // a third finger changes nothing
-             finger(SDL_FINGERMOTION, 3, 0.8f, 0.8f),
-             finger(SDL_FINGERUP, 2, 0.5f, 0.5f),
-             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f),
-             finger(SDL_FINGERUP, 1, 0.5f, 0.5f),
+    feedAll({finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f),   // 100,200
+             finger(SDL_FINGERMOTION, 1, 0.25f, 0.5f),  // 100,400
+             finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f),     // 200,400: 100 apart
+             finger(SDL_FINGERMOTION, 2, 0.75f, 0.5f),  // 300,400: 200 apart
+             finger(SDL_FINGERMOTION, 2, 0.5f, 0.5f),   // back to 100 apart
+             finger(SDL_FINGERDOWN, 3, 0.9f, 0.9f),     // a third finger changes nothing
+             finger(SDL_FINGERMOTION, 3, 0.8f, 0.8f), finger(SDL_FINGERUP, 2, 0.5f, 0.5f),
+             finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f), finger(SDL_FINGERUP, 1, 0.5f, 0.5f),
              finger(SDL_FINGERUP, 3, 0.8f, 0.8f)});
-    EXPECT_EQ(log, (Lines{"down 100,200 touch", "move 100,400 touch", "pinch begin 1 @150,400",
-                          "pinch update 2 @200,400", "pinch update 0.5 @150,400",
-                          "pinch end 1 @150,400", "move 200,400 touch", "up 200,400 touch",
-                          "out"}));
+    EXPECT_EQ(log,
+              (Lines{"down 100,200 touch", "move 100,400 touch", "pinch begin 1 @150,400",
+                     "pinch update 2 @200,400", "pinch update 0.5 @150,400", "pinch end 1 @150,400",
+                     "move 200,400 touch", "up 200,400 touch", "out"}));
     EXPECT_FALSE(input->pinching());
 }
 
@@ -207,9 +204,8 @@ TEST_F(SdlInputTest, PinchScaleIsRelativeToThePreviousEventAndSurvivesTouchingFi
              // the fingers start on one spot: no scale can be taken from zero distance
              finger(SDL_FINGERMOTION, 2, 0.75f, 0.5f), finger(SDL_FINGERMOTION, 1, 0.25f, 0.5f),
              finger(SDL_FINGERUP, 1, 0.25f, 0.5f)});
-    EXPECT_EQ(log, (Lines{"down 200,400 touch", "pinch begin 1 @200,400",
-                          "pinch update 1 @250,400", "move 100,400 touch",
-                          "pinch update 2 @200,400", "pinch end 1 @200,400",
+    EXPECT_EQ(log, (Lines{"down 200,400 touch", "pinch begin 1 @200,400", "pinch update 1 @250,400",
+                          "move 100,400 touch", "pinch update 2 @200,400", "pinch end 1 @200,400",
                           "up 100,400 touch", "out"}))
         << "a lifted finger hovers nothing";
 }
@@ -225,9 +221,9 @@ TEST_F(SdlInputTest, CtrlWheelPinchesAndEndsAfterAPause) {
     EXPECT_TRUE(input->pinching()) << "each notch restarts the pause";
     advanceMs(1);
     EXPECT_FALSE(input->pinching());
-    EXPECT_EQ(log, (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50",
-                          "pinch update 1.21 @40,50", "pinch update 1.1 @40,50",
-                          "pinch end 1 @40,50"}));
+    EXPECT_EQ(log,
+              (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "pinch update 1.21 @40,50",
+                     "pinch update 1.1 @40,50", "pinch end 1 @40,50"}));
     log.clear();
     feed(wheel(-1, 10, 10));
     EXPECT_EQ(log, (Lines{"pinch begin 1 @10,10", "pinch update " + fmt(1 / 1.1) + " @10,10"}));
@@ -238,16 +234,16 @@ TEST_F(SdlInputTest, ReleasingCtrlOrTouchingEndsAWheelPinchAtOnce) {
     feed(wheel(1, 40, 50));
     SDL_SetModState(KMOD_NONE);
     feed(wheel(1, 40, 50));
-    EXPECT_EQ(log, (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50",
-                          "pinch end 1 @40,50"}));
+    EXPECT_EQ(log,
+              (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "pinch end 1 @40,50"}));
     EXPECT_EQ(timers.pendingCount(), 0u);
 
     log.clear();
     SDL_SetModState(KMOD_LCTRL);
     feedAll({wheel(1, 40, 50), finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f),
              finger(SDL_FINGERDOWN, 2, 0.5f, 0.25f), wheel(1, 40, 50)});
-    EXPECT_EQ(log, (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50",
-                          "down 100,200 touch", "pinch end 1 @40,50", "pinch begin 1 @150,200"}))
+    EXPECT_EQ(log, (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "down 100,200 touch",
+                          "pinch end 1 @40,50", "pinch begin 1 @150,200"}))
         << "the fingers take over; the wheel waits until they lift";
 }
 
@@ -279,7 +275,8 @@ TEST_F(SdlInputTest, KeysPassTheirCodeAndBackIsThePlatformBackKey) {
     for (const auto& c : cases) {
         log.clear();
         feedAll({keyEvent(SDL_KEYDOWN, c.scancode, c.sym), keyEvent(SDL_KEYUP, c.scancode, c.sym)});
-        EXPECT_EQ(log, (Lines{"keyDown " + std::to_string(c.code), "keyUp " + std::to_string(c.code)}))
+        EXPECT_EQ(log,
+                  (Lines{"keyDown " + std::to_string(c.code), "keyUp " + std::to_string(c.code)}))
             << "scancode " << c.scancode;
     }
 }

@@ -52,7 +52,8 @@ class WindowSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!VirtualDisplay::available())
-            GTEST_SKIP() << "Xvfb is not installed; tools/install-deps.sh installs it (package xvfb)";
+            GTEST_SKIP()
+                << "Xvfb is not installed; tools/install-deps.sh installs it (package xvfb)";
         std::string why;
         display = VirtualDisplay::start(1280, 1440, &why);
         ASSERT_TRUE(display) << why;
@@ -129,11 +130,14 @@ protected:
     void expectDataIntact(const std::string& context) {
         rt::Storage storage(dataDir());
         auto& store = storage.local(Settings::STORE_NAME);
-        EXPECT_EQ(store.load(Settings::FRETTLE), std::optional<rt::StoreValue>(std::string("21:30")))
+        EXPECT_EQ(store.load(Settings::FRETTLE),
+                  std::optional<rt::StoreValue>(std::string("21:30")))
             << context;
-        EXPECT_EQ(store.load(Settings::WORRY_DURATION), std::optional<rt::StoreValue>(std::int64_t{900}))
+        EXPECT_EQ(store.load(Settings::WORRY_DURATION),
+                  std::optional<rt::StoreValue>(std::int64_t{900}))
             << context;
-        EXPECT_NO_THROW(rt::InstanceLock::acquire(dataDir())) << context << ": the lock is still held";
+        EXPECT_NO_THROW(rt::InstanceLock::acquire(dataDir()))
+            << context << ": the lock is still held";
     }
 
     std::string clientId() const {
@@ -180,8 +184,9 @@ TEST_F(WindowSmoke, SigtermDuringStartUpStillEndsInOrder) {
     auto app = launch();
     ASSERT_TRUE(app);
     // Logged at the top of main, before the data folder or the window are touched.
-    ASSERT_TRUE(app->waitUntil([&] { return app->err().find("Frettle: data folder") != std::string::npos; },
-                               START_TIMEOUT_MS))
+    ASSERT_TRUE(
+        app->waitUntil([&] { return app->err().find("Frettle: data folder") != std::string::npos; },
+                       START_TIMEOUT_MS))
         << app->err();
     ASSERT_TRUE(app->signal(SIGTERM));
     expectCleanExit(*app, "stopped during start-up");
@@ -199,8 +204,9 @@ TEST_F(WindowSmoke, ExitAfterFirstFrameTellsWhenTheFrameWasPresented) {
     const std::string& out = app->out();
     double sinceMain = -1;
     long long at = -1;
-    ASSERT_EQ(std::sscanf(out.c_str(), "first frame presented: %lf ms after main, about %*f ms after "
-                                       "process start; monotonic %lld us",
+    ASSERT_EQ(std::sscanf(out.c_str(),
+                          "first frame presented: %lf ms after main, about %*f ms after "
+                          "process start; monotonic %lld us",
                           &sinceMain, &at),
               2)
         << out;

@@ -95,13 +95,16 @@ TEST_F(Layout, ScaleModesMultiplyTheConstantOnly) {
         // "multiplied_by" with "none": the reference times the constant alone.
         {1080, 1920, S::NONE, Op::MULT, 0.15333333333333332, A::WIDTH, 1080 * 0.15333333333333332},
         {1080, 1920, S::SCALE_Y, Op::PLUS, 10, A::TOP, 10 * 1920 / 1334.0},
-        {1080, 1920, S::SCALE_APP, Op::PLUS, 100, A::LEFT, 100 * 1920 / 1334.0},  // the smaller scale
+        {1080, 1920, S::SCALE_APP, Op::PLUS, 100, A::LEFT,
+         100 * 1920 / 1334.0},  // the smaller scale
         {1080, 1920, S::NONE, Op::DIV, 4, A::CENTER_H, 540 / 4.0},
     };
     for (const auto& c : cases) {
         screen(c.w, c.h);
         auto item = root->addChild(box(0, 0, 100, 40));
-        std::string ref = c.attribute == A::TOP ? A::TOP : c.attribute == A::LEFT ? A::LEFT : c.attribute;
+        std::string ref = c.attribute == A::TOP    ? A::TOP
+                          : c.attribute == A::LEFT ? A::LEFT
+                                                   : c.attribute;
         Constraint(item, c.attribute, stage(), ref, c.op, c.constant, c.mode, false).apply();
         EXPECT_NEAR(Constraint::read(*item, c.attribute), c.expected, 1e-9)
             << c.mode << " " << c.op << " " << c.attribute << " on " << c.w;
@@ -193,7 +196,7 @@ TEST(GraphicsUtilArcs, WedgeIsClosedAtTheCentre) {
     auto back = std::get<rt::Graphics::LineTo>(cmds[7]);
     EXPECT_EQ(back.x, 0);
     EXPECT_EQ(back.y, 0);
-    EXPECT_TRUE(g.containsPoint({0, 5}));   // inside the lower half disc (y down)
+    EXPECT_TRUE(g.containsPoint({0, 5}));  // inside the lower half disc (y down)
     EXPECT_FALSE(g.containsPoint({0, -5}));
 }
 

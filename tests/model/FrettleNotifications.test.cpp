@@ -69,8 +69,8 @@ struct ReminderTest : ::testing::Test {
         storage->makeCurrent();
     }
     void TearDown() override {
-        for (auto c : std::vector<std::shared_ptr<AppComponent>>{controller, notifications, settings,
-                                                                 frettle, archived, active})
+        for (auto c : std::vector<std::shared_ptr<AppComponent>>{
+                 controller, notifications, settings, frettle, archived, active})
             if (c && !c->released()) c->release();
         AppComponent::clearRegistries();
         storage.reset();
@@ -134,7 +134,8 @@ TEST_F(ReminderTest, RegistersAsNotificationsAndSetsThePluginUpBeforeItsFirstEva
         << "no period and no worries yet";
     EXPECT_TRUE(notifications->pluginWorking());
     EXPECT_TRUE(notifications->registered());
-    EXPECT_TRUE(log.contains("Notifications plug-in recording: supported true, version recording 1"));
+    EXPECT_TRUE(
+        log.contains("Notifications plug-in recording: supported true, version recording 1"));
     EXPECT_TRUE(log.contains("updateEnabled frettleSet: false hasWorries: false enabled: true"));
 }
 
@@ -231,8 +232,8 @@ TEST_F(ReminderTest, OnlyAllThreeConditionsTogetherKeepAReminder) {
     for (bool period : {false, true})
         for (bool worry : {false, true})
             for (bool on : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "period " << period << " worry " << worry
-                                                  << " on " << on);
+                SCOPED_TRACE(::testing::Message()
+                             << "period " << period << " worry " << worry << " on " << on);
                 frettle->setFrettle(period ? Time(21, 30) : Time(), 900);
                 if (worry && active->size() == 0) addWorry("a worry");
                 if (!worry)
@@ -293,7 +294,8 @@ TEST_F(ReminderTest, TheNotificationSwitchCancelsBeforeItIsStoredAndSchedulesAga
     });
     settings->setDisableNotifications(true);
     EXPECT_EQ(reminder(), nullptr);
-    EXPECT_EQ(storedAtCancel, (std::vector<std::string>{"none"})) << "the old value is still stored";
+    EXPECT_EQ(storedAtCancel, (std::vector<std::string>{"none"}))
+        << "the old value is still stored";
     EXPECT_TRUE(log.contains("updateEnabled frettleSet: true hasWorries: true enabled: false"));
 
     setLocal(at(2026, 6, 10, 21, 10));
@@ -366,7 +368,8 @@ TEST_F(ReminderTest, APluginThatFailsToSetUpIsReportedOnceAndTheAppCarriesOn) {
         frettle->setFrettle(Time(22, 0), 900);
         host.advance(2000);  // the period model ticks on
 
-        EXPECT_EQ(errorLines(), (std::vector<std::string>{"ERROR:the notification service is gone"}));
+        EXPECT_EQ(errorLines(),
+                  (std::vector<std::string>{"ERROR:the notification service is gone"}));
         EXPECT_FALSE(notifications->pluginWorking());
         EXPECT_FALSE(notifications->registered());
         EXPECT_EQ(reminder(), nullptr);
@@ -374,7 +377,8 @@ TEST_F(ReminderTest, APluginThatFailsToSetUpIsReportedOnceAndTheAppCarriesOn) {
         EXPECT_EQ(frettle->getFrettle(), Time(22, 0));
         plugin->injectSelected(1);  // no longer heard
         host.advance(1000);
-        EXPECT_EQ(std::count(plugin->operations().begin(), plugin->operations().end(), "cancel 1"), 0);
+        EXPECT_EQ(std::count(plugin->operations().begin(), plugin->operations().end(), "cancel 1"),
+                  0);
         for (auto c : std::vector<std::shared_ptr<AppComponent>>{notifications, settings, frettle,
                                                                  archived, active})
             c->release();
@@ -406,7 +410,8 @@ TEST_F(ReminderTest, ChoosingTheReminderCancelsIt500MsLaterAndKeepsTomorrowsPend
     EXPECT_EQ(plugin->operations(), (Ops{"cancel 1", "cancelAll", "schedule 1"}));
     EXPECT_EQ(plugin->cancelled(), (std::vector<int>{1}));
     ASSERT_NE(reminder(), nullptr);
-    EXPECT_EQ(reminder()->record.delaySeconds, DAY_S) << "21:30 tomorrow, 86399.5 s from 21:30:00.5";
+    EXPECT_EQ(reminder()->record.delaySeconds, DAY_S)
+        << "21:30 tomorrow, 86399.5 s from 21:30:00.5";
 }
 
 TEST_F(ReminderTest, ACancelErrorAfterChoosingIsIgnored) {

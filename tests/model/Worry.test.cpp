@@ -61,7 +61,8 @@ struct WorryTest : ::testing::Test {
 TEST_F(WorryTest, NewWorryHasDefaultsAndAStoredFormWithNulls) {
     Worry w;
     ASSERT_TRUE(w.id());
-    static const std::regex uuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    static const std::regex uuidV4(
+        "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     EXPECT_TRUE(std::regex_match(*w.id(), uuidV4)) << *w.id();
     EXPECT_EQ(w.text(), "");
     EXPECT_EQ(w.status(), WorryStatus::UNRESOLVED);
@@ -231,10 +232,10 @@ TEST_F(WorryTest, StoredActionsKeepTheirOrderUntilTheNextAdd) {
 TEST_F(WorryTest, ActionsWithUnreadableDatesDoNotBreakTheOrder) {
     Worry w;
     for (int i = 0; i < 40; ++i)
-        w.addAction(action(std::to_string(i), i % 3 == 0 ? "never"
-                                                           : DateUtil::formatTimeStamp(
-                                                                 {2015, 9, 1 + i % 28, 12, 0, i, 0,
-                                                                  0, 600})));
+        w.addAction(action(
+            std::to_string(i),
+            i % 3 == 0 ? "never"
+                       : DateUtil::formatTimeStamp({2015, 9, 1 + i % 28, 12, 0, i, 0, 0, 600})));
     ASSERT_EQ(w.actions().size(), 40u);
     Date previous = Date::fromEpochMs(std::numeric_limits<std::int64_t>::max());
     for (const WorryAction& a : w.actions()) {
@@ -382,14 +383,13 @@ TEST_P(MalformedWorry, ThrowsAndLeavesTheWorryUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Objects, MalformedWorry,
-    ::testing::Values(R"([])", R"("a worry")", R"(42)",
-                      R"({"worryCount":"3"})", R"({"worryCount":2.5})",
-                      R"({"worryCount":3000000000})", R"({"worryCount":true})",
-                      R"({"text":5})", R"({"text":{"t":1}})", R"({"id":7})",
-                      R"({"saved":"true"})", R"({"saved":0})", R"({"status":["UNRESOLVED"]})",
-                      R"({"createdDateString":1441710309000})", R"({"statusDateString":false})",
-                      R"({"actions":{}})", R"({"actions":"none"})", R"({"actions":[5]})",
-                      R"({"actions":[{"text":"ok","dateString":"x"},null]})",
+    ::testing::Values(R"([])", R"("a worry")", R"(42)", R"({"worryCount":"3"})",
+                      R"({"worryCount":2.5})", R"({"worryCount":3000000000})",
+                      R"({"worryCount":true})", R"({"text":5})", R"({"text":{"t":1}})",
+                      R"({"id":7})", R"({"saved":"true"})", R"({"saved":0})",
+                      R"({"status":["UNRESOLVED"]})", R"({"createdDateString":1441710309000})",
+                      R"({"statusDateString":false})", R"({"actions":{}})", R"({"actions":"none"})",
+                      R"({"actions":[5]})", R"({"actions":[{"text":"ok","dateString":"x"},null]})",
                       R"({"actions":[{"text":1,"dateString":"x"}]})",
                       R"({"text":"ok","actions":[{"text":"a","dateString":2015}]})"));
 

@@ -55,9 +55,8 @@ struct WorryListTest : ::testing::Test {
         active.setDefaultSort(WorryList::SORT_BY_WORRY_COUNT_DESCENDING);
         archived.registerModel(ModelList::ARCHIVED_WORRIES);
         for (const auto& type : {AppEvent::WORRY_LIST_UPDATED, AppEvent::WORRY_UPDATED})
-            dispatcher->addEventListener(type, [this](rt::Event& e) {
-                events.push_back(e.as<AppEvent>().clone());
-            });
+            dispatcher->addEventListener(
+                type, [this](rt::Event& e) { events.push_back(e.as<AppEvent>().clone()); });
     }
     void TearDown() override {
         active.release();
@@ -112,7 +111,8 @@ TEST_F(WorryListTest, EachOrderSortsByItsStamp) {
     EXPECT_EQ(texts(archived.getWorries()), (std::vector<std::string>{"b", "a", "c", "d"}));
     EXPECT_EQ(texts(archived.getWorries(WorryList::SORT_BY_STATUS_DATE_DESCENDING)),
               (std::vector<std::string>{"b", "d", "c", "a"}));
-    EXPECT_EQ(texts(archived.getWorries("nonsense")), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(texts(archived.getWorries("nonsense")),
+              (std::vector<std::string>{"a", "b", "c", "d"}));
     archived.setDefaultSort("nonsense");
     EXPECT_EQ(texts(archived.getWorries()), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
@@ -408,18 +408,19 @@ TEST_P(MalformedList, IsRejectedWithoutChangingTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MalformedList,
-    ::testing::Values(
-        "", "not json", "{", R"({"worries":[)", R"({"worries":[]} trailing)",
-        R"({'worries':[]})", R"({"worries":[],})", "\xff\xfe{}", "[]", "null", "3",
-        R"("worries")", R"({"worries":{}})", R"({"worries":"none"})", R"({"worries":null})",
-        R"({"worries":[1]})", R"({"worries":[{"id":"a"},[]]})",
-        R"({"worries":[{"id":"a","worryCount":"3"}]})", R"({"worries":[{"id":"a","text":5}]})",
-        R"({"worries":[{"id":"a","actions":[{"text":"x","dateString":"y"},7]}]})",
-        R"({"worries":[{"id":"a","actions":{"text":"x"}}]})",
-        R"({"worries":[{"id":"a"},{"id":"b"},{"id":"a"}]})",  // a repeated id
-        std::string("{\"worries\":[]}\0junk", 19),  // a NUL would end an in-place parse
-        std::string(100000, '[') + std::string(100000, ']'),
-        R"({"worries":[)" + std::string(50000, '{') + "]}"));
+    ::testing::Values("", "not json", "{", R"({"worries":[)", R"({"worries":[]} trailing)",
+                      R"({'worries':[]})", R"({"worries":[],})", "\xff\xfe{}", "[]", "null", "3",
+                      R"("worries")", R"({"worries":{}})", R"({"worries":"none"})",
+                      R"({"worries":null})", R"({"worries":[1]})", R"({"worries":[{"id":"a"},[]]})",
+                      R"({"worries":[{"id":"a","worryCount":"3"}]})",
+                      R"({"worries":[{"id":"a","text":5}]})",
+                      R"({"worries":[{"id":"a","actions":[{"text":"x","dateString":"y"},7]}]})",
+                      R"({"worries":[{"id":"a","actions":{"text":"x"}}]})",
+                      R"({"worries":[{"id":"a"},{"id":"b"},{"id":"a"}]})",  // a repeated id
+                      std::string("{\"worries\":[]}\0junk",
+                                  19),  // a NUL would end an in-place parse
+                      std::string(100000, '[') + std::string(100000, ']'),
+                      R"({"worries":[)" + std::string(50000, '{') + "]}"));
 
 TEST_F(WorryListTest, RejectionNamesTheOffendingWorry) {
     try {

@@ -237,7 +237,8 @@ TEST_F(DesktopTest, ANotificationLeftOnTheScreenIsPolledBrisklyAtFirstThenCalmly
     advance(0);
     advance(DesktopNotifications::PUMP_BRISK_FOR_MS);
     const int brisk = presenter->pumps;
-    EXPECT_GE(brisk, DesktopNotifications::PUMP_BRISK_FOR_MS / DesktopNotifications::PUMP_INTERVAL_MS - 1);
+    EXPECT_GE(brisk,
+              DesktopNotifications::PUMP_BRISK_FOR_MS / DesktopNotifications::PUMP_INTERVAL_MS - 1);
     advance(60 * SECOND);
     EXPECT_LE(presenter->pumps - brisk, 61);
     presenter->choose(1);
@@ -292,7 +293,8 @@ TEST_F(DesktopTest, TheNotificationServicePlaysTheSoundWhenTheAppCannot) {
 
 TEST_F(DesktopTest, TheServiceIsOfferedTheOggFormOfTheSound) {
     start();
-    EXPECT_EQ(fs::path(desktop->serviceSoundFile("notification.mp3")).filename(), "notification.ogg");
+    EXPECT_EQ(fs::path(desktop->serviceSoundFile("notification.mp3")).filename(),
+              "notification.ogg");
     EXPECT_EQ(fs::path(desktop->serviceSoundFile("notification.mp3")).parent_path(),
               fs::path(rt::SoundManager::defaultFolder()));
     EXPECT_EQ(desktop->serviceSoundFile(""), "");
@@ -380,8 +382,8 @@ TEST_F(DesktopTest, SystemdKeepsTheReminderOnceTheChangesHaveSettled) {
     const std::string exec =
         "ExecStart=\"/opt/frettle/frettle\" \"--show-reminder\" \"--data-dir=" + dir / "data" +
         "\" \"--title=It's time to start Frettle\" "
-        "\"--icon=/opt/frettle/assets/icons/clock.svg\" \"--sound=" + sounds +
-        "/notification.ogg\" \"--action=Open Frettle\"\n";
+        "\"--icon=/opt/frettle/assets/icons/clock.svg\" \"--sound=" +
+        sounds + "/notification.ogg\" \"--action=Open Frettle\"\n";
     EXPECT_NE(service.find(exec), std::string::npos) << service << "\nwanted\n" << exec;
 
     runner->commands.clear();
@@ -398,9 +400,9 @@ TEST_F(DesktopTest, CancellingRemovesTheSystemdTimerToo) {
     runner->commands.clear();
     desktop->cancel(1);
     advance(10 * SECOND);
-    EXPECT_EQ(runner->lines(),
-              (std::vector<std::string>{"systemctl --user disable --now frettle-reminder-test-1.timer",
-                                        "systemctl --user daemon-reload"}));
+    EXPECT_EQ(runner->lines(), (std::vector<std::string>{
+                                   "systemctl --user disable --now frettle-reminder-test-1.timer",
+                                   "systemctl --user daemon-reload"}));
     EXPECT_FALSE(fs::exists(unitFile(".timer")));
     EXPECT_FALSE(fs::exists(unitFile(".service")));
 }

@@ -29,21 +29,23 @@ class PrivateSessionBus {
 public:
     PrivateSessionBus() {
         const std::string config = _dir / "bus.conf";
-        writeFile(config,
-                  "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                  "<busconfig><type>session</type><listen>unix:dir=" + _dir.path() +
-                  "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                  "<allow own=\"*\"/></policy></busconfig>\n");
+        writeFile(
+            config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=" +
+                _dir.path() +
+                "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy></busconfig>\n");
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
         const std::string configArg = "--config-file=" + config;
-        const char* argv[] = {"dbus-daemon", configArg.c_str(), "--nofork", "--nopidfile",
-                              "--print-address=1", nullptr};
+        const char* argv[] = {"dbus-daemon", configArg.c_str(),   "--nofork",
+                              "--nopidfile", "--print-address=1", nullptr};
         int rc = ::posix_spawnp(&_pid, argv[0], &files, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&files);
         ::close(out[1]);
@@ -85,7 +87,7 @@ public:
         std::string appIcon;
         std::string summary;
         std::string body;
-        std::vector<std::string> actions;  // key, label, key, label ...
+        std::vector<std::string> actions;          // key, label, key, label ...
         std::map<std::string, std::string> hints;  // printed GVariant values
         std::uint32_t id = 0;
     };
@@ -171,18 +173,19 @@ private:
         GDBusNodeInfo* node = _connection ? g_dbus_node_info_new_for_xml(XML, &error) : nullptr;
         guint object = 0;
         if (node) {
-            static const GDBusInterfaceVTable vtable = {&FakeNotificationDaemon::onCall, nullptr,
-                                                        nullptr, {}};
-            object = g_dbus_connection_register_object(_connection, "/org/freedesktop/Notifications",
-                                                       node->interfaces[0], &vtable, this, nullptr,
-                                                       &error);
+            static const GDBusInterfaceVTable vtable = {
+                &FakeNotificationDaemon::onCall, nullptr, nullptr, {}};
+            object = g_dbus_connection_register_object(
+                _connection, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, this,
+                nullptr, &error);
         }
         GVariant* owned = nullptr;
         if (object) {
             owned = g_dbus_connection_call_sync(
-                _connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+                _connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         }
         if (!owned) {
             fail(error ? error->message : "cannot set the fake daemon up");
@@ -230,11 +233,12 @@ private:
         const std::string m = method;
         if (m == "GetServerInformation") {
             g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(ssss)", "frettle-test-daemon", "frettle tests", "0.1", "1.2"));
+                invocation,
+                g_variant_new("(ssss)", "frettle-test-daemon", "frettle tests", "0.1", "1.2"));
         } else if (m == "GetCapabilities") {
             const gchar* caps[] = {"actions", "body", "sound", nullptr};
-            g_dbus_method_invocation_return_value(invocation,
-                                                  g_variant_new("(^as)", const_cast<gchar**>(caps)));
+            g_dbus_method_invocation_return_value(
+                invocation, g_variant_new("(^as)", const_cast<gchar**>(caps)));
         } else if (m == "CloseNotification") {
             std::uint32_t id = 0;
             g_variant_get(params, "(u)", &id);
@@ -285,8 +289,8 @@ private:
             }
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", n.id));
         } else {
-            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                                       method);
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.UnknownMethod", method);
         }
     }
 

@@ -22,8 +22,8 @@ constexpr std::int64_t REPLY_WAIT_MS = 10000;
 
 std::string busId(GDBusConnection* connection) {
     GVariant* reply = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
-        nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetId", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (!reply) return {};
     const gchar* id = nullptr;
     g_variant_get(reply, "(&s)", &id);
@@ -126,7 +126,8 @@ TEST_F(LibnotifyTest, ConnectsToTheNotificationService) {
     EXPECT_EQ(server->version, "0.1");
     EXPECT_EQ(server->protocolVersion, "1.2");
     EXPECT_EQ(server->capabilities, (std::vector<std::string>{"actions", "body", "sound"}));
-    EXPECT_EQ(LibnotifyPresenter::libraryVersion().find_first_not_of("0123456789."), std::string::npos);
+    EXPECT_EQ(LibnotifyPresenter::libraryVersion().find_first_not_of("0123456789."),
+              std::string::npos);
 }
 
 TEST_F(LibnotifyTest, ShowsTheTitleBodyIconSoundAndTheOpenAction) {

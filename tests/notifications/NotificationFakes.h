@@ -75,7 +75,9 @@ public:
     bool awaitingReplies() const override { return !_open.empty(); }
 
     // The user clicks the notification / it goes away.
-    void choose(int id, std::string token = {}) { _replies.push_back({id, true, std::move(token), 0}); }
+    void choose(int id, std::string token = {}) {
+        _replies.push_back({id, true, std::move(token), 0});
+    }
     void dismiss(int id, int reason = 2) { _replies.push_back({id, false, {}, reason}); }
     bool isOpen(int id) const { return _open.count(id) > 0; }
 

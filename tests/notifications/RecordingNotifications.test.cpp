@@ -28,7 +28,8 @@ rt::LocalDateTime at(int y, int mo, int d, int h, int mi) {
     return l;
 }
 
-LocalNotification record(std::int64_t delay, rt::RepeatInterval repeat = rt::RepeatInterval::Daily) {
+LocalNotification record(std::int64_t delay,
+                         rt::RepeatInterval repeat = rt::RepeatInterval::Daily) {
     LocalNotification r;
     r.title = "It's time to start Frettle";
     r.delaySeconds = delay;
@@ -87,11 +88,21 @@ TEST_F(RecordingTest, AnyOperationCanBeMadeToFail) {
         p.failOn(op, "refused");
         auto call = [&] {
             switch (op) {
-                case Op::Initialise: p.initialise(); break;
-                case Op::Register: p.registerForNotifications(); break;
-                case Op::Schedule: p.schedule(1, record(1)); break;
-                case Op::Cancel: p.cancel(1); break;
-                case Op::CancelAll: p.cancelAll(); break;
+                case Op::Initialise:
+                    p.initialise();
+                    break;
+                case Op::Register:
+                    p.registerForNotifications();
+                    break;
+                case Op::Schedule:
+                    p.schedule(1, record(1));
+                    break;
+                case Op::Cancel:
+                    p.cancel(1);
+                    break;
+                case Op::CancelAll:
+                    p.cancelAll();
+                    break;
             }
         };
         EXPECT_THROW(call(), rt::NotificationError);
@@ -124,8 +135,10 @@ TEST_F(RecordingTest, PermissionIsWhatTheUserSaid) {
 TEST_F(RecordingTest, InjectedNoticesReachTheirOwnSignal) {
     std::vector<NotificationNotice> shown, selected, general;
     auto a = plugin.shownNotice().connect([&](const NotificationNotice& n) { shown.push_back(n); });
-    auto b = plugin.selectedNotice().connect([&](const NotificationNotice& n) { selected.push_back(n); });
-    auto c = plugin.generalNotice().connect([&](const NotificationNotice& n) { general.push_back(n); });
+    auto b = plugin.selectedNotice().connect(
+        [&](const NotificationNotice& n) { selected.push_back(n); });
+    auto c =
+        plugin.generalNotice().connect([&](const NotificationNotice& n) { general.push_back(n); });
     plugin.injectShown(1, "Frettle 9.30pm");
     plugin.injectSelected(1);
     plugin.injectGeneral("closed", 3, "reason 1");

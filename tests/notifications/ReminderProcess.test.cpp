@@ -55,7 +55,8 @@ TEST(ReminderCommand, LeavesOutWhatIsNotSet) {
     r.title = "t";
     r.actionLabel.clear();
     EXPECT_EQ(ReminderProcess::arguments("/bin/frettle", r),
-              (std::vector<std::string>{"/bin/frettle", "--show-reminder", "--data-dir=/d", "--title=t"}));
+              (std::vector<std::string>{"/bin/frettle", "--show-reminder", "--data-dir=/d",
+                                        "--title=t"}));
 }
 
 TEST(ReminderCommand, RefusesCommandsThatDoNotFit) {
@@ -94,9 +95,9 @@ struct ReminderShow : ::testing::Test {
     rt::log::Capture log;
 
     int show() {
-        return ReminderProcess::show(request(dir.path()), presenter,
-                                     [this](const std::string& token) { opened.push_back(token); },
-                                     clock);
+        return ReminderProcess::show(
+            request(dir.path()), presenter,
+            [this](const std::string& token) { opened.push_back(token); }, clock);
     }
 };
 
@@ -147,10 +148,11 @@ TEST_F(ReminderShow, DoesNotStartASecondAppWhenTheUserOpenedOneMeanwhile) {
 
 TEST_F(ReminderShow, WaitsForNothingWhenTheServiceHasNoClicks) {
     const std::int64_t started = clock.monotonicMs();
-    EXPECT_EQ(ReminderProcess::show(request(dir.path()), presenter,
-                                    [this](const std::string& t) { opened.push_back(t); }, clock,
-                                    ReminderProcess::Wait::No),
-              0);
+    EXPECT_EQ(
+        ReminderProcess::show(
+            request(dir.path()), presenter, [this](const std::string& t) { opened.push_back(t); },
+            clock, ReminderProcess::Wait::No),
+        0);
     EXPECT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(clock.monotonicMs(), started);
 }

@@ -47,7 +47,8 @@ TEST(SpawnCommandRunner, AMissingProgramIsAnErrorNotACrash) {
 TEST(SpawnCommandRunner, KeepsOnlyTheStartOfALongErrorText) {
     frettle_test::TempDir dir;
     std::vector<std::string> argv{"ls"};
-    for (int i = 0; i < 200; ++i) argv.push_back(dir / ("missing-file-number-" + std::to_string(i)));
+    for (int i = 0; i < 200; ++i)
+        argv.push_back(dir / ("missing-file-number-" + std::to_string(i)));
     CommandResult r = SpawnCommandRunner().run(argv);
     EXPECT_EQ(r.errorText.size(), SpawnCommandRunner::MAX_ERROR_BYTES);
     EXPECT_NE(r.errorText.find("missing-file-number-0"), std::string::npos);

@@ -36,7 +36,8 @@ struct StartUpReminder : ::testing::Test {
     rt::HeadlessHost host{375, 667};
     std::unique_ptr<rt::Storage> storage;
     std::shared_ptr<Main> main;
-    std::shared_ptr<rt::RecordingNotifications> plugin = std::make_shared<rt::RecordingNotifications>();
+    std::shared_ptr<rt::RecordingNotifications> plugin =
+        std::make_shared<rt::RecordingNotifications>();
 
     void SetUp() override {
         AppComponent::clearRegistries();

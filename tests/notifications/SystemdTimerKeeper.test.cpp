@@ -75,10 +75,10 @@ TEST_F(KeeperTest, AKeptReminderIsWrittenReloadedEnabledAndStarted) {
     ASSERT_TRUE(installed(1));
 
     const std::string timer = readFile(unitFile(1, ".timer"));
-    for (const std::string& line :
-         std::vector<std::string>{"\nOnCalendar=*-*-* 21:30:00\n", "\nUnit=" + PREFIX + "-1.service\n",
-          "\nWantedBy=timers.target\n", "\nPersistent=false\n", "\nAccuracySec=1s\n",
-          "\nDescription=Frettle 9.30pm\n"})
+    for (const std::string& line : std::vector<std::string>{
+             "\nOnCalendar=*-*-* 21:30:00\n", "\nUnit=" + PREFIX + "-1.service\n",
+             "\nWantedBy=timers.target\n", "\nPersistent=false\n", "\nAccuracySec=1s\n",
+             "\nDescription=Frettle 9.30pm\n"})
         EXPECT_NE(timer.find(line), std::string::npos) << line << " in\n" << timer;
     const std::string service = readFile(unitFile(1, ".service"));
     EXPECT_NE(service.find("\nExecStart=\"/opt/frettle/bin/frettle\" \"--show-reminder\" "
@@ -96,7 +96,8 @@ TEST_F(KeeperTest, KeepingTheSameReminderAgainRunsNoCommand) {
     keeper.keep(1, reminderAt("21:30:00"));
     EXPECT_EQ(sync(), Lines{});
     // A new process with the same reminder (a relaunch) finds it on disk.
-    SystemdTimerKeeper relaunched{{.unitDirectory = unitDir, .unitPrefix = PREFIX, .runner = runner}};
+    SystemdTimerKeeper relaunched{
+        {.unitDirectory = unitDir, .unitPrefix = PREFIX, .runner = runner}};
     relaunched.keep(1, reminderAt("21:30:00"));
     runner->commands.clear();
     relaunched.sync();
@@ -110,7 +111,8 @@ TEST_F(KeeperTest, ANewTimeRewritesAndRestartsTheTimer) {
     EXPECT_EQ(sync(), (Lines{"systemctl --user daemon-reload",
                              "systemctl --user enable " + PREFIX + "-1.timer",
                              "systemctl --user restart " + PREFIX + "-1.timer"}));
-    EXPECT_NE(readFile(unitFile(1, ".timer")).find("OnCalendar=*-*-* 07:05:00\n"), std::string::npos);
+    EXPECT_NE(readFile(unitFile(1, ".timer")).find("OnCalendar=*-*-* 07:05:00\n"),
+              std::string::npos);
 }
 
 TEST_F(KeeperTest, RemovingStopsDisablesAndDeletesTheUnits) {
@@ -118,7 +120,8 @@ TEST_F(KeeperTest, RemovingStopsDisablesAndDeletesTheUnits) {
     sync();
     // What "systemctl enable" leaves behind.
     fs::create_directories(unitDir + "/timers.target.wants");
-    fs::create_symlink(unitFile(1, ".timer"), unitDir + "/timers.target.wants/" + PREFIX + "-1.timer");
+    fs::create_symlink(unitFile(1, ".timer"),
+                       unitDir + "/timers.target.wants/" + PREFIX + "-1.timer");
     keeper.remove(1);
     EXPECT_EQ(sync(), (Lines{"systemctl --user disable --now " + PREFIX + "-1.timer",
                              "systemctl --user daemon-reload"}));
@@ -293,7 +296,8 @@ TEST(SystemdSession, NeedsTheUserManagersSocket) {
 TEST(SystemdKeeperOptions, ARunnerAndAFolderAreRequired) {
     EXPECT_THROW(SystemdTimerKeeper({.unitDirectory = "/tmp/x", .unitPrefix = PREFIX}),
                  std::invalid_argument);
-    EXPECT_THROW(SystemdTimerKeeper({.unitDirectory = "", .unitPrefix = PREFIX,
+    EXPECT_THROW(SystemdTimerKeeper({.unitDirectory = "",
+                                     .unitPrefix = PREFIX,
                                      .runner = std::make_shared<RecordingRunner>()}),
                  std::invalid_argument);
 }

@@ -54,7 +54,8 @@ struct Page : ::testing::Test {
         return host.render();
     }
     std::uint32_t at(const rt::BitmapData& bd, double x, double y) {
-        return bd.getPixel32(static_cast<int>(std::lround(450 + x)), static_cast<int>(std::lround(450 + y)));
+        return bd.getPixel32(static_cast<int>(std::lround(450 + x)),
+                             static_cast<int>(std::lround(450 + y)));
     }
 };
 
@@ -185,7 +186,8 @@ TEST_F(Page, TheOpenAndFullSheetsCoverTheSquare) {
         SCOPED_TRACE(f);
         const auto& bd = show(f);
         for (double x : {-330.0, -100.0, 100.0, 330.0})
-            for (double y : {-330.0, 100.0, 330.0}) EXPECT_TRUE(isPaper(at(bd, x, y))) << x << "," << y;
+            for (double y : {-330.0, 100.0, 330.0})
+                EXPECT_TRUE(isPaper(at(bd, x, y))) << x << "," << y;
         EXPECT_TRUE(isPage(at(bd, -420, -420)));
     }
     // The open sheet's creases show; the full sheet is plain white.
@@ -217,7 +219,8 @@ TEST_F(Page, TheCrumpledSheetIsARoundBallNotASmallRectangle) {
                     maxY = std::max<double>(maxY, y);
                 }
         for (double cx : {minX + 6, maxX - 6})
-            for (double cy : {minY + 6, maxY - 6}) EXPECT_FALSE(isPaper(at(bd, cx, cy))) << cx << "," << cy;
+            for (double cy : {minY + 6, maxY - 6})
+                EXPECT_FALSE(isPaper(at(bd, cx, cy))) << cx << "," << cy;
         // Shaded facets: light and darker paper side by side.
         int lightest = 0, darkest = 255;
         for (int y = -80; y <= 80; y += 4)
@@ -235,7 +238,8 @@ TEST(PaperFoldAnimationAsset, TheSheetHasItsFoldAndStickerAndItsFramesShowTheFol
     EXPECT_EQ(asset->name(), PaperFoldAnimationAsset::CLASS_NAME);
     auto anim = asset->part<rt::Clip>(PaperFoldAnimationAsset::ANIM);
     auto sticker = asset->part<rt::Clip>(PaperFoldAnimationAsset::STICKER);
-    EXPECT_EQ(asset->getChildIndex(sticker.get()), asset->getChildIndex(anim.get()) + 1) << "sticker on top";
+    EXPECT_EQ(asset->getChildIndex(sticker.get()), asset->getChildIndex(anim.get()) + 1)
+        << "sticker on top";
     EXPECT_EQ(sticker->currentLabel(), PaperFoldAnimationAsset::STICKER_PLUS);
     for (int f : {1, 20, 95, 140}) {
         asset->gotoAndStop(f);
@@ -249,8 +253,9 @@ TEST(PaperFoldAnimationAsset, EachStickerLooksItsOwnAndOffShowsNone) {
     EXPECT_FALSE(sticker->mouseEnabled());
     EXPECT_FALSE(sticker->mouseChildren());
     std::set<std::vector<std::uint32_t>> looks;
-    for (const auto* label : {&PaperFoldAnimationAsset::STICKER_PLUS, &PaperFoldAnimationAsset::STICKER_TICK,
-                              &PaperFoldAnimationAsset::STICKER_WORRY}) {
+    for (const auto* label :
+         {&PaperFoldAnimationAsset::STICKER_PLUS, &PaperFoldAnimationAsset::STICKER_TICK,
+          &PaperFoldAnimationAsset::STICKER_WORRY}) {
         sticker->gotoAndStop(*label);
         auto pic = rt::snapshot(*sticker, rt::Matrix::translation(40, 40), 80, 80);
         std::vector<std::uint32_t> px;
@@ -283,7 +288,8 @@ TEST(PaperFoldAnimationAsset, GeneratorsRegisterOnceAndCheckTheirParams) {
         {R"({"symbols": {
               "PaperFoldAnimation": {"generator": "paperFold"},
               "PaperFoldAnimationSticker": {"frames": 1, "labels": {"off": 1}},
-              "Fold": {"generator": "paperFoldAsset", "params": {"sticker": "star"}}}})", "star"},
+              "Fold": {"generator": "paperFoldAsset", "params": {"sticker": "star"}}}})",
+         "star"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

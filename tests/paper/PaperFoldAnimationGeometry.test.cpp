@@ -76,7 +76,8 @@ TEST(PaperFoldGeometry, TheFullSheetIsOnePlainPiece) {
     ASSERT_EQ(f.faces.size(), 1u);
     EXPECT_EQ(f.faces[0].shade, 0);
     EXPECT_EQ(f.faces[0].edgeAlpha, 0);
-    for (const PaperBand* b : {&f.extraShadow1, &f.extraShadow2, &f.extraShadow3}) EXPECT_EQ(b->alpha, 0);
+    for (const PaperBand* b : {&f.extraShadow1, &f.extraShadow2, &f.extraShadow3})
+        EXPECT_EQ(b->alpha, 0);
     EXPECT_TRUE(f.creases.empty());
     // The open sheet still shows its creases.
     PaperFoldFrame open = geometry.frame(50);
@@ -102,9 +103,11 @@ TEST(PaperFoldGeometry, TheFoldsOpenOneAfterTheOther) {
         EXPECT_NEAR(angle(G::foldsAt(1)), pi, 1e-9) << "folded flat at frame 1";
         EXPECT_LT(angle(G::foldsAt(50)), 0.2) << "open at frame 50";
         EXPECT_NEAR(angle(G::foldsAt(80)), 0, 1e-9) << "flat at frame 80";
-        for (int f = 2; f <= 80; ++f) EXPECT_LE(angle(G::foldsAt(f)), angle(G::foldsAt(f - 1)) + 1e-12) << f;
+        for (int f = 2; f <= 80; ++f)
+            EXPECT_LE(angle(G::foldsAt(f)), angle(G::foldsAt(f - 1)) + 1e-12) << f;
     }
-    int leftStarts = firstFrameBelow(left, pi - 0.01), rightStarts = firstFrameBelow(right, pi - 0.01),
+    int leftStarts = firstFrameBelow(left, pi - 0.01),
+        rightStarts = firstFrameBelow(right, pi - 0.01),
         lowerStarts = firstFrameBelow(lower, pi - 0.01);
     EXPECT_LT(leftStarts, rightStarts);
     EXPECT_LT(rightStarts, lowerStarts);
@@ -150,7 +153,8 @@ TEST(PaperFoldGeometry, ShadingMovesWithTheFold) {
     // The seam of the closed square shows; the open sheet throws no flap shadows.
     EXPECT_GT(geometry.frame(1).leftShadow.alpha, 0);
     PaperFoldFrame open = geometry.frame(50);
-    for (const PaperBand* b : {&open.leftShadow, &open.rightShadow, &open.lowerShadow}) EXPECT_LT(b->alpha, 0.01);
+    for (const PaperBand* b : {&open.leftShadow, &open.rightShadow, &open.lowerShadow})
+        EXPECT_LT(b->alpha, 0.01);
 }
 
 TEST(PaperFoldGeometry, CrumpledFramesTileTheBallWithoutOverlaps) {

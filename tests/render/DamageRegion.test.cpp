@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace rt;
 
 namespace {
@@ -39,8 +38,8 @@ TEST(DamageRegion, ContainsOnlyWhatOnePieceHolds) {
     d.add({500, 0, 100, 100});
     EXPECT_TRUE(d.contains({0, 0, 100, 100}));
     EXPECT_TRUE(d.contains({510, 10, 20.5, 20}));
-    EXPECT_FALSE(d.contains({90, 0, 20, 10}));    // sticks out of its piece
-    EXPECT_FALSE(d.contains({50, 0, 500, 10}));   // spans both pieces and the gap
+    EXPECT_FALSE(d.contains({90, 0, 20, 10}));   // sticks out of its piece
+    EXPECT_FALSE(d.contains({50, 0, 500, 10}));  // spans both pieces and the gap
     EXPECT_FALSE(d.contains({700, 700, 5, 5}));
 }
 

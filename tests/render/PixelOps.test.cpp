@@ -25,8 +25,8 @@ TEST(PixelOps, ColourTransformWorksOnStraightColour) {
 TEST(PixelOps, ResultsClampToTheChannelRange) {
     std::uint32_t px[2] = {0xFF604020, 0xFF604020};
     ColorTransform bright;
-    bright.redMultiplier = 3;     // 0x60 * 3 = 288
-    bright.greenOffset = -100;    // 0x40 - 100 < 0
+    bright.redMultiplier = 3;   // 0x60 * 3 = 288
+    bright.greenOffset = -100;  // 0x40 - 100 < 0
     bright.blueOffset = 300;
     render::transformPixels(reinterpret_cast<std::uint8_t*>(px), 1, 1, 8, bright);
     EXPECT_EQ(px[0], 0xFFFF00FFu);

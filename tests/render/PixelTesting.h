@@ -27,12 +27,14 @@ inline ::testing::AssertionResult colorNear(std::uint32_t actual, std::uint32_t 
     return ::testing::AssertionSuccess();
 }
 
-#define EXPECT_PIXEL(bd, x, y, argb) \
-    EXPECT_TRUE(::rt::testing::colorNear((bd).getPixel32((x), (y)), (argb))) << "at " << (x) << "," << (y)
+#define EXPECT_PIXEL(bd, x, y, argb)                                         \
+    EXPECT_TRUE(::rt::testing::colorNear((bd).getPixel32((x), (y)), (argb))) \
+        << "at " << (x) << "," << (y)
 
 // FRETTLE_TEST_PNG_DIR=/tmp/somewhere keeps pictures of the rendering tests for a look.
 inline void keepPicture(const BitmapData& bd, const std::string& name) {
-    if (const char* dir = std::getenv("FRETTLE_TEST_PNG_DIR")) bd.savePng(std::string(dir) + "/" + name + ".png");
+    if (const char* dir = std::getenv("FRETTLE_TEST_PNG_DIR"))
+        bd.savePng(std::string(dir) + "/" + name + ".png");
 }
 
 }  // namespace rt::testing

@@ -241,10 +241,10 @@ TEST_F(RendererTest, ScrollRectShiftsAndClipsTheContent) {
     stage->addChild(c);
     draw();
     keepPicture(*target, "renderer-scrollrect");
-    EXPECT_PIXEL(*target, 41, 31, RED);          // content x 11
-    EXPECT_PIXEL(*target, 59, 31, 0xFF0000FF);   // content x 29
-    EXPECT_PIXEL(*target, 61, 31, BG);           // clipped on the right
-    EXPECT_PIXEL(*target, 45, 41, BG);           // clipped below
+    EXPECT_PIXEL(*target, 41, 31, RED);         // content x 11
+    EXPECT_PIXEL(*target, 59, 31, 0xFF0000FF);  // content x 29
+    EXPECT_PIXEL(*target, 61, 31, BG);          // clipped on the right
+    EXPECT_PIXEL(*target, 45, 41, BG);          // clipped below
     EXPECT_PIXEL(*target, 39, 31, BG);
 }
 
@@ -499,9 +499,8 @@ TEST_F(RendererTest, ZeroScaleItemDrawsNothingAndHarmsNothing) {
 }
 
 TEST_F(RendererTest, SvgImagesDrawAtTheirDocumentSize) {
-    auto svg = SvgImage::fromData(
-        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
-        "<rect width='20' height='10' fill='#ff0000'/></svg>");
+    auto svg = SvgImage::fromData("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                                  "<rect width='20' height='10' fill='#ff0000'/></svg>");
     ASSERT_TRUE(svg->loaded());
     EXPECT_EQ(svg->contentBounds(), (Rect{0, 0, 20, 10}));
     svg->setPosition(10, 10);

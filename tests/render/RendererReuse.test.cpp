@@ -133,7 +133,8 @@ TEST_P(KeptDrawing, LooksLikeTheDrawingItKeeps) {
         for (int i = 0; i < 3; ++i) {
             kept.redraw();
             // Seen again unchanged: the pictures are made, then copied from then on.
-            EXPECT_EQ(kept.renderer.stats().picturesReused, i == 0 ? 0u : 3u);  // disc, marks, label
+            EXPECT_EQ(kept.renderer.stats().picturesReused,
+                      i == 0 ? 0u : 3u);  // disc, marks, label
             EXPECT_LE(maxDifference(*kept.target, *fresh.target), ROUNDING) << "frame " << i + 2;
         }
         keepPicture(*kept.target, std::string("reuse-") + GetParam().name);
@@ -192,20 +193,19 @@ TEST_P(KeptDrawingChange, ShowsTheChangeAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, KeptDrawingChange,
-    ::testing::Values(
-        Change{"redrawn_shape",
-               [](Scene& s) {
-                   s.disc->graphics().clear();
-                   s.disc->graphics().beginFill(0x00A000);
-                   s.disc->graphics().drawRect(8, 8, 24, 24);
-               }},
-        Change{"added_line", [](Scene& s) { s.marks->graphics().lineTo(90, 30); }},
-        Change{"new_text", [](Scene& s) { s.label->setText("Not now"); }},
-        Change{"text_colour", [](Scene& s) { s.label->setColor(0xD64545); }},
-        Change{"text_size", [](Scene& s) { s.label->setFontSize(24); }},
-        Change{"leaf_alpha", [](Scene& s) { s.marks->setAlpha(0.3); }},
-        Change{"group_alpha", [](Scene& s) { s.group->setAlpha(0.6); }},
-        Change{"hidden_leaf", [](Scene& s) { s.disc->setVisible(false); }}),
+    ::testing::Values(Change{"redrawn_shape",
+                             [](Scene& s) {
+                                 s.disc->graphics().clear();
+                                 s.disc->graphics().beginFill(0x00A000);
+                                 s.disc->graphics().drawRect(8, 8, 24, 24);
+                             }},
+                      Change{"added_line", [](Scene& s) { s.marks->graphics().lineTo(90, 30); }},
+                      Change{"new_text", [](Scene& s) { s.label->setText("Not now"); }},
+                      Change{"text_colour", [](Scene& s) { s.label->setColor(0xD64545); }},
+                      Change{"text_size", [](Scene& s) { s.label->setFontSize(24); }},
+                      Change{"leaf_alpha", [](Scene& s) { s.marks->setAlpha(0.3); }},
+                      Change{"group_alpha", [](Scene& s) { s.group->setAlpha(0.6); }},
+                      Change{"hidden_leaf", [](Scene& s) { s.disc->setVisible(false); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A layer whose alpha steps, as in a screen's fade, over a white page.
@@ -268,7 +268,7 @@ TEST_F(FadingLayer, AChangeInsideShowsOnTheNextStep) {
     frame();
     EXPECT_PIXEL(*target, 15, 15, red(0.7));
     EXPECT_PIXEL(*target, 45, 15, 0xFF4D4DFF);  // blue at 0.7 over white
-    second->setX(40);  // the blue box now starts at x 70
+    second->setX(40);                           // the blue box now starts at x 70
     frame();
     EXPECT_PIXEL(*target, 45, 15, 0xFFFFFFFF);
     EXPECT_PIXEL(*target, 75, 15, 0xFF4D4DFF);

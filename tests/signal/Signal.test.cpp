@@ -86,7 +86,9 @@ TEST_F(SignalTest, RemovalDuringDispatchIsRespectedAtOnce) {
          {"a:1", "remover", "b:1"},
          {"a:2", "b:2"}},
         {"an earlier observer",
-         [](SignalTest& t, SignalSlotId, SignalSlotId) { t.signal.remove(&t.a, &Listener::onReport); },
+         [](SignalTest& t, SignalSlotId, SignalSlotId) {
+             t.signal.remove(&t.a, &Listener::onReport);
+         },
          {"a:1", "remover", "b:1"},
          {"remover", "b:2"}},
         {"everything",

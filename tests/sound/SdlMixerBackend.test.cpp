@@ -18,7 +18,9 @@ struct SdlMixerBackendTest : ::testing::Test {
         mixer = rt::SdlMixerBackend::open({.driver = "dummy", .mixChannels = 4}, &why);
         ASSERT_TRUE(mixer) << why;
     }
-    std::string asset(const std::string& file) { return rt::SoundManager::defaultFolder() + "/" + file; }
+    std::string asset(const std::string& file) {
+        return rt::SoundManager::defaultFolder() + "/" + file;
+    }
     std::string load(const std::string& file) {
         std::string error, path = asset(file);
         EXPECT_TRUE(mixer->load(path, error)) << error;

@@ -85,8 +85,9 @@ TEST_F(SoundManagerTest, FilesThatCannotBePlayedAreNotRegistered) {
 }
 
 TEST_F(SoundManagerTest, RelativeFilesComeFromTheSoundFolder) {
-    EXPECT_EQ(rt::SoundManager::defaultFolder().substr(rt::SoundManager::defaultFolder().size() - 7),
-              "/sounds");
+    EXPECT_EQ(
+        rt::SoundManager::defaultFolder().substr(rt::SoundManager::defaultFolder().size() - 7),
+        "/sounds");
     ASSERT_TRUE(manager->addSound("TAP", "ButtonTapSound.ogg"));
     EXPECT_EQ(manager->fileOf("TAP"), rt::SoundManager::defaultFolder() + "/ButtonTapSound.ogg");
 }

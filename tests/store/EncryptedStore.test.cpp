@@ -133,9 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A sealed value moved under another key does not open: the key name is bound in.
         Tampering{"MovedFromAnotherKey",
                   [](RawDb& raw) {
-                      raw.exec(
-                          "UPDATE kv SET value = (SELECT value FROM kv WHERE key = 'other')"
-                          " WHERE key = 'pin'");
+                      raw.exec("UPDATE kv SET value = (SELECT value FROM kv WHERE key = 'other')"
+                               " WHERE key = 'pin'");
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,17 +46,18 @@ public:
 
 // A stand-in screen class navigation can build under the name `Name`. Navigation and the tests
 // tell screens apart by their class name, so each stand-in is a class of its own.
-#define FRETTLE_STAND_IN_SCREEN(Name)                                                       \
-    class Name : public ::frettle_test::StandInScreen {                                     \
-    public:                                                                                 \
-        Name(::frettle::DispatcherPtr d, std::shared_ptr<const ::frettle::EventData>)       \
-            : StandInScreen(std::move(d), #Name) {}                                         \
+#define FRETTLE_STAND_IN_SCREEN(Name)                                                 \
+    class Name : public ::frettle_test::StandInScreen {                               \
+    public:                                                                           \
+        Name(::frettle::DispatcherPtr d, std::shared_ptr<const ::frettle::EventData>) \
+            : StandInScreen(std::move(d), #Name) {}                                   \
     }
 
 // One thing the app asked for, in order: a sound, a tracking event or an application request.
 struct Heard {
     std::string type;
-    std::string what;  // sound id, tracking name, screen name, event label or action; "" for app events
+    std::string
+        what;  // sound id, tracking name, screen name, event label or action; "" for app events
     std::shared_ptr<const frettle::EventData> data;
 };
 
@@ -117,7 +118,8 @@ struct AppScenarioBase : ::testing::Test {
     template <class T>
     static void registerWatched(const std::string& name, std::weak_ptr<T>& built) {
         frettle::ViewRegistry::add(
-            {name, [&built](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
+            {name,
+             [&built](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
                  auto view = std::make_shared<T>(std::move(d), std::move(data));
                  built = view;
                  return std::static_pointer_cast<frettle::IAppComponent>(view);
@@ -126,8 +128,8 @@ struct AppScenarioBase : ::testing::Test {
 
     // 2026-03-10 (a Tuesday), local time.
     void setLocalTime(int hour, int minute, int second = 0) {
-        host.clock().setLocal(
-            rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = hour, .minute = minute, .second = second});
+        host.clock().setLocal(rt::LocalDateTime{
+            .year = 2026, .month = 3, .day = 10, .hour = hour, .minute = minute, .second = second});
     }
 
     // ---- The store
@@ -155,15 +157,17 @@ struct AppScenarioBase : ::testing::Test {
         for (const auto& type : types)
             main->dispatcher()->addEventListener(type, [this](rt::Event& e) {
                 const auto& t = e.as<frettle::TrackingEvent>();
-                heard.push_back({e.type(), t.data()->text(frettle::TrackingEvent::NAME), t.dataPtr()});
+                heard.push_back(
+                    {e.type(), t.data()->text(frettle::TrackingEvent::NAME), t.dataPtr()});
             });
     }
     // Analytics events, by the field `key` (their label unless told).
     void hearGaEvents(const std::string& key = frettle::TrackingEvent::LABEL) {
-        main->dispatcher()->addEventListener(frettle::TrackingEvent::GA_EVENT, [this, key](rt::Event& e) {
-            const auto& t = e.as<frettle::TrackingEvent>();
-            heard.push_back({e.type(), t.data()->getOr<std::string>(key, ""), t.dataPtr()});
-        });
+        main->dispatcher()->addEventListener(
+            frettle::TrackingEvent::GA_EVENT, [this, key](rt::Event& e) {
+                const auto& t = e.as<frettle::TrackingEvent>();
+                heard.push_back({e.type(), t.data()->getOr<std::string>(key, ""), t.dataPtr()});
+            });
     }
     // Application events of `types`, with their data.
     void hearRequests(std::initializer_list<std::string> types) {
@@ -199,10 +203,12 @@ struct AppScenarioBase : ::testing::Test {
     // ---- The app's parts
 
     frettle::NavigationController& nav() {
-        return *frettle::AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+        return *frettle::AppComponent::controllerAs<frettle::NavigationController>(
+            frettle::ControllerList::ROOT_NAV);
     }
     frettle::AppViewPtr currentView() {
-        auto* nav = frettle::AppComponent::controllerAs<frettle::NavigationController>(frettle::ControllerList::ROOT_NAV);
+        auto* nav = frettle::AppComponent::controllerAs<frettle::NavigationController>(
+            frettle::ControllerList::ROOT_NAV);
         return nav ? nav->currentView() : nullptr;
     }
     // The class name of the screen navigation shows, or "none".

@@ -19,9 +19,12 @@ using namespace rt;
 namespace {
 
 const std::string* const FIELD_EVENTS[] = {
-    &TextInputEvents::CHANGE,        &TextInputEvents::FOCUS_IN,
-    &TextInputEvents::FOCUS_OUT,     &TextInputEvents::SOFT_KEYBOARD_ACTIVATE,
-    &TextInputEvents::SOFT_KEYBOARD_ACTIVATING, &TextInputEvents::SOFT_KEYBOARD_DEACTIVATE,
+    &TextInputEvents::CHANGE,
+    &TextInputEvents::FOCUS_IN,
+    &TextInputEvents::FOCUS_OUT,
+    &TextInputEvents::SOFT_KEYBOARD_ACTIVATE,
+    &TextInputEvents::SOFT_KEYBOARD_ACTIVATING,
+    &TextInputEvents::SOFT_KEYBOARD_DEACTIVATE,
 };
 
 // A field on a headless screen, with a log of the events it sends (keys apart).
@@ -53,7 +56,8 @@ protected:
     Point at(std::size_t charIndex) const { return at(charIndex, field); }
 
     std::size_t changes() const {
-        return static_cast<std::size_t>(std::count(events.begin(), events.end(), TextInputEvents::CHANGE));
+        return static_cast<std::size_t>(
+            std::count(events.begin(), events.end(), TextInputEvents::CHANGE));
     }
     std::pair<std::size_t, std::size_t> selection() const {
         return {field->selectionAnchorIndex(), field->selectionActiveIndex()};
@@ -165,7 +169,8 @@ TEST_F(FieldTest, WrappedLinesMoveByWhatIsShown) {
     EXPECT_EQ(field->text()[end], ' ') << "before the space the line wraps at";
     host.key(EditKeys::DOWN, KeyMod::Shift);
     host.key(EditKeys::HOME, KeyMod::Shift);
-    EXPECT_EQ(field->selectionActiveIndex(), end + 1) << "the second visual line starts after the space";
+    EXPECT_EQ(field->selectionActiveIndex(), end + 1)
+        << "the second visual line starts after the space";
 }
 
 TEST_F(FieldTest, EnterBreaksTheLineInMultiLineFieldsOnly) {
@@ -301,7 +306,7 @@ TEST_F(FieldTest, CompositionShowsInPlaceAndCommits) {
     Rect candidate = host.textPlatform().textInputRect();
     EXPECT_GT(candidate.x, at(6).x);
     EXPECT_NEAR(candidate.y, field->caretStageRect().y, 0.5);
-    host.key(EditKeys::LEFT);  // the input method's key
+    host.key(EditKeys::LEFT);                                         // the input method's key
     EXPECT_TRUE(host.commitComposition("\xE6\x97\xA5\xE6\x9C\xAC"));  // 日本
     host.compose("", 0);
     EXPECT_EQ(field->text(), "Go to \xE6\x97\xA5\xE6\x9C\xAC");
@@ -369,7 +374,8 @@ TEST_F(FieldTest, RulesForWhatTheUserEnters) {
     field->setDisplayAsPassword(true);
     host.typeText("s3cret");
     EXPECT_EQ(field->text(), "s3cret");
-    EXPECT_EQ(field->layout().shownText(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+    EXPECT_EQ(field->layout().shownText(),
+              "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
     host.setClipboardText("before");
     host.key('a', KeyMod::Ctrl);
     host.key('c', KeyMod::Ctrl);
@@ -402,7 +408,8 @@ TEST_F(FieldTest, KeysReachListenersFirstAndTheStageOnlyWhenTheFieldLeavesThem) 
     bool cancelBack = false;
     auto down = field->connect(TextInputEvents::KEY_DOWN, [&](Event& e) {
         auto& k = e.as<KeyEvent>();
-        keys.push_back("down " + std::to_string(k.keyCode) + (k.ctrl ? " ctrl" : "") + (k.shift ? " shift" : ""));
+        keys.push_back("down " + std::to_string(k.keyCode) + (k.ctrl ? " ctrl" : "") +
+                       (k.shift ? " shift" : ""));
         if (k.keyCode == Keys::BACK && cancelBack) {
             e.preventDefault();
             e.stopImmediatePropagation();
@@ -412,8 +419,8 @@ TEST_F(FieldTest, KeysReachListenersFirstAndTheStageOnlyWhenTheFieldLeavesThem) 
         keys.push_back("up " + std::to_string(e.as<KeyEvent>().keyCode));
     });
     std::vector<int> stageKeys;
-    auto onStage = host.stage().connect(KeyEvents::KEY_DOWN,
-                                        [&](Event& e) { stageKeys.push_back(e.as<KeyEvent>().keyCode); });
+    auto onStage = host.stage().connect(
+        KeyEvents::KEY_DOWN, [&](Event& e) { stageKeys.push_back(e.as<KeyEvent>().keyCode); });
     field->assignFocus();
     host.key('a', KeyMod::Ctrl | KeyMod::Shift);
     EXPECT_EQ(keys, (std::vector<std::string>{"down 97 ctrl shift", "up 97"}));
@@ -442,8 +449,9 @@ TEST_F(FieldTest, FocusMovesBetweenFieldsAndStaysOnPressesElsewhere) {
     other->assignFocus();
     EXPECT_FALSE(field->focused());
     EXPECT_TRUE(other->focused());
-    EXPECT_EQ(events, (std::vector<std::string>{TextInputEvents::FOCUS_IN, TextInputEvents::FOCUS_OUT,
-                                                TextInputEvents::FOCUS_IN}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{TextInputEvents::FOCUS_IN, TextInputEvents::FOCUS_OUT,
+                                        TextInputEvents::FOCUS_IN}));
     int stagePresses = 0;
     auto onPress = host.stage().connect(PointerEvents::DOWN, [&](Event&) { ++stagePresses; });
     host.tap(200, 600);
@@ -487,7 +495,8 @@ TEST_F(FieldTest, CaretBlinksOnlyWhileFocused) {
 TEST_F(FieldTest, HardwareKeyboardSitsAtTheBottomEdge) {
     field->assignFocus();
     EXPECT_EQ(host.softKeyboardRect(), (Rect{0, 667, 375, 0}));
-    EXPECT_EQ(events, std::vector<std::string>{TextInputEvents::FOCUS_IN}) << "no soft keyboard, no events";
+    EXPECT_EQ(events, std::vector<std::string>{TextInputEvents::FOCUS_IN})
+        << "no soft keyboard, no events";
 }
 
 TEST_F(FieldTest, ASimulatedSoftKeyboardRisesMovesAndGoes) {
@@ -495,8 +504,9 @@ TEST_F(FieldTest, ASimulatedSoftKeyboardRisesMovesAndGoes) {
     EXPECT_TRUE(host.softKeyboardRect().isEmpty()) << "down: nothing covered";
     EXPECT_EQ(host.softKeyboardRect().y, 0);
     field->assignFocus();
-    EXPECT_EQ(events, (std::vector<std::string>{TextInputEvents::FOCUS_IN,
-                                                TextInputEvents::SOFT_KEYBOARD_ACTIVATING + " content"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{TextInputEvents::FOCUS_IN,
+                                        TextInputEvents::SOFT_KEYBOARD_ACTIVATING + " content"}));
     host.advance(100);
     double rising = host.softKeyboardRect().y;
     EXPECT_LT(rising, 667);
@@ -542,7 +552,8 @@ TEST_F(FieldTest, DrawsOnlyWhereItChanged) {
     Rect blink = host.renderer().stats().lastDamage;
     EXPECT_FALSE(blink.isEmpty());
     EXPECT_LT(blink.width, 12) << "a blink redraws the caret, not the field";
-    EXPECT_TRUE(Rect(field->viewPort()).contains(blink.x + blink.width / 2, blink.y + blink.height / 2));
+    EXPECT_TRUE(
+        Rect(field->viewPort()).contains(blink.x + blink.width / 2, blink.y + blink.height / 2));
     std::uint64_t rendered = host.renderer().stats().framesRendered;
     host.render();
     EXPECT_EQ(host.renderer().stats().framesRendered, rendered) << "nothing changed, nothing drawn";

@@ -66,7 +66,8 @@ protected:
         field->setViewPort({20, 100, 300, 70});
         field->attach(host.runtime().textInput());
         for (const auto* type : {&PointerEvents::DOWN, &PointerEvents::MOVE, &PointerEvents::UP})
-            connections.push_back(host.stage().connect(*type, [this, type](Event&) { stage.push_back(*type); }));
+            connections.push_back(
+                host.stage().connect(*type, [this, type](Event&) { stage.push_back(*type); }));
         connections.push_back(host.stage().connect(KeyEvents::KEY_DOWN, [this](Event& e) {
             stage.push_back("key " + std::to_string(e.as<KeyEvent>().keyCode));
         }));
@@ -111,11 +112,13 @@ TEST_F(SdlTextRouting, FieldKeysStopThereAndOthersReachTheStage) {
     input.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LSHIFT));
     EXPECT_EQ(field->selectionActiveIndex(), 8u);
     EXPECT_TRUE(stage.empty());
-    EXPECT_EQ(input.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK)), SdlInput::Action::Quit)
+    EXPECT_EQ(input.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK)),
+              SdlInput::Action::Quit)
         << "back goes on to the app, which may leave";
     EXPECT_EQ(stage, std::vector<std::string>{"key " + std::to_string(Keys::BACK)});
     auto cancel = field->connect(TextInputEvents::KEY_DOWN, [](Event& e) { e.preventDefault(); });
-    EXPECT_EQ(input.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK)), SdlInput::Action::None);
+    EXPECT_EQ(input.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK)),
+              SdlInput::Action::None);
     EXPECT_EQ(stage.size(), 1u);
 }
 
@@ -133,7 +136,8 @@ TEST_F(SdlTextRouting, PressesOnAFieldAreTheFieldsWithTheirDrag) {
     input.handle(mouseMotion(200, 400));
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 200, 400));
     input.handle(mouseButton(SDL_MOUSEBUTTONUP, 200, 400));
-    EXPECT_EQ(stage, (std::vector<std::string>{PointerEvents::MOVE, PointerEvents::DOWN, PointerEvents::UP}));
+    EXPECT_EQ(stage, (std::vector<std::string>{PointerEvents::MOVE, PointerEvents::DOWN,
+                                               PointerEvents::UP}));
 
     SDL_Event finger{};
     finger.type = SDL_FINGERDOWN;
@@ -165,7 +169,9 @@ TEST_F(SdlTextRouting, APlainWheelScrollsTheFieldUnderThePointer) {
 
 class VideoDriver {
 public:
-    explicit VideoDriver(const char* name) { SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE); }
+    explicit VideoDriver(const char* name) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
+    }
     ~VideoDriver() { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
 };
 

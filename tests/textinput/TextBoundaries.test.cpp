@@ -61,12 +61,10 @@ TEST(TextBoundaries, WordMovesSkipSpacesAndPunctuation) {
         std::size_t previousStart;
     };
     const Case cases[] = {
-        {0, 5, 0},     // "don't" is one word
-        {2, 5, 0},
-        {5, 12, 0},    // over the spaces to the end of "worry"
-        {12, 16, 7},   // the comma is not a word
-        {22, 22, 17},
-        {17, 22, 14},
+        {0, 5, 0},                 // "don't" is one word
+        {2, 5, 0},    {5, 12, 0},  // over the spaces to the end of "worry"
+        {12, 16, 7},               // the comma is not a word
+        {22, 22, 17}, {17, 22, 14},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nextWordEnd(s, c.from), c.nextEnd) << c.from;

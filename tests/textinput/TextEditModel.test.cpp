@@ -17,9 +17,12 @@ void typeEach(TextEditModel& m, const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = 1;
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         m.insert(s.substr(i, n), Source::Typed);
         i += n;
     }
@@ -106,7 +109,11 @@ TEST(TextEditInsert, CleansWhatComesIn) {
         {TextInputLines::Multi, "a\r\nb\rc\nd", "a\nb\nc\nd"},
         {TextInputLines::Single, "a\r\nb\nc", "a b c"},
         {TextInputLines::Multi, "tab\there\x01\x7F", "tab\there"},
-        {TextInputLines::Multi, std::string("bad\xFF" "byte"), "bad\xEF\xBF\xBD" "byte"},
+        {TextInputLines::Multi,
+         std::string("bad\xFF"
+                     "byte"),
+         "bad\xEF\xBF\xBD"
+         "byte"},
         {TextInputLines::Multi, "line\xE2\x80\xA8sep", "line\nsep"},
     };
     rt::log::Capture capture;
@@ -130,7 +137,8 @@ TEST(TextEditInsert, MaxCharsCutsUserInputButNotTheProgramsText) {
     EXPECT_FALSE(m.insert("x", Source::Typed));
     m.select(1, 3);  // replacing two characters leaves room for two
     m.insert("\xC3\xA9\xC3\xA9\xC3\xA9", Source::Pasted);
-    EXPECT_EQ(m.text(), "a\xC3\xA9\xC3\xA9" "de");
+    EXPECT_EQ(m.text(), "a\xC3\xA9\xC3\xA9"
+                        "de");
     m.setText("a program may set a longer text");
     EXPECT_EQ(m.charCount(), 31u);
 }
@@ -205,7 +213,8 @@ TEST(TextEditUndo, ProgramsTextStartsANewHistoryAndLongHistoriesAreBounded) {
     typeEach(m, "typed");
     m.setText("set");
     EXPECT_FALSE(m.canUndo());
-    for (std::size_t i = 0; i < TextEditModel::MAX_UNDO_STEPS + 50; ++i) m.insert("p", Source::Pasted);
+    for (std::size_t i = 0; i < TextEditModel::MAX_UNDO_STEPS + 50; ++i)
+        m.insert("p", Source::Pasted);
     int steps = 0;
     while (m.undo()) ++steps;
     EXPECT_EQ(steps, static_cast<int>(TextEditModel::MAX_UNDO_STEPS));

@@ -23,7 +23,8 @@ std::vector<std::size_t> referenceLineStarts(const std::string& text, const Text
     whole.update(text, format, true, VIEW_WIDTH - 2 * TextInputLayout::GUTTER);
     std::vector<std::size_t> starts;
     for (int i = 0; i < whole.lineCount(); ++i)
-        starts.push_back(static_cast<std::size_t>(pango_layout_get_line_readonly(whole.pangoLayout(), i)->start_index));
+        starts.push_back(static_cast<std::size_t>(
+            pango_layout_get_line_readonly(whole.pangoLayout(), i)->start_index));
     return starts;
 }
 
@@ -59,9 +60,11 @@ protected:
 };
 
 std::string prose(std::size_t bytes, unsigned seed) {
-    static const char* words[] = {"worry", "about", "the", "exam", "tomorrow", "and", "whether",
-                                  "I", "will", "remember", "everything", "I", "learnt", "a",
-                                  "supercalifragilisticexpialidocious", "x"};
+    static const char* words[] = {
+        "worry",      "about",   "the",    "exam", "tomorrow",
+        "and",        "whether", "I",      "will", "remember",
+        "everything", "I",       "learnt", "a",    "supercalifragilisticexpialidocious",
+        "x"};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < bytes) {
@@ -95,7 +98,8 @@ TEST_F(LayoutTest, ASpaceBeforeALineBreakWrapsAsInOneLayout) {
             text += word;
             std::string probe = text + "\nnext";
             set(probe);
-            ASSERT_EQ(layout.lineStarts(), referenceLineStarts(probe, format)) << n << " x " << word;
+            ASSERT_EQ(layout.lineStarts(), referenceLineStarts(probe, format))
+                << n << " x " << word;
         }
     }
 }
@@ -124,7 +128,12 @@ TEST_F(LayoutTest, EditsKeepTheLinesOfOneLayoutAndLayOutLittle) {
     std::string text = prose(4500, 7);
     set(text);
     std::mt19937 rng(42);
-    const char* inserts[] = {"", "a", "  ", "word ", "\n", "long insertion of several words here ",
+    const char* inserts[] = {"",
+                             "a",
+                             "  ",
+                             "word ",
+                             "\n",
+                             "long insertion of several words here ",
                              "supercalifragilisticexpialidocious"};
     for (int step = 0; step < 150; ++step) {
         std::size_t at = rng() % (text.size() + 1);
@@ -137,7 +146,8 @@ TEST_F(LayoutTest, EditsKeepTheLinesOfOneLayoutAndLayOutLittle) {
         ASSERT_EQ(model.text(), text);
         ASSERT_EQ(layout.lineStarts(), referenceLineStarts(text, format))
             << "step " << step << ": " << remove << " removed and '" << insert << "' put at " << at;
-        EXPECT_LE(layout.stats().blocksLaidOut, 6u) << "step " << step << ": an edit lays out a few pieces";
+        EXPECT_LE(layout.stats().blocksLaidOut, 6u)
+            << "step " << step << ": an edit lays out a few pieces";
     }
     // Edits leave about as many pieces as laying the text out afresh does.
     std::size_t pieces = layout.stats().blocks;
@@ -203,7 +213,8 @@ TEST_F(LayoutTest, GeometryIsContinuousAcrossPieces) {
             EXPECT_LE(layout.lineEnd(starts[i]), starts[i + 1]);
         }
     }
-    EXPECT_NEAR(layout.contentHeight(), lastTop + layout.caretRect(0).height - TextInputLayout::GUTTER, 0.01);
+    EXPECT_NEAR(layout.contentHeight(),
+                lastTop + layout.caretRect(0).height - TextInputLayout::GUTTER, 0.01);
 }
 
 TEST_F(LayoutTest, PasswordsAndCompositionsMapBackToTheText) {
@@ -234,8 +245,9 @@ TEST_F(LayoutTest, SingleLineTextIsAlignedInItsWidth) {
         TextAlign align;
         double caretX;  // of an empty text
     };
-    for (const Case& c : {Case{TextAlign::Left, TextInputLayout::GUTTER}, Case{TextAlign::Center, 100},
-                          Case{TextAlign::Right, 200 - TextInputLayout::GUTTER}}) {
+    for (const Case& c :
+         {Case{TextAlign::Left, TextInputLayout::GUTTER}, Case{TextAlign::Center, 100},
+          Case{TextAlign::Right, 200 - TextInputLayout::GUTTER}}) {
         TextFormat f = format;
         f.align = c.align;
         line.setFormat(f);

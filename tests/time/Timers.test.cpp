@@ -42,7 +42,8 @@ TEST(Timers, CallbacksSeeTheirOwnDueTime) {
 TEST(Timers, RepeatingTimerKeepsItsCadence) {
     HeadlessHost host;
     std::vector<std::int64_t> at;
-    auto id = host.runtime().timers().setInterval(1000, [&] { at.push_back(host.clock().monotonicMs()); });
+    auto id = host.runtime().timers().setInterval(
+        1000, [&] { at.push_back(host.clock().monotonicMs()); });
     host.advance(3500);
     EXPECT_EQ(at, (std::vector<std::int64_t>{1000, 2000, 3000}));
     host.runtime().timers().cancel(id);
@@ -65,9 +66,8 @@ TEST(Timers, TimerSetFromACallbackRunsLaterInTheSameAdvance) {
     HeadlessHost host;
     auto& timers = host.runtime().timers();
     std::vector<std::int64_t> at;
-    timers.setTimeout(100, [&] {
-        timers.setTimeout(50, [&] { at.push_back(host.clock().monotonicMs()); });
-    });
+    timers.setTimeout(
+        100, [&] { timers.setTimeout(50, [&] { at.push_back(host.clock().monotonicMs()); }); });
     host.advance(200);
     EXPECT_EQ(at, (std::vector<std::int64_t>{150}));
 }
@@ -76,7 +76,8 @@ TEST(Timers, ScopedTimerCancelsWhenDropped) {
     HeadlessHost host;
     int fired = 0;
     {
-        ScopedTimer t(host.runtime().timers(), host.runtime().timers().setTimeout(10, [&] { ++fired; }));
+        ScopedTimer t(host.runtime().timers(),
+                      host.runtime().timers().setTimeout(10, [&] { ++fired; }));
         EXPECT_TRUE(t.pending());
     }
     host.advance(100);

@@ -41,7 +41,8 @@ TEST(TrackingIds, FlurryIdsAreDistinctLowerCaseWords) {
     for (const std::string& id : ids) {
         EXPECT_FALSE(id.empty());
         EXPECT_LE(id.size(), 255u);
-        for (char c : id) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || c == '-') << id;
+        for (char c : id)
+            EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || c == '-') << id;
     }
 }
 
@@ -69,7 +70,8 @@ TEST(TrackingEvent, RequestsCarryOnlyTheFieldsGiven) {
     EXPECT_FALSE(event.data()->has(TrackingEvent::CUSTOM_DIMENSIONS));
     EXPECT_EQ(TrackingEvent::flurryStart().data(), nullptr);
     EXPECT_FALSE(TrackingEvent::flurryEvent("x").data()->has(TrackingEvent::PARAMS));
-    EXPECT_TRUE(TrackingEvent::flurryEvent("x", TrackingParams{}).data()->has(TrackingEvent::PARAMS));
+    EXPECT_TRUE(
+        TrackingEvent::flurryEvent("x", TrackingParams{}).data()->has(TrackingEvent::PARAMS));
 
     TrackingEvent copy = event.clone();
     EXPECT_EQ(copy.type(), event.type());

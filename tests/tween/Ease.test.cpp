@@ -12,15 +12,24 @@ namespace {
 
 // Penner's easing equations in their published form: time t of duration d, start b, change c.
 namespace penner {
-double inQuad(double t, double b, double c, double d) { t /= d; return c * t * t + b; }
-double outQuad(double t, double b, double c, double d) { t /= d; return -c * t * (t - 2) + b; }
+double inQuad(double t, double b, double c, double d) {
+    t /= d;
+    return c * t * t + b;
+}
+double outQuad(double t, double b, double c, double d) {
+    t /= d;
+    return -c * t * (t - 2) + b;
+}
 double inOutQuad(double t, double b, double c, double d) {
     t /= d / 2;
     if (t < 1) return c / 2 * t * t + b;
     --t;
     return -c / 2 * (t * (t - 2) - 1) + b;
 }
-double inCubic(double t, double b, double c, double d) { t /= d; return c * t * t * t + b; }
+double inCubic(double t, double b, double c, double d) {
+    t /= d;
+    return c * t * t * t + b;
+}
 double outCubic(double t, double b, double c, double d) {
     t = t / d - 1;
     return c * (t * t * t + 1) + b;
@@ -31,7 +40,10 @@ double inOutCubic(double t, double b, double c, double d) {
     t -= 2;
     return c / 2 * (t * t * t + 2) + b;
 }
-double inQuint(double t, double b, double c, double d) { t /= d; return c * t * t * t * t * t + b; }
+double inQuint(double t, double b, double c, double d) {
+    t /= d;
+    return c * t * t * t * t * t + b;
+}
 double outQuint(double t, double b, double c, double d) {
     t = t / d - 1;
     return c * (t * t * t * t * t + 1) + b;
@@ -71,7 +83,8 @@ std::vector<Curve> curves() {
     };
     const double s = Ease::DEFAULT_OVERSHOOT;
     return {
-        {"linear", Ease::linear(), [](double t, double b, double c, double d) { return c * t / d + b; }},
+        {"linear", Ease::linear(),
+         [](double t, double b, double c, double d) { return c * t / d + b; }},
         {"quadIn", Ease::quadIn(), penner::inQuad},
         {"quadOut", Ease::quadOut(), penner::outQuad},
         {"quadInOut", Ease::quadInOut(), penner::inOutQuad},

@@ -115,7 +115,8 @@ TEST_F(TimelineTest, FoldUpTableShowsEachStepAtItsTime) {
          [&] {
              EXPECT_EQ(paper.anim->currentFrame(), 1);
              EXPECT_EQ(paper.sticker->alpha(), 1) << "the set at 1.0 took effect at once";
-             EXPECT_NEAR(paper.sticker->scaleX(), 1.01297530144, 1e-9) << "back ease-out overshoots";
+             EXPECT_NEAR(paper.sticker->scaleX(), 1.01297530144, 1e-9)
+                 << "back ease-out overshoots";
          }},
         {1.05, [&] { EXPECT_EQ(completed, 0); }},
         {1.1,
@@ -135,8 +136,8 @@ TEST_F(TimelineTest, FoldUpTableShowsEachStepAtItsTime) {
 TEST_F(TimelineTest, ReverseFromTheMiddleRestoresTheStart) {
     Paper paper;
     int reversed = 0, completed = 0;
-    auto tl = paper.close(CLOSED, {.onComplete = [&] { ++completed; },
-                                   .onReverseComplete = [&] { ++reversed; }});
+    auto tl = paper.close(
+        CLOSED, {.onComplete = [&] { ++completed; }, .onReverseComplete = [&] { ++reversed; }});
     at(0.6);
     ASSERT_EQ(paper.anim->currentFrame(), 52);
     tl->reverse();
@@ -171,7 +172,8 @@ TEST_F(TimelineTest, PlayingBackwardsVisitsStepsInReverseOrder) {
     EXPECT_EQ(a->x(), 3);
     tl->reverse();
     at(0.6);
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "third", "second", "first"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"first", "second", "third", "third", "second", "first"}));
     EXPECT_EQ(a->x(), 0) << "each set undone in turn, back to the value before the first";
 }
 

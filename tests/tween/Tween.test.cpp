@@ -162,7 +162,8 @@ TEST_F(TweenTest, FrameTweensWithAnyCurveShowTheTargetOnlyOnTheLastStep) {
                   {.ease = c.ease, .onUpdate = [&] { seen.push_back(clip->currentFrame()); }});
         advance(300);
         ASSERT_EQ(seen.size(), 12u) << c.name;
-        for (std::size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_NE(seen[i], c.to) << c.name << " step " << i;
+        for (std::size_t i = 0; i + 1 < seen.size(); ++i)
+            EXPECT_NE(seen[i], c.to) << c.name << " step " << i;
         EXPECT_EQ(seen.back(), c.to) << c.name;
     }
 }
@@ -228,7 +229,8 @@ TEST_F(TweenTest, PropertiesOfOtherObjectsGoThroughGetterAndSetter) {
 
     double value = 4;
     Tween::to(gauge, 1.0,
-              {Prop::custom("value", [&] { return value; }, [&](double v) { value = v; }, 8)},
+              {Prop::custom(
+                  "value", [&] { return value; }, [&](double v) { value = v; }, 8)},
               {.ease = Ease::linear()});
     advance(250);
     EXPECT_DOUBLE_EQ(value, 5);
@@ -239,7 +241,8 @@ TEST_F(TweenTest, PropertiesThatDoNotFitTheTargetAreIgnoredWithADebugLine) {
     auto gauge = std::make_shared<Gauge>();
     auto frameOfContainer = Tween::to(item, 0.2, {Prop::frame(3), Prop::x(10)});
     auto xOfGauge = Tween::to(gauge, 0.2, {Prop::x(10)});
-    auto levelOfItem = Tween::to(item, 0.2, {Prop::of("level", &Gauge::level, &Gauge::setLevel, 1)});
+    auto levelOfItem =
+        Tween::to(item, 0.2, {Prop::of("level", &Gauge::level, &Gauge::setLevel, 1)});
     auto noTarget = Tween::to(DisplayObjectPtr(), 0.2, {Prop::x(10)});
     auto nan = Tween::to(item, 0.2, {Prop::y(std::nan(""))});
     EXPECT_TRUE(log.contains("'frame' needs a Clip"));
@@ -418,9 +421,8 @@ TEST_F(TweenTest, TheFrameLoopSleepsOnceNothingRuns) {
 }
 
 TEST_F(TweenTest, TweenStartedByATimerBeginsAtTheTimersTime) {
-    host.runtime().timers().setTimeout(250, [this] {
-        Tween::to(item, 0.5, {Prop::x(100)}, {.ease = Ease::linear()});
-    });
+    host.runtime().timers().setTimeout(
+        250, [this] { Tween::to(item, 0.5, {Prop::x(100)}, {.ease = Ease::linear()}); });
     advance(500);
     EXPECT_DOUBLE_EQ(item->x(), 50);
 }

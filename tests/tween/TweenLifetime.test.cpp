@@ -71,10 +71,9 @@ TEST_F(TweenLifetime, ATimelineGoesOnWhenOneOfItsItemsIsReleased) {
 TEST_F(TweenLifetime, AnItemReleasedFromItsOwnTweensCallback) {
     auto item = DisplayContainer::create();
     int updates = 0;
-    auto t = Tween::to(item, 0.5, {Prop::x(100), Prop::alpha(0)},
-                       {.onUpdate = [&] {
-                            if (++updates == 2) item.reset();
-                        }});
+    auto t = Tween::to(item, 0.5, {Prop::x(100), Prop::alpha(0)}, {.onUpdate = [&] {
+                           if (++updates == 2) item.reset();
+                       }});
     advance(500);
     EXPECT_EQ(updates, 2);
     EXPECT_TRUE(t->isKilled());
@@ -85,11 +84,12 @@ TEST_F(TweenLifetime, ASetterThatKillsItsOwnTween) {
     TweenPtr t;
     int writes = 0;
     t = Tween::to(owner, 0.5,
-                  {Prop::custom("level", [] { return 0.0; },
-                                [&](double) {
-                                    if (++writes == 3) t->kill();
-                                },
-                                1),
+                  {Prop::custom(
+                       "level", [] { return 0.0; },
+                       [&](double) {
+                           if (++writes == 3) t->kill();
+                       },
+                       1),
                    Prop::x(5)});
     advance(500);
     EXPECT_EQ(writes, 3);

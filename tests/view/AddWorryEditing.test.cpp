@@ -31,9 +31,12 @@ struct AddWorryEditing : AddWorryScenario {
         EXPECT_TRUE(fieldFocused());
     }
     double footerBottom() { return screen().root()->part("footer")->getBounds(nullptr).bottom(); }
-    double footerTop() { return Constraint::read(*screen().root()->part("footer"), LayoutAttribute::TOP); }
+    double footerTop() {
+        return Constraint::read(*screen().root()->part("footer"), LayoutAttribute::TOP);
+    }
     double headerBottom() {
-        return std::round(Constraint::read(*screen().root()->part("header"), LayoutAttribute::BOTTOM));
+        return std::round(
+            Constraint::read(*screen().root()->part("header"), LayoutAttribute::BOTTOM));
     }
 };
 
@@ -91,7 +94,9 @@ struct AddWorryUnlockWhileLeaving : AddWorryEditing {
         EXPECT_FALSE(textInput().softKeyboardUp());
     }
     void back() { host.key(rt::Keys::BACK); }
-    void ok() { screen().okButton()->dispatchEvent(rt::PointerEvent(rt::PointerEvents::DOWN, 0, 0, false)); }
+    void ok() {
+        screen().okButton()->dispatchEvent(rt::PointerEvent(rt::PointerEvents::DOWN, 0, 0, false));
+    }
 };
 
 TEST_F(AddWorryUnlockWhileLeaving, AfterBack) { lockThen(&AddWorryUnlockWhileLeaving::back); }
@@ -153,7 +158,8 @@ struct Dismissal {
 
 void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
 
-class AddWorryKeyboardDismissal : public AddWorryEditing, public ::testing::WithParamInterface<Dismissal> {};
+class AddWorryKeyboardDismissal : public AddWorryEditing,
+                                  public ::testing::WithParamInterface<Dismissal> {};
 
 TEST_P(AddWorryKeyboardDismissal, PuttingTheKeyboardAwayLeavesOnlyOffIOSWithoutARecentSelection) {
     const Dismissal& c = GetParam();
@@ -190,12 +196,13 @@ TEST_P(AddWorryKeyboardDismissal, PuttingTheKeyboardAwayLeavesOnlyOffIOSWithoutA
 using Sel = Dismissal::Selection;
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddWorryKeyboardDismissal,
-    ::testing::Values(Dismissal{"iOS", Os::IOS, Sel::None, false, false},
-                      Dismissal{"Android", Os::Android, Sel::None, false, true},
-                      Dismissal{"Linux", Os::Linux, Sel::None, false, true},
-                      Dismissal{"AndroidRightAfterASelection", Os::Android, Sel::JustNow, false, false},
-                      Dismissal{"AndroidSixFramesAfterASelection", Os::Android, Sel::SixFramesAgo, false, true},
-                      Dismissal{"AndroidInTheBackground", Os::Android, Sel::None, true, false}),
+    ::testing::Values(
+        Dismissal{"iOS", Os::IOS, Sel::None, false, false},
+        Dismissal{"Android", Os::Android, Sel::None, false, true},
+        Dismissal{"Linux", Os::Linux, Sel::None, false, true},
+        Dismissal{"AndroidRightAfterASelection", Os::Android, Sel::JustNow, false, false},
+        Dismissal{"AndroidSixFramesAfterASelection", Os::Android, Sel::SixFramesAgo, false, true},
+        Dismissal{"AndroidInTheBackground", Os::Android, Sel::None, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddWorryEditing, TheKeyboardGoingAwayBecauseOfTheScreenDoesNotLeave) {

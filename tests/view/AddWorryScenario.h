@@ -32,9 +32,12 @@ enum class Os { Linux, IOS, Android };
 
 inline const char* osName(Os os) {
     switch (os) {
-        case Os::IOS: return "iOS";
-        case Os::Android: return "Android";
-        default: return "Linux";
+        case Os::IOS:
+            return "iOS";
+        case Os::Android:
+            return "Android";
+        default:
+            return "Linux";
     }
 }
 
@@ -128,7 +131,9 @@ struct AddWorryScenario : frettle_test::AppScenarioBase {
     NativeText& field() { return *screen().nativeText(); }
     bool fieldFocused() { return field().nativeField()->focused(); }
 
-    void type(const std::string& text) { ASSERT_TRUE(host.typeText(text)) << "no field has the focus"; }
+    void type(const std::string& text) {
+        ASSERT_TRUE(host.typeText(text)) << "no field has the focus";
+    }
     void lineBreak() { host.key(rt::Keys::ENTER); }
 
     void pressOk() { tapOn(*screen().okButton()); }

@@ -15,11 +15,14 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb rgbOf(std::uint32_t argb) { return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)}; }
+Rgb rgbOf(std::uint32_t argb) {
+    return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
+}
 
 bool near(Rgb a, std::uint32_t rgb, int tolerance = 24) {
     Rgb b = rgbOf(rgb);
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 struct AddWorryScreenshots : AddWorryScenario, ::testing::WithParamInterface<std::pair<int, int>> {
@@ -58,7 +61,8 @@ TEST_P(AddWorryScreenshots, EmptyTypedFoldingAndSaved) {
     EXPECT_TRUE(anyNear(field, 0x0072CE, 40)) << "the typed text is blue";
     // OK, enabled, is the filled blue button.
     rt::Point ok = centreOf(*screen().okButton());
-    EXPECT_TRUE(near(at(ok.x - 0.3 * screen().okButton()->getBounds(nullptr).width, ok.y), 0x0072CE));
+    EXPECT_TRUE(
+        near(at(ok.x - 0.3 * screen().okButton()->getBounds(nullptr).width, ok.y), 0x0072CE));
 
     pressOk();
     host.advance(300);
@@ -73,7 +77,8 @@ TEST_P(AddWorryScreenshots, EmptyTypedFoldingAndSaved) {
     // with the blue tick sticker.
     EXPECT_TRUE(near(at(10, height() - 10), 0x0072CE));
     EXPECT_TRUE(near(at(10, 0.27 * height() + 20), 0x0072CE));
-    EXPECT_TRUE(near(at(10, 0.27 * height() - 20), 0xF3F1EA)) << "above the panel, the page backdrop";
+    EXPECT_TRUE(near(at(10, 0.27 * height() - 20), 0xF3F1EA))
+        << "above the panel, the page backdrop";
     // Just above the panel's edge, on the folded paper: the upper half of the sticker.
     rt::Rect sticker{width() / 2.0 - 8, 0.27 * height() - 8, 16, 5};
     EXPECT_TRUE(anyNear(sticker, 0x0072CE, 40)) << "the tick sticker";
@@ -82,7 +87,8 @@ TEST_P(AddWorryScreenshots, EmptyTypedFoldingAndSaved) {
 INSTANTIATE_TEST_SUITE_P(Screens, AddWorryScreenshots,
                          ::testing::Values(std::make_pair(375, 667), std::make_pair(360, 780)),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
                          });
 
 }  // namespace

@@ -24,7 +24,8 @@ struct FaceCase {
     const char* family;
 };
 
-class AddWorryOnPlatform : public AddWorryScenario, public ::testing::WithParamInterface<FaceCase> {};
+class AddWorryOnPlatform : public AddWorryScenario,
+                           public ::testing::WithParamInterface<FaceCase> {};
 
 // The field sits exactly over the prompt, in the prompt's type scaled to the screen.
 TEST_P(AddWorryOnPlatform, TheFieldLiesOverThePromptInThePlatformsThinFace) {
@@ -50,7 +51,8 @@ TEST_P(AddWorryOnPlatform, TheFieldLiesOverThePromptInThePlatformsThinFace) {
     EXPECT_EQ(s.placeholder()->getBounds(nullptr).y, headerBottom(s));
     const auto& grey = s.placeholder()->colorTransform();
     EXPECT_EQ(grey.redMultiplier + grey.greenMultiplier + grey.blueMultiplier, 0);
-    EXPECT_EQ(int(grey.redOffset) << 16 | int(grey.greenOffset) << 8 | int(grey.blueOffset), 0x6B6E71);
+    EXPECT_EQ(int(grey.redOffset) << 16 | int(grey.greenOffset) << 8 | int(grey.blueOffset),
+              0x6B6E71);
     EXPECT_FALSE(s.placeholder()->part("count")->visible());
     EXPECT_FALSE(s.placeholder()->part("addActionsButton")->visible());
     EXPECT_TRUE(fieldFocused());
@@ -90,7 +92,8 @@ TEST_F(AddWorryView_, OkIsEnabledOnlyForSomethingWrittenOtherThanThePrompt) {
     };
     openAddWorry();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.typed << "\" + " << c.lineBreaks << " line breaks");
+        SCOPED_TRACE(testing::Message()
+                     << '"' << c.typed << "\" + " << c.lineBreaks << " line breaks");
         field().setText("");
         type(c.typed);
         for (int i = 0; i < c.lineBreaks; ++i) lineBreak();
@@ -190,7 +193,8 @@ TEST_F(AddWorryView_, SubmitFoldsTheWorryIntoTheTickAndRaisesThePanel) {
     auto& p = paper();
     // The sheet, full size on this screen right above the panel, carries the finished card.
     EXPECT_EQ(p.asset()->parent(), s.root().get());
-    EXPECT_EQ(s.root()->getChildIndex(p.asset().get()), s.root()->getChildIndex(s.completeButton().get()) + 1);
+    EXPECT_EQ(s.root()->getChildIndex(p.asset().get()),
+              s.root()->getChildIndex(s.completeButton().get()) + 1);
     EXPECT_EQ(p.icon(), PaperAnimationController::ICON_TICK);
     EXPECT_DOUBLE_EQ(p.closedPosition.y, 0.27 * h);
     EXPECT_DOUBLE_EQ(p.closedPosition.animScale, 0.22);
@@ -223,12 +227,14 @@ TEST_F(AddWorryView_, ThePanelLeadsHomeEvenWhileTheInterfaceIsLocked) {
     pressOk();
     host.advance(1200);
     StandInScreen holder(main->dispatcher(), "holder");
-    main->dispatcher()->dispatchEvent(AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", false}}, &holder));
+    main->dispatcher()->dispatchEvent(
+        AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", false}}, &holder));
     int before = clicks();
     tapOn(*screen().completeButton());
     EXPECT_EQ(clicks(), before + 1);
     EXPECT_EQ(count(AppEvent::NAV_HOME), 1);
-    main->dispatcher()->dispatchEvent(AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", true}}, &holder));
+    main->dispatcher()->dispatchEvent(
+        AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", true}}, &holder));
     host.advance(2000);
     EXPECT_EQ(current(), "HomeView");
     EXPECT_TRUE(built.expired());
@@ -264,7 +270,8 @@ TEST_F(AddWorryView_, BackAndOkWaitWhileTheInterfaceIsLocked) {
     openAddWorry();
     type("Taxes");
     StandInScreen holder(main->dispatcher(), "holder");
-    main->dispatcher()->dispatchEvent(AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", false}}, &holder));
+    main->dispatcher()->dispatchEvent(
+        AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", false}}, &holder));
     pressBack();
     pressOk();
     host.key(rt::Keys::BACK);
@@ -273,7 +280,8 @@ TEST_F(AddWorryView_, BackAndOkWaitWhileTheInterfaceIsLocked) {
     EXPECT_EQ(count(AppEvent::ADD_WORRY), 0);
     EXPECT_TRUE(log.contains("AddWorryView ignored back, ui is disabled"));
     EXPECT_TRUE(log.contains("AddWorryView ignored ok, ui is disabled"));
-    main->dispatcher()->dispatchEvent(AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", true}}, &holder));
+    main->dispatcher()->dispatchEvent(
+        AppEvent(AppEvent::SET_UI_ENABLED, EventData{{"enabled", true}}, &holder));
     pressOk();
     EXPECT_EQ(count(AppEvent::ADD_WORRY), 1);
     holder.release();
@@ -347,9 +355,10 @@ TEST_F(AddWorryView_, ClearsTheSheetItTakesOverFrom) {
 
 TEST_F(AddWorryView_, WithoutAWorryTheScreenIsNotBuilt) {
     boot();
-    for (auto data : {std::shared_ptr<const EventData>(), std::make_shared<const EventData>(),
-                      std::make_shared<const EventData>(EventData{{"worry", WorryPtr()}}),
-                      std::make_shared<const EventData>(EventData{{"worry", std::string("not a worry")}})}) {
+    for (auto data :
+         {std::shared_ptr<const EventData>(), std::make_shared<const EventData>(),
+          std::make_shared<const EventData>(EventData{{"worry", WorryPtr()}}),
+          std::make_shared<const EventData>(EventData{{"worry", std::string("not a worry")}})}) {
         try {
             AddWorryView view(main->dispatcher(), data);
             ADD_FAILURE() << "built without a worry";
@@ -366,8 +375,8 @@ TEST_F(AddWorryView_, AnExistingWorrysTextIsShownAndEdited) {
     unfoldSheetAsHomeDoes();
     auto worry = Worry::create();
     worry->setText("Old words");
-    auto view = std::make_shared<AddWorryView>(main->dispatcher(),
-                                               std::make_shared<const EventData>(EventData{{"worry", worry}}));
+    auto view = std::make_shared<AddWorryView>(
+        main->dispatcher(), std::make_shared<const EventData>(EventData{{"worry", worry}}));
     EXPECT_EQ(view->placeholder()->part<rt::TextField>("text")->text(), "Old words");
     host.stage().addChild(view->root());
     view->onViewDisplayed();

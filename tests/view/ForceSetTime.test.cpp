@@ -53,7 +53,8 @@ TEST_F(ForceSetTime, APressAnywhereOpensTheSetPeriodScreenWithoutTracking) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
         showPrompt();
         auto* nav = AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-        EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt) << "the prompt is no screen of its own";
+        EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt)
+            << "the prompt is no screen of its own";
         EXPECT_EQ(nav->currentViewFlurryTrackingId(), std::nullopt);
         heard.clear();
         host.press(x, y);
@@ -61,8 +62,10 @@ TEST_F(ForceSetTime, APressAnywhereOpensTheSetPeriodScreenWithoutTracking) {
         EXPECT_EQ(what(SoundEvent::PLAY_SFX), std::vector<std::string>{SoundEvent::BUTTON_TAP});
         EXPECT_EQ(count(AppEvent::NAV_SET_TIME, ""), 1);
         // All the tracking is the set-period screen's, built for the request.
-        EXPECT_EQ(what(TrackingEvent::GA_SCREEN_VIEW), std::vector<std::string>{GATrackingId::SET_FRETTLE_SCREEN});
-        EXPECT_EQ(what(TrackingEvent::FLURRY_EVENT), std::vector<std::string>{FlurryTrackingId::SET_FRETTLE_SCREEN});
+        EXPECT_EQ(what(TrackingEvent::GA_SCREEN_VIEW),
+                  std::vector<std::string>{GATrackingId::SET_FRETTLE_SCREEN});
+        EXPECT_EQ(what(TrackingEvent::FLURRY_EVENT),
+                  std::vector<std::string>{FlurryTrackingId::SET_FRETTLE_SCREEN});
         EXPECT_TRUE(what(TrackingEvent::GA_EVENT).empty());
         host.advance(1000);
         EXPECT_EQ(current(), "SetFrettleView");

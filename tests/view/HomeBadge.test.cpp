@@ -49,8 +49,12 @@ enum class Alpha { Zero, Rising, One };
 
 void expectAlpha(const rt::DisplayObject& item, Alpha expected, const std::string& what) {
     switch (expected) {
-        case Alpha::Zero: EXPECT_DOUBLE_EQ(item.alpha(), 0) << what; break;
-        case Alpha::One: EXPECT_DOUBLE_EQ(item.alpha(), 1) << what; break;
+        case Alpha::Zero:
+            EXPECT_DOUBLE_EQ(item.alpha(), 0) << what;
+            break;
+        case Alpha::One:
+            EXPECT_DOUBLE_EQ(item.alpha(), 1) << what;
+            break;
         case Alpha::Rising:
             EXPECT_GT(item.alpha(), 0) << what;
             EXPECT_LT(item.alpha(), 1) << what;
@@ -62,7 +66,8 @@ TEST_F(HomeBadge, OnFirstDisplayTheBadgeFillsInPieceByPieceThenTheRing) {
     boot();
     setPeriod(19, 30);
     send(AppEvent::NAV_HOME);
-    advanceUntil([this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
+    advanceUntil(
+        [this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
     ASSERT_TRUE(home().stateLocked()->animatingIn());
     struct Moment {
         double atMs;  // from the state change
@@ -127,14 +132,16 @@ TEST_F(HomeBadge, AStartDuringTheLockedEntryWaitsForTheFirstReportAfterIt) {
     boot();
     setPeriod(15, 0);
     send(AppEvent::NAV_HOME);
-    advanceUntil([this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
+    advanceUntil(
+        [this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
     ASSERT_TRUE(home().stateLocked()->animatingIn());
     periodStartsIn(0);
     ReportLog reports;
-    reports.connection = frettle().frettleSignal().connect([this, &reports](const FrettleSignalData&) {
-        reports.states.push_back(stateName());
-        reports.animating.push_back(home().stateLocked()->animatingIn());
-    });
+    reports.connection =
+        frettle().frettleSignal().connect([this, &reports](const FrettleSignalData&) {
+            reports.states.push_back(stateName());
+            reports.animating.push_back(home().stateLocked()->animatingIn());
+        });
     host.advance(3000);
     ASSERT_GE(reports.states.size(), 2u);
     std::size_t firstAfter = 0;
@@ -155,9 +162,10 @@ TEST_F(HomeBadge, ThePeriodEndingRelocksAndTheRingRefillsOverSevenTenths) {
     ASSERT_EQ(stateName(), FrettleStateUnlocked::NAME);
     ReportLog reports;
     bool relocked = false;
-    reports.connection = frettle().frettleSignal().connect([this, &relocked](const FrettleSignalData&) {
-        if (!relocked && stateName() == FrettleStateLocked::NAME) relocked = true;
-    });
+    reports.connection =
+        frettle().frettleSignal().connect([this, &relocked](const FrettleSignalData&) {
+            if (!relocked && stateName() == FrettleStateLocked::NAME) relocked = true;
+        });
     periodEndsIn(0);
     for (int i = 0; i < 200 && !relocked; ++i) host.advance(10);
     ASSERT_TRUE(relocked);
@@ -192,7 +200,8 @@ TEST_F(HomeBadge, ComingBackAfterTheReviewStartedFadesInTheUnlockedLookQuickly) 
     send(AppEvent::START_FRETTLE);
     ASSERT_TRUE(frettle().frettleStarted());
     send(AppEvent::NAV_HOME);
-    advanceUntil([this] { return !built.expired() && home().frettleState() == home().stateUnlocked(); });
+    advanceUntil(
+        [this] { return !built.expired() && home().frettleState() == home().stateUnlocked(); });
     ASSERT_EQ(stateName(), FrettleStateUnlocked::NAME);
     // The title reads "Start Frettle" at once: no title animation.
     EXPECT_EQ(badgeText("title"), "Start Frettle");
@@ -227,8 +236,13 @@ TEST_F(HomeBadge, RingFractionFollowsTheTimeLeftAndNeverClosesWhileLocked) {
     bootHome(15, 0);
     auto& model = frettle();
     const PercentCase cases[] = {
-        {86400, false, 0}, {43200, false, 0.5}, {21600, false, 0.75}, {1728, false, 0.98}, {1729, false, 84671.0 / 86400},
-        {1, false, 0.98},  {0, true, 1},
+        {86400, false, 0},
+        {43200, false, 0.5},
+        {21600, false, 0.75},
+        {1728, false, 0.98},
+        {1729, false, 84671.0 / 86400},
+        {1, false, 0.98},
+        {0, true, 1},
     };
     for (const auto& c : cases) {
         FrettleSignalData report = model.frettleSignalData();
@@ -321,7 +335,8 @@ TEST_F(HomeBadge, AtRestTheBadgeIsOnePictureInPlaceOfItsChildren) {
     EXPECT_NEAR(home().cachedContentData()->width(), bounds.width, 1);
     // The picture shows what the live badge showed: the padlock's blue at its centre.
     rt::Point lock = centreOf(*badge("lockIcon"));
-    auto withPicture = host.render().getPixel32(static_cast<int>(lock.x), static_cast<int>(lock.y) + 8);
+    auto withPicture =
+        host.render().getPixel32(static_cast<int>(lock.x), static_cast<int>(lock.y) + 8);
     pressBadge();
     EXPECT_EQ(home().cachedContent(), nullptr);
     for (const auto& child : clip->children()) EXPECT_TRUE(child->visible()) << child->name();
@@ -363,7 +378,8 @@ TEST_F(HomeBadge, PressesDuringTheRevealOrTheEntryAreHeardButDoNotRestartIt) {
     boot();
     setPeriod(19, 45);
     send(AppEvent::NAV_HOME);
-    advanceUntil([this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
+    advanceUntil(
+        [this] { return !built.expired() && home().frettleState() == home().stateLocked(); });
     ASSERT_TRUE(home().stateLocked()->animatingIn());
     auto entry = home().stateLocked()->timeline();
     heard.clear();
@@ -407,10 +423,13 @@ TEST_P(HomeReveal, ShowsTheStartOnATwelveHourClock) {
     EXPECT_EQ(badgeText("titleWithFrettle"), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartTimes, HomeReveal,
-                         ::testing::Values(RevealCase{12, 40, "12.40pm"}, RevealCase{0, 15, "12.15am"},
-                                           RevealCase{13, 5, "1.05pm"}, RevealCase{19, 30, "7.30pm"}),
-                         [](const auto& info) { return std::string(info.param.text).replace(info.param.text[1] == '.' ? 1 : 2, 1, "_"); });
+INSTANTIATE_TEST_SUITE_P(
+    StartTimes, HomeReveal,
+    ::testing::Values(RevealCase{12, 40, "12.40pm"}, RevealCase{0, 15, "12.15am"},
+                      RevealCase{13, 5, "1.05pm"}, RevealCase{19, 30, "7.30pm"}),
+    [](const auto& info) {
+        return std::string(info.param.text).replace(info.param.text[1] == '.' ? 1 : 2, 1, "_");
+    });
 
 TEST_F(HomeBadge, StartFrettleOpensTheReview) {
     boot();
@@ -444,7 +463,8 @@ TEST_F(HomeBadge, TheReadyStateIsAnEmptyOutlineThatIgnoresReportsAndPresses) {
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->frettleState(), view->stateReady());
     auto content = view->worryButton()->clip()->part<rt::DisplayContainer>("content");
-    for (const char* part : {"circle.fill", "lockIcon.shape", "greyCircle.fill", "title.label", "clockIcon"})
+    for (const char* part :
+         {"circle.fill", "lockIcon.shape", "greyCircle.fill", "title.label", "clockIcon"})
         EXPECT_DOUBLE_EQ(content->part(part)->alpha(), 0) << part;
     // The outline under the ring stays.
     EXPECT_DOUBLE_EQ(content->part("circle.track")->alpha(), 1);

@@ -27,7 +27,8 @@ using frettle_test::StandInScreen;
 inline bool g_introShowsHelp = true;
 class IntroView : public StandInScreen, public IIntroView {
 public:
-    IntroView(DispatcherPtr d, std::shared_ptr<const EventData>) : StandInScreen(std::move(d), "IntroView") {}
+    IntroView(DispatcherPtr d, std::shared_ptr<const EventData>)
+        : StandInScreen(std::move(d), "IntroView") {}
     bool isDisplayingHelp() const override { return g_introShowsHelp; }
 };
 FRETTLE_STAND_IN_SCREEN(AddWorryView);
@@ -66,14 +67,16 @@ struct HomeScenario : frettle_test::AppScenarioBase {
         hearSounds();
         hearTracking({TrackingEvent::FLURRY_EVENT, TrackingEvent::GA_SCREEN_VIEW});
         hearGaEvents();
-        hearRequests({AppEvent::NAV_ADD_WORRY, AppEvent::NAV_REVIEW, AppEvent::NAV_MY_WORRIES_ONBOARDING});
+        hearRequests(
+            {AppEvent::NAV_ADD_WORRY, AppEvent::NAV_REVIEW, AppEvent::NAV_MY_WORRIES_ONBOARDING});
         if (realIntro) return;
         host.advance(3000);
         ASSERT_EQ(current(), "IntroView");
     }
     // The period, as the set-period screen would store it.
     void setPeriod(int hours, int minutes, int durationSeconds = 900) {
-        send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(hours, minutes)}, {"duration", durationSeconds}});
+        send(AppEvent::SET_FRETTLE,
+             EventData{{"frettle", Time(hours, minutes)}, {"duration", durationSeconds}});
     }
     // Presents the home screen and runs `ms` of the clock (by default until it is displayed and
     // the first badge animation has ended).
@@ -97,7 +100,8 @@ struct HomeScenario : frettle_test::AppScenarioBase {
     // Runs the clock until the period model has just reported.
     void syncToReport() {
         bool reported = false;
-        auto c = frettle().frettleSignal().connect([&reported](const FrettleSignalData&) { reported = true; });
+        auto c = frettle().frettleSignal().connect(
+            [&reported](const FrettleSignalData&) { reported = true; });
         for (int i = 0; i < 1100 && !reported; ++i) host.advance(1);
     }
     // Runs the clock in small steps until `done` holds (at most `ms`).
@@ -105,7 +109,9 @@ struct HomeScenario : frettle_test::AppScenarioBase {
     void advanceUntil(F done, double ms = 3000) {
         for (double t = 0; t < ms && !done(); t += 5) host.advance(5);
     }
-    std::string stateName() { return home().frettleState() ? home().frettleState()->name() : "none"; }
+    std::string stateName() {
+        return home().frettleState() ? home().frettleState()->name() : "none";
+    }
 
     // Moves the wall clock (not the monotonic one) so that the period starts in `ms`.
     void periodStartsIn(std::int64_t ms) {

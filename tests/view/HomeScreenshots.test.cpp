@@ -34,7 +34,8 @@ TEST_P(HomeScreenshots, LockedRevealAndUnlocked) {
     const auto& frame = host.render();
     EXPECT_TRUE(isLight(frame.getPixel32(4, 4)));
     rt::Point disc = centreOf(*badge("greyCircle"));
-    EXPECT_TRUE(isLight(frame.getPixel32(static_cast<int>(disc.x) - 1, static_cast<int>(disc.y) - size.height / 40)));
+    EXPECT_TRUE(isLight(frame.getPixel32(static_cast<int>(disc.x) - 1,
+                                         static_cast<int>(disc.y) - size.height / 40)));
 
     pressBadge();
     host.advance(1000);
@@ -48,14 +49,17 @@ TEST_P(HomeScreenshots, LockedRevealAndUnlocked) {
     ASSERT_TRUE(host.saveScreenshot(shotPath("home-unlocked-" + suffix)));
     // The disc is blue now.
     const auto& unlocked = host.render();
-    std::uint32_t centre = unlocked.getPixel32(static_cast<int>(disc.x) - size.width / 12, static_cast<int>(disc.y));
+    std::uint32_t centre =
+        unlocked.getPixel32(static_cast<int>(disc.x) - size.width / 12, static_cast<int>(disc.y));
     EXPECT_GT(centre & 0xFF, 0xA0u) << std::hex << centre;
     EXPECT_LT((centre >> 16) & 0xFF, 0x40u) << std::hex << centre;
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, HomeScreenshots, ::testing::Values(ShotSize{750, 1334}, ShotSize{1080, 1920}),
+INSTANTIATE_TEST_SUITE_P(Phones, HomeScreenshots,
+                         ::testing::Values(ShotSize{750, 1334}, ShotSize{1080, 1920}),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 }  // namespace

@@ -23,9 +23,9 @@ public:
 
 struct OpenCase {
     const char* name;
-    bool fromIntro;         // otherwise from another home screen
+    bool fromIntro;  // otherwise from another home screen
     bool introShowsHelp;
-    double startAlpha;      // of the home screen when the opening starts
+    double startAlpha;  // of the home screen when the opening starts
     double badgeAlphaAtStart;
     double settledAfterMs;  // when everything is fully there
 };
@@ -45,16 +45,20 @@ TEST_P(HomeOpening, StartsAndSettlesAsTheReplacedScreenCalls) {
     }
     auto previous = built.lock();
     send(AppEvent::NAV_HOME);
-    advanceUntil([&] { return built.lock() != previous && home().view()->parent() != nullptr; }, 2000);
+    advanceUntil([&] { return built.lock() != previous && home().view()->parent() != nullptr; },
+                 2000);
     ASSERT_NE(built.lock(), previous);
     auto root = home().view();
     ASSERT_NE(root->parent(), nullptr);
     EXPECT_NEAR(root->alpha(), c.startAlpha, 0.05) << c.name;
     EXPECT_NEAR(home().worryButton()->alpha(), c.badgeAlphaAtStart, 0.1) << c.name;
-    EXPECT_NEAR(home().addButton()->clip()->part("content.label")->alpha(), c.badgeAlphaAtStart, 0.1) << c.name;
+    EXPECT_NEAR(home().addButton()->clip()->part("content.label")->alpha(), c.badgeAlphaAtStart,
+                0.1)
+        << c.name;
     // Halfway through, something is still fading in.
     host.advance(c.settledAfterMs / 2);
-    double fading = c.fromIntro && !c.introShowsHelp ? home().worryButton()->alpha() : root->alpha();
+    double fading =
+        c.fromIntro && !c.introShowsHelp ? home().worryButton()->alpha() : root->alpha();
     EXPECT_GT(fading, 0.2) << c.name;
     EXPECT_LT(fading, 0.95) << c.name;
     host.advance(c.settledAfterMs / 2 + 20);
@@ -63,18 +67,19 @@ TEST_P(HomeOpening, StartsAndSettlesAsTheReplacedScreenCalls) {
     EXPECT_DOUBLE_EQ(home().addButton()->clip()->part("content.label")->alpha(), 1) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    From, HomeOpening,
-    ::testing::Values(OpenCase{"IntroSheetFoldedIntoTheAddButton", true, false, 1, 0, 300},
-                      OpenCase{"IntroPages", true, true, 0, 1, 500},
-                      OpenCase{"AnotherScreen", false, true, 0, 1, 500}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(From, HomeOpening,
+                         ::testing::Values(OpenCase{"IntroSheetFoldedIntoTheAddButton", true, false,
+                                                    1, 0, 300},
+                                           OpenCase{"IntroPages", true, true, 0, 1, 500},
+                                           OpenCase{"AnotherScreen", false, true, 0, 1, 500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeTransition, HomeAlphaCarriesTheMyWorriesPanelOnlyWhenThereAreWorries) {
     bootHome();
     auto panel = std::make_shared<MyWorriesPanel>(main->dispatcher());
     panel->view()->setAlpha(0.7);
-    auto controller = std::make_shared<HomeViewTransitionController>(main->dispatcher(), home().shared_from_this());
+    auto controller = std::make_shared<HomeViewTransitionController>(main->dispatcher(),
+                                                                     home().shared_from_this());
 
     controller->setHomeAlpha(0.25);
     EXPECT_DOUBLE_EQ(controller->homeAlpha(), 0.25);

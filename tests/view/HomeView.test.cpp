@@ -32,11 +32,12 @@ TEST_F(HomeScreen, TheSheetSitsFoldedOnTheAddButtonBelowTheHeaderAndIsCachedWhil
     ASSERT_NE(paper, nullptr);
     const auto& asset = home().asset();
     ASSERT_EQ(paper->asset()->parent(), asset.get());
-    EXPECT_LT(asset->getChildIndex(paper->asset().get()), asset->getChildIndex(asset->part("header").get()));
+    EXPECT_LT(asset->getChildIndex(paper->asset().get()),
+              asset->getChildIndex(asset->part("header").get()));
     EXPECT_EQ(paper->icon(), PaperAnimationController::ICON_ADD);
-    rt::Point content = home().addButton()->clip()->part("content")->transformTo(asset.get()).apply({0, 0});
-    EXPECT_EQ(paper->closedPosition,
-              (AnimPosition{content.x, content.y - 37, 0.24, 0.9}));
+    rt::Point content =
+        home().addButton()->clip()->part("content")->transformTo(asset.get()).apply({0, 0});
+    EXPECT_EQ(paper->closedPosition, (AnimPosition{content.x, content.y - 37, 0.24, 0.9}));
     EXPECT_DOUBLE_EQ(paper->openPosition.animScale, 0.5);
     EXPECT_DOUBLE_EQ(paper->expandedPosition.x, 375 / 2.0);
     EXPECT_DOUBLE_EQ(paper->expandedPosition.y, 465 * Device::currentDevice().appScale());
@@ -156,8 +157,8 @@ TEST_F(HomeScreen, WithoutAStartTimeTheBadgeWaitsForDisplayAndThenLocks) {
 TEST_F(HomeScreen, ViewDataOfTheWrongKindCountsAsMissing) {
     boot();
     setPeriod(15, 0);
-    auto view = std::make_shared<HomeView>(main->dispatcher(),
-                                           std::make_shared<const EventData>(EventData{{"frettle", 1500}}));
+    auto view = std::make_shared<HomeView>(
+        main->dispatcher(), std::make_shared<const EventData>(EventData{{"frettle", 1500}}));
     EXPECT_TRUE(log.contains("HomeView expects a frettle objecxt"));
     EXPECT_EQ(view->frettleState(), nullptr);
     view->release();
@@ -168,7 +169,8 @@ TEST_F(HomeScreen, SettingTheSameStateAgainIsIgnoredWithAWarning) {
     auto* locked = home().stateLocked();
     auto timeline = locked->timeline();
     home().setFrettleState(locked);
-    EXPECT_TRUE(log.contains("WARNING HomeView ignored state change request to same review state (locked)"));
+    EXPECT_TRUE(log.contains(
+        "WARNING HomeView ignored state change request to same review state (locked)"));
     EXPECT_EQ(home().frettleState(), locked);
     EXPECT_EQ(locked->timeline(), timeline);
 }
@@ -215,7 +217,8 @@ TEST_F(HomeScreen, ReleasedBeforeTheSheetHasGrownItNeverNavigatesAndTakesTheShee
 class HelpOverlay : public StandInScreen {
 public:
     static inline int released = 0;
-    HelpOverlay(DispatcherPtr d, HomeView& owner) : StandInScreen(std::move(d), "HomeHelpView"), owner(&owner) {}
+    HelpOverlay(DispatcherPtr d, HomeView& owner)
+        : StandInScreen(std::move(d), "HomeHelpView"), owner(&owner) {}
     void release() override {
         ++released;
         StandInScreen::release();
@@ -228,7 +231,8 @@ TEST_F(HomeScreen, AHelpOverlayGoesOnTopOfTheAssetAndIsReleasedWithTheScreen) {
     HomeView* seenOwner = nullptr;
     HomeView::setHelpOverlayFactory([&seenOwner](DispatcherPtr d, HomeView& owner) {
         seenOwner = &owner;
-        return std::static_pointer_cast<IAppView>(std::make_shared<HelpOverlay>(std::move(d), owner));
+        return std::static_pointer_cast<IAppView>(
+            std::make_shared<HelpOverlay>(std::move(d), owner));
     });
     bootHome();
     ASSERT_NE(home().homeHelpView(), nullptr);
@@ -242,7 +246,8 @@ TEST_F(HomeScreen, AHelpOverlayGoesOnTopOfTheAssetAndIsReleasedWithTheScreen) {
 TEST_F(HomeScreen, WithoutAHelpOverlayTheScreenHasNone) {
     bootHome();
     EXPECT_EQ(home().homeHelpView(), nullptr);
-    EXPECT_EQ(home().asset()->getChildAt(home().asset()->numChildren() - 1), home().asset()->part("header"));
+    EXPECT_EQ(home().asset()->getChildAt(home().asset()->numChildren() - 1),
+              home().asset()->part("header"));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ struct Pages {
         Device::init(host.stage());
         dispatcher->addEventListener(TrackingEvent::FLURRY_EVENT, [this](rt::Event& e) {
             const auto* data = e.as<TrackingEvent>().data();
-            tracked.push_back(trackingText(data->get<TrackingParams>(TrackingEvent::PARAMS).at("PAGE")));
+            tracked.push_back(
+                trackingText(data->get<TrackingParams>(TrackingEvent::PARAMS).at("PAGE")));
         });
         dispatcher->addEventListener(TrackingEvent::GA_SCREEN_VIEW, [this](rt::Event& e) {
             screens.push_back(e.as<TrackingEvent>().data()->text(TrackingEvent::NAME));
@@ -81,8 +82,8 @@ TEST(IntroHelpPages, PageAtRoundsToTheNearestPageWithinTheFour) {
         double index;
         int page;
     };
-    for (const Case& c : {Case{-0.7, 0}, Case{0.49, 0}, Case{0.5, 1}, Case{1.2, 1}, Case{2.51, 3}, Case{3.0, 3},
-                          Case{4.6, 3}, Case{std::nan(""), 0}})
+    for (const Case& c : {Case{-0.7, 0}, Case{0.49, 0}, Case{0.5, 1}, Case{1.2, 1}, Case{2.51, 3},
+                          Case{3.0, 3}, Case{4.6, 3}, Case{std::nan(""), 0}})
         EXPECT_EQ(IntroHelpView::pageAt(c.index), c.page) << c.index;
 }
 
@@ -143,7 +144,8 @@ TEST(IntroHelpPages, TheStartPageShowsASampleWorryThatCannotBeTouched) {
     auto start = p.page<HelpListItem04Start>(3);
     ASSERT_TRUE(start && start->worryCard());
     const auto& card = start->worryCard();
-    EXPECT_EQ(card->part<rt::TextField>("text")->text(), "I\u2019m worried that I will fail my exams.");
+    EXPECT_EQ(card->part<rt::TextField>("text")->text(),
+              "I\u2019m worried that I will fail my exams.");
     EXPECT_FALSE(card->part("count")->visible());
     EXPECT_FALSE(card->part("addActionsButton")->visible());
     EXPECT_FALSE(card->mouseEnabled());
@@ -192,9 +194,10 @@ TEST(IntroHelpPages, DragsReportEachNewPageTheyEndOn) {
     EXPECT_DOUBLE_EQ(p.index(), 3);
     p.swipe(260, 8, false);
     EXPECT_DOUBLE_EQ(p.index(), 2);
-    EXPECT_EQ(p.tracked, (std::vector<std::string>{"WELCOME", "SET FRETTLE", "START FRETTLE", "ADD WORRIES"}));
-    EXPECT_EQ(p.screens, (std::vector<std::string>{"Intro - Welcome", "Intro - Set Frettle", "Intro - Start Frettle",
-                                                   "Intro - Add Worry"}));
+    EXPECT_EQ(p.tracked,
+              (std::vector<std::string>{"WELCOME", "SET FRETTLE", "START FRETTLE", "ADD WORRIES"}));
+    EXPECT_EQ(p.screens, (std::vector<std::string>{"Intro - Welcome", "Intro - Set Frettle",
+                                                   "Intro - Start Frettle", "Intro - Add Worry"}));
     EXPECT_EQ(p.help->lastAboutIndex(), 2);
     EXPECT_EQ(p.clicks, 0) << "paging makes no sound";
 }

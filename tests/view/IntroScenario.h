@@ -32,13 +32,16 @@ class LockStandIn : public AppComponent, public IAppLockState {
 public:
     explicit LockStandIn(DispatcherPtr d) : AppComponent(std::move(d)) {
         registerController(ControllerList::APP_LOCK);
-        _startUp = dispatcher()->addEventListener(AppEvent::START_UP_COMPLETE, [this](rt::Event&) {
-            auto* s = modelAs<Settings>(ModelList::SETTINGS);
-            if (!s || !s->secured()) return;
-            _locked = true;
-            AppEvent e(AppEvent::APP_LOCKED);
-            dispatcher()->dispatchEvent(e);
-        }, this);
+        _startUp = dispatcher()->addEventListener(
+            AppEvent::START_UP_COMPLETE,
+            [this](rt::Event&) {
+                auto* s = modelAs<Settings>(ModelList::SETTINGS);
+                if (!s || !s->secured()) return;
+                _locked = true;
+                AppEvent e(AppEvent::APP_LOCKED);
+                dispatcher()->dispatchEvent(e);
+            },
+            this);
     }
     ~LockStandIn() override {
         if (!released()) LockStandIn::release();
@@ -106,7 +109,8 @@ struct IntroScenario : frettle_test::AppScenarioBase {
     // Through the splash until the intro has been displayed.
     void bootToIntro(const std::function<void()>& beforeSplashEnds = {}) {
         boot(beforeSplashEnds);
-        ASSERT_TRUE(advanceUntil([this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
+        ASSERT_TRUE(advanceUntil(
+            [this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
         ASSERT_EQ(current(), "IntroView");
     }
     // On to the pages, once the intro has let go of its sheet.
@@ -134,13 +138,16 @@ struct IntroScenario : frettle_test::AppScenarioBase {
         host.advance(1500);
     }
     // A press on one of the page dots.
-    void tapDot(int dot) { tapOn(*pages().pageIndicator()->buttons().at(static_cast<std::size_t>(dot))); }
+    void tapDot(int dot) {
+        tapOn(*pages().pageIndicator()->buttons().at(static_cast<std::size_t>(dot)));
+    }
 
     std::vector<std::string> pagesTracked() const {
         std::vector<std::string> out;
         for (const auto& h : heard)
             if (h.type == TrackingEvent::FLURRY_EVENT && h.what == "screen-intro-help")
-                out.push_back(trackingText(h.data->get<TrackingParams>(TrackingEvent::PARAMS).at("PAGE")));
+                out.push_back(
+                    trackingText(h.data->get<TrackingParams>(TrackingEvent::PARAMS).at("PAGE")));
         return out;
     }
 

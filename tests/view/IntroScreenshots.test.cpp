@@ -21,7 +21,8 @@ struct IntroShots : IntroScenario {
 TEST_F(IntroShots, LogoSheetAndTheFourPages) {
     bootToIntro();
     ASSERT_TRUE(advanceUntil([this] {
-        return sharedPaper().anim()->currentFrame() == Paper::OPEN_FRAME && !sharedPaper().animating();
+        return sharedPaper().anim()->currentFrame() == Paper::OPEN_FRAME &&
+               !sharedPaper().animating();
     }));
     ASSERT_TRUE(host.saveScreenshot(shotPath("intro-logo")));
     EXPECT_EQ(rgbAt({8, 8}), BLUE) << "the backdrop";
@@ -33,8 +34,8 @@ TEST_F(IntroShots, LogoSheetAndTheFourPages) {
 
     ASSERT_TRUE(advanceUntil([this] { return intro().helpView() && !intro().paper(); }));
     host.advance(100);
-    const char* names[] = {"intro-page-1-welcome", "intro-page-2-set-time", "intro-page-3-add-worry",
-                           "intro-page-4-start"};
+    const char* names[] = {"intro-page-1-welcome", "intro-page-2-set-time",
+                           "intro-page-3-add-worry", "intro-page-4-start"};
     for (int page = 0; page < IntroHelpView::PAGE_COUNT; ++page) {
         SCOPED_TRACE(names[page]);
         if (page > 0) {
@@ -48,7 +49,8 @@ TEST_F(IntroShots, LogoSheetAndTheFourPages) {
         EXPECT_EQ(rgbAt({art.x - 28, art.y + 28}), WHITE);
         rt::Point skip = centreOf(*intro().skipButton());
         EXPECT_EQ(rgbAt({skip.x - 40, skip.y - 15}), WHITE) << "the Skip button";
-        rt::Point dot = centreOf(*pages().pageIndicator()->buttons()[static_cast<std::size_t>(page)]);
+        rt::Point dot =
+            centreOf(*pages().pageIndicator()->buttons()[static_cast<std::size_t>(page)]);
         EXPECT_EQ(rgbAt(dot), WHITE) << "the dot of the page shown";
     }
 

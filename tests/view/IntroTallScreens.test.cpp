@@ -26,8 +26,8 @@ namespace frettle {
 namespace {
 
 std::string describe(const rt::Rect& r) {
-    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + "]";
+    return "[" + std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) +
+           " x " + std::to_string(r.height) + "]";
 }
 
 // The page set alone on a bare screen, hearing the interface lock requests and the sounds.
@@ -52,7 +52,8 @@ struct TallPages {
     }
     double index() { return help->listView()->scrollIndexFloat(); }
     void tapDot(int dot) {
-        rt::Rect b = help->pageIndicator()->buttons().at(static_cast<std::size_t>(dot))->getBounds(nullptr);
+        rt::Rect b =
+            help->pageIndicator()->buttons().at(static_cast<std::size_t>(dot))->getBounds(nullptr);
         host.tap(b.x + b.width / 2, b.y + b.height / 2);
     }
 
@@ -81,8 +82,9 @@ struct ScreenSize {
 
 TEST(IntroTallScreens, WordsClearTheArtAndItsHaloAndStayAboveTheDots) {
     // 9:16, 9:19.5 and 3:4, small and large.
-    for (const ScreenSize& size : {ScreenSize{414, 896}, ScreenSize{768, 1024}, ScreenSize{750, 1334},
-                                   ScreenSize{828, 1792}, ScreenSize{1536, 2048}}) {
+    for (const ScreenSize& size :
+         {ScreenSize{414, 896}, ScreenSize{768, 1024}, ScreenSize{750, 1334}, ScreenSize{828, 1792},
+          ScreenSize{1536, 2048}}) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         TallPages p(size.w, size.h);
         p.help->onIntroPaperRemoved();
@@ -105,8 +107,8 @@ TEST(IntroTallScreens, WordsClearTheArtAndItsHaloAndStayAboveTheDots) {
             const rt::Rect halo = onPage(*page->halo(), *page);
             const rt::Rect title = onPage(*page->title(), *page);
             const rt::Rect body = onPage(*page->body(), *page);
-            SCOPED_TRACE("art " + describe(art) + " halo " + describe(halo) + " title " + describe(title) +
-                         " body " + describe(body) + " dots " + describe(dots));
+            SCOPED_TRACE("art " + describe(art) + " halo " + describe(halo) + " title " +
+                         describe(title) + " body " + describe(body) + " dots " + describe(dots));
 
             // The art and its halo share a centre and the art's scale.
             // (Within a few per cent: the clock's shadow and the sheets' shading are one-sided.)
@@ -115,7 +117,8 @@ TEST(IntroTallScreens, WordsClearTheArtAndItsHaloAndStayAboveTheDots) {
             EXPECT_NEAR(halo.x + halo.width / 2, centre.x, 0.5);
             EXPECT_NEAR(halo.y + halo.height / 2, centre.y, 0.5);
             EXPECT_NEAR(halo.height, 2 * IntroHelpPage::HALO_DESIGN_RADIUS * sy, 1);
-            EXPECT_TRUE(halo.contains(art.x, art.y) && halo.contains(art.right() - 1, art.bottom() - 1))
+            EXPECT_TRUE(halo.contains(art.x, art.y) &&
+                        halo.contains(art.right() - 1, art.bottom() - 1))
                 << "the art sits within its halo";
 
             EXPECT_FALSE(title.intersects(art));
@@ -149,9 +152,11 @@ TEST(IntroTallScreens, OnAScreenTooWideForTheArtTheWordsStillKeepAboveTheDots) {
             auto page = p.page(i);
             const rt::Rect body = onPage(*page->body(), *page);
             const rt::Rect title = onPage(*page->title(), *page);
-            ASSERT_GT(body.bottom() - title.y, IntroHelpPage::textBand().height) << "a screen with too little room";
+            ASSERT_GT(body.bottom() - title.y, IntroHelpPage::textBand().height)
+                << "a screen with too little room";
             EXPECT_LT(body.bottom(), dots.y);
-            EXPECT_NEAR(body.bottom(), IntroHelpPage::textBand().bottom(), 1e-6) << "as low as the dots allow";
+            EXPECT_NEAR(body.bottom(), IntroHelpPage::textBand().bottom(), 1e-6)
+                << "as low as the dots allow";
             EXPECT_LE(title.bottom(), body.y);
         }
     }
@@ -260,7 +265,8 @@ TEST_F(IntroScenario, WithoutTheSharedSheetTheToggleStillLeadsHome) {
     store(Settings::DONT_SHOW_INTRO, std::int64_t{1});
     store(Settings::FRETTLE, std::string("21:30"));
     boot([] { AppComponent::controllers().erase(ControllerList::PAPER_ANIM); });
-    ASSERT_TRUE(advanceUntil([this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
+    ASSERT_TRUE(
+        advanceUntil([this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
     EXPECT_TRUE(log.contains("no shared paper sheet"));
     ASSERT_TRUE(advanceUntil([this] { return current() == "HomeView"; }, 3000));
     EXPECT_EQ(count(AppEvent::NAV_HOME, ""), 1);

@@ -32,12 +32,15 @@ TEST_F(IntroScenario, FirstStartShowsTheLogoSheetThenThePagesWithSkip) {
     EXPECT_DOUBLE_EQ(paper.asset()->y(), (H - skipHeight) / 2);
     EXPECT_DOUBLE_EQ(paper.contentHolder()->alpha(), 0);
     EXPECT_FALSE(root.part("footer")->visible());
-    EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, "screen-intro"), 0) << "not before it is displayed";
+    EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, "screen-intro"), 0)
+        << "not before it is displayed";
 
-    ASSERT_TRUE(advanceUntil([this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
+    ASSERT_TRUE(
+        advanceUntil([this] { return count(TrackingEvent::FLURRY_EVENT, "screen-intro") > 0; }));
     EXPECT_EQ(count(TrackingEvent::GA_SCREEN_VIEW, "Intro"), 1);
     // The logo unfolds in the same place and fades in.
-    ASSERT_TRUE(advanceUntil([&] { return paper.anim()->currentFrame() == Paper::OPEN_FRAME && !paper.animating(); }));
+    ASSERT_TRUE(advanceUntil(
+        [&] { return paper.anim()->currentFrame() == Paper::OPEN_FRAME && !paper.animating(); }));
     ASSERT_EQ(paper.contentHolder()->numChildren(), 1);
     EXPECT_EQ(paper.contentHolder()->getChildAt(0)->name(), "IntroFrettleLogo");
     EXPECT_DOUBLE_EQ(paper.contentHolder()->alpha(), 1);
@@ -47,7 +50,8 @@ TEST_F(IntroScenario, FirstStartShowsTheLogoSheetThenThePagesWithSkip) {
     EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::PAPER_FOLDING), 0);
     EXPECT_FALSE(view.isDisplayingHelp());
 
-    // After the pause it folds to the welcome page's place, with the folding sound half a second on.
+    // After the pause it folds to the welcome page's place, with the folding sound half a second
+    // on.
     host.advance(1100);
     const Heard* folding = last(SoundEvent::PLAY_SFX, SoundEvent::PAPER_FOLDING);
     ASSERT_NE(folding, nullptr);
@@ -76,7 +80,8 @@ TEST_F(IntroScenario, FirstStartShowsTheLogoSheetThenThePagesWithSkip) {
     EXPECT_NEAR(footer->getBounds(nullptr).bottom(), H, 1e-6);
     EXPECT_DOUBLE_EQ(pages().view()->alpha(), 1);
     EXPECT_EQ(root.getChildIndex(pages().view().get()), 0);
-    auto welcome = std::dynamic_pointer_cast<HelpListItem01Welcome>(pages().listView()->getChildItem(0));
+    auto welcome =
+        std::dynamic_pointer_cast<HelpListItem01Welcome>(pages().listView()->getChildItem(0));
     ASSERT_TRUE(welcome && welcome->paper());
     EXPECT_EQ(welcome->paper()->icon(), Paper::ICON_MY_WORRIES);
     rt::Rect own = welcome->paper()->asset()->getBounds(nullptr);
@@ -105,8 +110,8 @@ TEST_F(IntroScenario, SwipingToTheLastPageMakesItGoAndBackMakesItSkip) {
     // Half a page back and let go: it returns.
     swipe(120);
     EXPECT_DOUBLE_EQ(pageIndex(), 2);
-    EXPECT_EQ(pagesTracked(),
-              (std::vector<std::string>{"WELCOME", "SET FRETTLE", "ADD WORRIES", "START FRETTLE", "ADD WORRIES"}));
+    EXPECT_EQ(pagesTracked(), (std::vector<std::string>{"WELCOME", "SET FRETTLE", "ADD WORRIES",
+                                                        "START FRETTLE", "ADD WORRIES"}));
     EXPECT_EQ(count(TrackingEvent::GA_SCREEN_VIEW, "Intro - Start Frettle"), 1);
     EXPECT_EQ(count(TrackingEvent::GA_SCREEN_VIEW, "Intro - Add Worry"), 2);
 }
@@ -117,13 +122,15 @@ TEST_F(IntroScenario, FlicksMoveOnePageAndAVeryFastOneTwo) {
     EXPECT_DOUBLE_EQ(pageIndex(), 1) << "a flick moves one page on";
     swipe(-340, 1, Lift::Flick);
     EXPECT_DOUBLE_EQ(pageIndex(), 3) << "a page width per move snaps two pages on";
-    EXPECT_EQ(pagesTracked(), (std::vector<std::string>{"WELCOME", "SET FRETTLE", "START FRETTLE"}));
+    EXPECT_EQ(pagesTracked(),
+              (std::vector<std::string>{"WELCOME", "SET FRETTLE", "START FRETTLE"}));
     EXPECT_EQ(intro().skipButton()->text(), "Go");
 }
 
 TEST_F(IntroScenario, ADotJumpsToItsPageWithTheInterfaceLockedAndNoPageTracking) {
     bootToPages();
-    const std::size_t clicksBefore = static_cast<std::size_t>(count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP));
+    const std::size_t clicksBefore =
+        static_cast<std::size_t>(count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP));
     tapDot(2);
     EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP), int(clicksBefore + 1));
     EXPECT_FALSE(uiEnabled());
@@ -201,8 +208,10 @@ TEST_F(IntroScenario, SkipAndGoReportTheButtonAndTheToggle) {
         EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP), clicks + 1);
         const Heard* flurry = last(TrackingEvent::FLURRY_EVENT, c.flurry);
         ASSERT_NE(flurry, nullptr);
-        EXPECT_EQ(trackingText(flurry->data->get<TrackingParams>(TrackingEvent::PARAMS).at("DONT_SHOW_AGAIN")),
-                  c.dontShowAgain);
+        EXPECT_EQ(
+            trackingText(
+                flurry->data->get<TrackingParams>(TrackingEvent::PARAMS).at("DONT_SHOW_AGAIN")),
+            c.dontShowAgain);
         const Heard* ga = last(TrackingEvent::GA_EVENT, c.action);
         ASSERT_NE(ga, nullptr);
         EXPECT_EQ(ga->data->text(TrackingEvent::CATEGORY), "Onboarding");
@@ -251,8 +260,12 @@ TEST_F(IntroScenario, WithTheToggleSetTheSheetFoldsStraightIntoTheAddButton) {
     } seen;
     onNavHome = [&] {
         Paper& p = sharedPaper();
-        seen = {p.icon(), p.closedPosition, {p.asset()->x(), p.asset()->y()}, p.anim()->currentFrame(),
-                p.animating(), intro().isDisplayingHelp()};
+        seen = {p.icon(),
+                p.closedPosition,
+                {p.asset()->x(), p.asset()->y()},
+                p.anim()->currentFrame(),
+                p.animating(),
+                intro().isDisplayingHelp()};
     };
     bootToIntro();
     EXPECT_TRUE(intro().dontShowButton()->selected()) << "the toggle shows the stored choice";
@@ -283,9 +296,10 @@ TEST_F(IntroScenario, TheHomeScreenTakesTheSheetOverWhereTheIntroFoldedIt) {
     onNavHome = [&] { folded = {sharedPaper().asset()->x(), sharedPaper().asset()->y()}; };
     bootToIntro();
     ASSERT_TRUE(advanceUntil([this] { return current() == "HomeView"; }));
-    auto* home = dynamic_cast<AppView*>(AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)
-                                            ->currentView()
-                                            .get());
+    auto* home = dynamic_cast<AppView*>(
+        AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)
+            ->currentView()
+            .get());
     ASSERT_NE(home, nullptr);
     Paper& paper = sharedPaper();
     ASSERT_NE(paper.asset()->parent(), nullptr);
@@ -301,7 +315,8 @@ TEST_F(IntroScenario, WithAPinTheSequenceWaitsForTheUnlock) {
     boot([&] {
         settings().setPin("2468");
         lock = std::make_shared<LockStandIn>(main->dispatcher());
-        main->dispatcher()->addEventListener(AppEvent::APP_LOCKED, [&](rt::Event&) { lockedSeen = true; });
+        main->dispatcher()->addEventListener(AppEvent::APP_LOCKED,
+                                             [&](rt::Event&) { lockedSeen = true; });
     });
     ASSERT_TRUE(advanceUntil([this] { return current() == "IntroView"; }));
     EXPECT_TRUE(lockedSeen);
@@ -373,7 +388,8 @@ TEST_F(IntroScenario, TheBackKeyAtTheIntroIsLeftToThePlatform) {
 
 TEST_F(IntroScenario, WithoutTheSharedSheetThePagesStillCome) {
     boot([] { AppComponent::controllers().erase(ControllerList::PAPER_ANIM); });
-    ASSERT_TRUE(advanceUntil([this] { return current() == "IntroView" && intro().isDisplayingHelp(); }));
+    ASSERT_TRUE(
+        advanceUntil([this] { return current() == "IntroView" && intro().isDisplayingHelp(); }));
     EXPECT_TRUE(log.contains("no shared paper sheet"));
     host.advance(1000);
     EXPECT_TRUE(intro().view()->visible());

@@ -25,7 +25,8 @@ inline std::vector<std::string>& journal() {
 // ("x0", "y0") inside the item, in the entry's "color".
 class BoxItem : public ScrollingListItem {
 public:
-    void init(DispatcherPtr dispatcher, int index, const EventData& entry, const rt::Rect& displayRect,
+    void init(DispatcherPtr dispatcher, int index, const EventData& entry,
+              const rt::Rect& displayRect,
               const std::shared_ptr<ScrollingListView>& owner) override {
         ScrollingListItem::init(std::move(dispatcher), index, entry, displayRect, owner);
         journal().push_back("init " + std::to_string(index));

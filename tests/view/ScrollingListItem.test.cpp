@@ -16,7 +16,8 @@ namespace {
 // Two 10 × 10 squares with a gap between them, and a black-and-white picture enlarged 20 times.
 class PictureItem : public ScrollingListItem {
 public:
-    void init(DispatcherPtr dispatcher, int index, const EventData& entry, const rt::Rect& displayRect,
+    void init(DispatcherPtr dispatcher, int index, const EventData& entry,
+              const rt::Rect& displayRect,
               const std::shared_ptr<ScrollingListView>& owner) override {
         ScrollingListItem::init(std::move(dispatcher), index, entry, displayRect, owner);
         for (double x : {0.0, 30.0}) {
@@ -41,8 +42,9 @@ struct CachedItems : ListHost {
     ScrollingListViewPtr pictureList(ScrollingListOptions options, bool photoSmoothing = true) {
         options.items = std::vector<EventData>{EventData{{"photoSmoothing", photoSmoothing}}};
         options.spacing = 100;
-        auto list = ScrollingListView::create(dispatcher, ScrollingListItemClass::of<PictureItem>("PictureItem"),
-                                              {0, 0, 100, 400}, std::move(options));
+        auto list = ScrollingListView::create(
+            dispatcher, ScrollingListItemClass::of<PictureItem>("PictureItem"), {0, 0, 100, 400},
+            std::move(options));
         screen->addChild(list);
         return list;
     }
@@ -52,8 +54,9 @@ struct CachedItems : ListHost {
 };
 
 TEST_F(CachedItems, AShownItemIsOnePictureOfItsWholePixelBounds) {
-    auto list = makeList({EventData{{"x0", 5.0}, {"y0", 3.0}, {"w", 100.7}, {"h", 80.4}, {"color", 0x0072CE}}},
-                         {.spacing = 100});
+    auto list = makeList(
+        {EventData{{"x0", 5.0}, {"y0", 3.0}, {"w", 100.7}, {"h", 80.4}, {"color", 0x0072CE}}},
+        {.spacing = 100});
     auto& item = dynamic_cast<ScrollingListItem&>(*list->getChildItem(0));
     ASSERT_EQ(item.numChildren(), 1);
     const auto& picture = item.cachedPicture();
@@ -80,11 +83,13 @@ TEST_F(CachedItems, ThePictureIsTransparentWhereTheItemDrawsNothing) {
 TEST_F(CachedItems, LiveChildrenAreDroppedOrOnlyHidden) {
     struct Case {
         bool cache, remove;
-        int liveChildren;   // children other than the picture
+        int liveChildren;  // children other than the picture
         bool liveVisible;
     };
-    for (const Case& c : {Case{true, true, 0, false}, Case{true, false, 3, false}, Case{false, true, 3, true}}) {
-        auto list = pictureList({.cacheChildrenAsBitmaps = c.cache, .removeCachedChildren = c.remove});
+    for (const Case& c :
+         {Case{true, true, 0, false}, Case{true, false, 3, false}, Case{false, true, 3, true}}) {
+        auto list =
+            pictureList({.cacheChildrenAsBitmaps = c.cache, .removeCachedChildren = c.remove});
         auto& item = first(list);
         EXPECT_EQ(item.cachedPicture() != nullptr, c.cache);
         int live = 0;
@@ -118,8 +123,9 @@ TEST_F(CachedItems, PicturesInsideAreFilteredAsTheListSays) {
         bool photoSmoothing;
     };
     for (const Case& c : {Case{false, true}, Case{true, false}}) {
-        auto list = pictureList({.removeCachedChildren = false, .smoothCachedChildren = c.listSmoothing},
-                                c.photoSmoothing);
+        auto list =
+            pictureList({.removeCachedChildren = false, .smoothCachedChildren = c.listSmoothing},
+                        c.photoSmoothing);
         const auto& data = first(list).cachedPicture()->bitmapData();
         // Along the photo's middle row: pure black and white, or grey where they meet.
         int blended = 0;

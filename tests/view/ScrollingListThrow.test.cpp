@@ -31,12 +31,15 @@ TEST(ScrollingListThrowRun, SimulationFollowsTheFrictionAndTheAdjacentLimit) {
         {"just above the threshold", 0, 0.11, 0, 100, false, 2, 0.197439, 2 / 60.0},
         {"-20, limited: cut after 7 steps", 0, -20, 0, 100, true, 7, -105.8338, 7 / 60.0 + 0.2},
         {"-100, limited: cut after 2 steps", 0, -100, 0, 100, true, 2, -179.49, 2 / 60.0 + 0.2},
-        {"limit counts from the marked offset", -100, -20, -100, 100, true, 7, -205.8338, 7 / 60.0 + 0.2},
-        {"-8, limited: runs out just past one spacing", 0, -8, 0, 100, true, 39, -100.0151, 39 / 60.0 + 0.2},
+        {"limit counts from the marked offset", -100, -20, -100, 100, true, 7, -205.8338,
+         7 / 60.0 + 0.2},
+        {"-8, limited: runs out just past one spacing", 0, -8, 0, 100, true, 39, -100.0151,
+         39 / 60.0 + 0.2},
         {"-8, unlimited", 0, -8, 0, 100, false, 61, -105.0153, 61 / 60.0},
     };
     for (const Case& c : cases) {
-        auto run = ScrollingListView::simulateThrow(c.from, c.velocity, c.marked, c.spacing, c.limit);
+        auto run =
+            ScrollingListView::simulateThrow(c.from, c.velocity, c.marked, c.spacing, c.limit);
         EXPECT_EQ(run.steps, c.steps) << c.name;
         EXPECT_NEAR(run.position, c.position, 0.05) << c.name;
         EXPECT_NEAR(run.duration, c.duration, 1e-6) << c.name;
@@ -87,8 +90,9 @@ TEST_F(Throws, AThrowIsOneQuinticTweenToTheSnappedAndClampedEnd) {
         drag(c.mark, c.scroll);
         double seconds = c.seconds > 0
                              ? c.seconds
-                             : std::max(0.1, ScrollingListView::simulateThrow(c.scroll, c.velocity, c.mark, 100,
-                                                                              c.limit).duration);
+                             : std::max(0.1, ScrollingListView::simulateThrow(c.scroll, c.velocity,
+                                                                              c.mark, 100, c.limit)
+                                                 .duration);
         fling(c.velocity);
         EXPECT_TRUE(list->throwing());
         host.advance(seconds * 1000 - 20);
@@ -158,7 +162,8 @@ TEST_F(Throws, TheVelocityAlongTheOtherAxisIsIgnored) {
 
 TEST_F(Throws, AVelocityThatIsNotANumberIsIgnoredWithALogLine) {
     build(true, false);
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         rt::log::Capture log;
         fling(bad);
         EXPECT_TRUE(log.contains("Waring ignored startThrow with invalid velocity")) << bad;

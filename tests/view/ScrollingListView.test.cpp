@@ -38,7 +38,12 @@ TEST_F(Lists, ItemsAreLaidOutAtTheSpacingAlongTheAxis) {
     const std::vector<Case> cases = {
         {"fixed, vertical", Axis::Y, 120, boxes(3), {0, 120, 240}, 360},
         {"fixed, horizontal", Axis::X, 90, boxes(3), {0, 90, 180}, 270},
-        {"auto measures the first item", Axis::Y, std::nullopt, sized({55, 10, 10}, Axis::Y), {0, 55, 110}, 165},
+        {"auto measures the first item",
+         Axis::Y,
+         std::nullopt,
+         sized({55, 10, 10}, Axis::Y),
+         {0, 55, 110},
+         165},
         {"auto along x", Axis::X, std::nullopt, sized({70, 10}, Axis::X), {0, 70}, 140},
         {"variable stacks by size", Axis::Y, 0, sized({50, 120, 30}, Axis::Y), {0, 50, 170}, 200},
         {"variable along x", Axis::X, 0, sized({40, 60}, Axis::X), {0, 40}, 100},
@@ -193,8 +198,8 @@ TEST_F(Lists, ResetReleasesTheOldItemsBeforeMakingTheNew) {
 TEST_F(Lists, TheAutoProbeIsNeverShownAndGoesBeforeTheRealItems) {
     auto list = makeList(boxes(2, 100, 64));
     EXPECT_DOUBLE_EQ(list->spacing(), 64);
-    EXPECT_EQ(journal(), (std::vector<std::string>{"init -1", "release -1", "init 0", "init 1", "stage 0",
-                                                   "stage 1"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"init -1", "release -1", "init 0", "init 1",
+                                                   "stage 0", "stage 1"}));
     EXPECT_EQ(list->itemHolder()->numChildren(), 2);
 }
 
@@ -209,7 +214,8 @@ TEST_F(Lists, AnAutoListWithoutEntriesMeasuresAnEmptyEntryAndWarns) {
 }
 
 TEST_F(Lists, AListWithoutAnItemListIgnoresScrolling) {
-    auto list = ScrollingListView::create(dispatcher, boxClass(), {0, 0, 100, 400}, {.spacing = 100});
+    auto list =
+        ScrollingListView::create(dispatcher, boxClass(), {0, 0, 100, 400}, {.spacing = 100});
     list->setScroll(-100);
     EXPECT_DOUBLE_EQ(list->scroll(), 0);
     EXPECT_EQ(list->length(), 0);
@@ -232,7 +238,8 @@ TEST_F(Lists, EntriesMayNameTheirOwnItemClass) {
     EXPECT_EQ(item.displayRect(), (rt::Rect{0, 0, 100, 400}));
     EXPECT_EQ(item.toString(), "[ ScrollingListItem at 1 ]");
     // Without a default, every entry names its class.
-    std::vector<EventData> pages = {EventData{{"itemClass", boxClass()}}, EventData{{"itemClass", boxClass()}}};
+    std::vector<EventData> pages = {EventData{{"itemClass", boxClass()}},
+                                    EventData{{"itemClass", boxClass()}}};
     auto paged = ScrollingListView::create(dispatcher, {}, {0, 0, 100, 100},
                                            {.axis = Axis::X, .spacing = 100, .items = pages});
     EXPECT_EQ(paged->length(), 2);
@@ -246,11 +253,13 @@ TEST_F(Lists, AnEntryWhoseClassCannotMakeAnItemIsAProgrammingError) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"not a class", boxClass(), EventData{{"itemClass", std::string("BoxItem")}}, "not a list item class"},
-        {"a class that makes nothing", boxClass(), EventData{{"itemClass", ScrollingListItemClass{"Empty", {}}}},
-         "makes nothing"},
+        {"not a class", boxClass(), EventData{{"itemClass", std::string("BoxItem")}},
+         "not a list item class"},
+        {"a class that makes nothing", boxClass(),
+         EventData{{"itemClass", ScrollingListItemClass{"Empty", {}}}}, "makes nothing"},
         {"a factory returning null", boxClass(),
-         EventData{{"itemClass", ScrollingListItemClass{"Null", [] { return ScrollingListItemPtr(); }}}},
+         EventData{
+             {"itemClass", ScrollingListItemClass{"Null", [] { return ScrollingListItemPtr(); }}}},
          "does not make a list item"},
         {"no class at all", {}, EventData{}, "names no item class"},
     };
@@ -260,7 +269,8 @@ TEST_F(Lists, AnEntryWhoseClassCannotMakeAnItemIsAProgrammingError) {
                                       {.spacing = 100, .items = std::vector<EventData>{c.entry}});
             ADD_FAILURE() << c.name << ": no error";
         } catch (const std::logic_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
         }
     }
 }
@@ -337,7 +347,8 @@ TEST_F(Lists, TheWindowClipsDrawingAndPresses) {
     host.stage().setBackgroundColor(0x000000);
     std::vector<EventData> rows;
     for (int i = 0; i < 6; ++i)
-        rows.push_back(EventData{{"w", 100.0}, {"h", 100.0}, {"color", i % 2 ? 0xFF0000 : 0x00FF00}});
+        rows.push_back(
+            EventData{{"w", 100.0}, {"h", 100.0}, {"color", i % 2 ? 0xFF0000 : 0x00FF00}});
     auto list = makeList(rows, {.spacing = 100, .offset = rt::Point{0, 20}}, {0, 0, 100, 200});
     list->setPosition(50, 50);
     auto& frame = host.render();
@@ -348,7 +359,8 @@ TEST_F(Lists, TheWindowClipsDrawingAndPresses) {
     EXPECT_EQ(frame.getPixel32(40, 100), 0xFF000000u);
     // A press below the window does not reach row 2, although its box is there.
     EXPECT_EQ(host.stage().pointerTargetAt({100, 300}), nullptr);
-    EXPECT_EQ(host.stage().pointerTargetAt({100, 200}), list->getChildItem(1)->asVisualItem().get());
+    EXPECT_EQ(host.stage().pointerTargetAt({100, 200}),
+              list->getChildItem(1)->asVisualItem().get());
     list->setScroll(-100);
     auto& scrolled = host.render();
     EXPECT_EQ(scrolled.getPixel32(100, 100), 0xFFFF0000u);  // row 1 now on top

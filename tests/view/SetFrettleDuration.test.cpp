@@ -15,17 +15,21 @@ TEST(SetFrettleDurationRule, AStoredLengthSelectsItsOption) {
     };
     const std::vector<Case> cases = {
         {900, 2}, {450, 0}, {2400, 3},  // 15 min, 7.5 min, 40 min
-        {300, 0}, {599, 0}, {600, 1}, {1200, 3}, {3600, 3},
-        {1, 0}, {-300, 0},
+        {300, 0}, {599, 0}, {600, 1},  {1200, 3}, {3600, 3}, {1, 0}, {-300, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(SetDurationView::optionFor(c.seconds), c.option) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_EQ(SetDurationView::optionFor(c.seconds), c.option) << c.seconds;
 }
 
 struct DurationTab : SetFrettleScenario {
     std::string selectedText() {
         int i = durationPanel().selectedIndex();
         if (i < 0) return "<none>";
-        return durationPanel().durationRadioButtons()[i]->clip()->part<rt::TextField>("text")->text();
+        return durationPanel()
+            .durationRadioButtons()[i]
+            ->clip()
+            ->part<rt::TextField>("text")
+            ->text();
     }
 };
 
@@ -84,7 +88,8 @@ TEST_F(DurationTab, OptionsAreLabelledAndPressingOneSelectsItAlone) {
         EXPECT_EQ(durationPanel().getDuration(), (pick + 1) * 300);
         for (int i = 0; i < 4; ++i) {
             std::string frame = buttons[i]->clip()->currentLabel();
-            EXPECT_EQ(frame == "offSelected" || frame == "onSelected", i == pick) << i << " shows " << frame;
+            EXPECT_EQ(frame == "offSelected" || frame == "onSelected", i == pick)
+                << i << " shows " << frame;
         }
     }
 }
@@ -92,7 +97,9 @@ TEST_F(DurationTab, OptionsAreLabelledAndPressingOneSelectsItAlone) {
 TEST_F(DurationTab, FadesInAfterTheScreenIsDisplayedAndHoldsTheLockMeanwhile) {
     boot();
     send(AppEvent::NAV_SET_TIME);
-    const auto& part = [this]() -> const rt::DisplayContainerPtr& { return durationPanel().durationPart(); };
+    const auto& part = [this]() -> const rt::DisplayContainerPtr& {
+        return durationPanel().durationPart();
+    };
     // Until displayed, the options are hidden.
     while (current() != "SetFrettleView") host.advance(16);
     EXPECT_FALSE(part()->visible());

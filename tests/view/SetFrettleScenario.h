@@ -93,7 +93,9 @@ struct SetFrettleScenario : frettle_test::AppScenarioBase {
     }
 
     // Where a column stands.
-    double index(SetTimeView::Column column) { return timePanel().list(column)->scrollIndexFloat(); }
+    double index(SetTimeView::Column column) {
+        return timePanel().list(column)->scrollIndexFloat();
+    }
     std::string centreLabel(SetTimeView::Column column) {
         auto list = timePanel().list(column);
         int i = static_cast<int>(std::floor(list->scrollIndexFloat() + 0.5));

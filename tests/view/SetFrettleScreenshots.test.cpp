@@ -68,7 +68,8 @@ void SetFrettleShots::checkDurationTab() {
     auto fifteen = durationPanel().durationRadioButtons()[2]->getBounds(nullptr);
     EXPECT_EQ(rgbAt({fifteen.x + fifteen.width / 2, fifteen.y + fifteen.height * 0.15}), 0x0072CEu);
     auto five = durationPanel().durationRadioButtons()[0]->getBounds(nullptr);
-    EXPECT_EQ(rgbAt({five.x + five.width / 2, five.y + five.height * 0.15}), 0xFFFFFFu) << "the others are white";
+    EXPECT_EQ(rgbAt({five.x + five.width / 2, five.y + five.height * 0.15}), 0xFFFFFFu)
+        << "the others are white";
 }
 
 }  // namespace

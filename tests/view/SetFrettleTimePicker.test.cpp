@@ -21,7 +21,8 @@ struct TimePicker : SetFrettleScenario {
         openSetFrettle();
     }
     std::string labelAt(Col column, Row row, int i) {
-        auto item = std::dynamic_pointer_cast<LabelledListItem>(timePanel().list(column, row)->getChildItem(i));
+        auto item = std::dynamic_pointer_cast<LabelledListItem>(
+            timePanel().list(column, row)->getChildItem(i));
         return item ? item->label()->text() : "<none>";
     }
     void settle() { host.advance(2500); }
@@ -35,7 +36,9 @@ TEST_F(TimePicker, ColumnsHoldTheDayTheHourAndTheHalfOfTheDay) {
         std::vector<std::pair<int, std::string>> labels;
     };
     const std::vector<Case> cases = {
-        {Col::HOURS, 24, {{0, "12"}, {1, "1"}, {11, "11"}, {12, "12"}, {13, "1"}, {15, "3"}, {23, "11"}}},
+        {Col::HOURS,
+         24,
+         {{0, "12"}, {1, "1"}, {11, "11"}, {12, "12"}, {13, "1"}, {15, "3"}, {23, "11"}}},
         {Col::MINS, 60, {{0, "00"}, {5, "05"}, {37, "37"}, {59, "59"}}},
         {Col::AM_PM, 2, {{0, "am"}, {1, "pm"}}},
     };
@@ -45,13 +48,17 @@ TEST_F(TimePicker, ColumnsHoldTheDayTheHourAndTheHalfOfTheDay) {
             auto list = timePanel().list(c.column, row);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(list->length(), c.count);
-            for (const auto& [i, label] : c.labels) EXPECT_EQ(labelAt(c.column, row, i), label) << i;
-            EXPECT_FALSE(list->mouseEnabled()) << "the lists ignore touches; the hit areas take them";
+            for (const auto& [i, label] : c.labels)
+                EXPECT_EQ(labelAt(c.column, row, i), label) << i;
+            EXPECT_FALSE(list->mouseEnabled())
+                << "the lists ignore touches; the hit areas take them";
         }
     }
-    auto amPmItem = std::dynamic_pointer_cast<LabelledListItem>(timePanel().list(Col::AM_PM)->getChildItem(1));
+    auto amPmItem =
+        std::dynamic_pointer_cast<LabelledListItem>(timePanel().list(Col::AM_PM)->getChildItem(1));
     EXPECT_EQ(std::get<std::string>(amPmItem->value()), "pm");
-    auto hourItem = std::dynamic_pointer_cast<LabelledListItem>(timePanel().list(Col::HOURS)->getChildItem(15));
+    auto hourItem =
+        std::dynamic_pointer_cast<LabelledListItem>(timePanel().list(Col::HOURS)->getChildItem(15));
     EXPECT_EQ(std::get<int>(hourItem->value()), 15);
 }
 
@@ -66,7 +73,8 @@ TEST_F(TimePicker, TheFadedRowsShowTheItemsBeforeAndAfterTheCentre) {
         EXPECT_DOUBLE_EQ(centre->scrollWindow().height, centre->spacing());
         EXPECT_DOUBLE_EQ(above->scrollWindow().height, 269);
         EXPECT_DOUBLE_EQ(below->scrollWindow().height, 269);
-        EXPECT_GT(centre->spacing(), above->spacing()) << "large rows in the centre, small ones around it";
+        EXPECT_GT(centre->spacing(), above->spacing())
+            << "large rows in the centre, small ones around it";
         EXPECT_DOUBLE_EQ(above->scrollIndexFloat(), centre->scrollIndexFloat());
         EXPECT_DOUBLE_EQ(below->scrollIndexFloat(), centre->scrollIndexFloat());
         // The nearest faded rows touch the centre: the one before ends where the above window
@@ -84,7 +92,8 @@ TEST_F(TimePicker, TheFadedRowsShowTheItemsBeforeAndAfterTheCentre) {
         // The rows are pictures once shown, drawn from the large or small asset.
         auto item = std::dynamic_pointer_cast<LabelledListItem>(centre->getChildItem(current));
         EXPECT_NE(item->cachedPicture(), nullptr);
-        auto small = std::dynamic_pointer_cast<LabelledListItem>(above->getChildItem(std::max(current - 1, 0)));
+        auto small = std::dynamic_pointer_cast<LabelledListItem>(
+            above->getChildItem(std::max(current - 1, 0)));
         EXPECT_LT(small->label()->format().fontSize, item->label()->format().fontSize);
     }
 }
@@ -111,10 +120,12 @@ TEST_F(TimePicker, AStoredOneOFiveAnimatesToThirteenAndMovesToPmByItself) {
         }
         auto& panel = timePanel();
         if (!panel.pickerBuilt()) continue;
-        sawFade |= panel.picker()->visible() && panel.picker()->alpha() > 0 && panel.picker()->alpha() < 1;
+        sawFade |=
+            panel.picker()->visible() && panel.picker()->alpha() > 0 && panel.picker()->alpha() < 1;
         sawLock |= !uiEnabled();
         sawAutoPm |= panel.autoPmTweenStarted();
-        if (amPmWhenHourPassedTwelve < 0 && index(Col::HOURS) >= 12) amPmWhenHourPassedTwelve = index(Col::AM_PM);
+        if (amPmWhenHourPassedTwelve < 0 && index(Col::HOURS) >= 12)
+            amPmWhenHourPassedTwelve = index(Col::AM_PM);
         minuteClicked |= panel.lastIndex(Col::MINS) != -1;
     }
     EXPECT_FALSE(builtBeforeDisplay) << "the picker is built when the screen is displayed";
@@ -202,15 +213,18 @@ TEST_F(TimePicker, AThrownHourWheelSettlesOnAWholeHour) {
         // The release applied the whole drag in design pixels and threw with the finger's speed.
         EXPECT_NEAR(hours->scroll(), startScroll + c.dy / timePanel().picker()->scaleY(), 1e-6);
         EXPECT_TRUE(hours->throwing());
-        auto run = ScrollingListView::simulateThrow(hours->scroll(), c.dy / c.steps, hours->markedOffset(),
-                                                    hours->spacing(), false);
+        auto run = ScrollingListView::simulateThrow(hours->scroll(), c.dy / c.steps,
+                                                    hours->markedOffset(), hours->spacing(), false);
         double spacing = hours->spacing();
-        double snapped = std::clamp(std::floor(run.position / spacing + 0.5) * spacing, spacing - 24 * spacing, 0.0);
-        EXPECT_EQ(static_cast<int>(std::lround(-snapped / spacing)), c.expectedHour) << "the physics";
+        double snapped = std::clamp(std::floor(run.position / spacing + 0.5) * spacing,
+                                    spacing - 24 * spacing, 0.0);
+        EXPECT_EQ(static_cast<int>(std::lround(-snapped / spacing)), c.expectedHour)
+            << "the physics";
         settle();
         EXPECT_FALSE(hours->throwing());
         EXPECT_DOUBLE_EQ(index(Col::HOURS), c.expectedHour);
-        EXPECT_DOUBLE_EQ(timePanel().list(Col::HOURS, Row::ABOVE)->scrollIndexFloat(), c.expectedHour);
+        EXPECT_DOUBLE_EQ(timePanel().list(Col::HOURS, Row::ABOVE)->scrollIndexFloat(),
+                         c.expectedHour);
         EXPECT_DOUBLE_EQ(index(Col::AM_PM), c.amPm);
         EXPECT_EQ(timePanel().getTime(), Time(c.expectedHour, 37));
         main->removeFromParent();
@@ -271,7 +285,8 @@ TEST_F(TimePicker, AFingerCatchesAWheelWhileItSpinsIn) {
     EXPECT_DOUBLE_EQ(index(Col::HOURS), caught) << "the hour column stays where it was caught";
     host.release(p.x, p.y);
     host.advance(1000);
-    EXPECT_DOUBLE_EQ(index(Col::HOURS), std::floor(caught + 0.5)) << "it settles on the nearest hour";
+    EXPECT_DOUBLE_EQ(index(Col::HOURS), std::floor(caught + 0.5))
+        << "it settles on the nearest hour";
     EXPECT_DOUBLE_EQ(index(Col::MINS), 37) << "the other column spun in as before";
     EXPECT_TRUE(uiEnabled()) << "the opening still ends";
 }
@@ -289,7 +304,8 @@ TEST_F(TimePicker, TheHourCrossingNoonMovesAmPmUnlessAFingerHoldsIt) {
     EXPECT_DOUBLE_EQ(index(Col::AM_PM), 0);
     EXPECT_FALSE(timePanel().autoAmTweenStarted());
     EXPECT_TRUE(timePanel().amPmPickerSoundEnabled());
-    EXPECT_EQ(clicks() - before, 3) << "the hour column's three clicks; the automatic move is silent";
+    EXPECT_EQ(clicks() - before, 3)
+        << "the hour column's three clicks; the automatic move is silent";
     // The user may set the half by hand afterwards: 11 at night.
     drag(Col::AM_PM, -rowHeight(Col::AM_PM), 8);
     settle();
@@ -320,17 +336,16 @@ TEST_F(TimePicker, GetTimeRoundsAndLimitsColumnsLeftBetweenItems) {
         Time expected;
     };
     const std::vector<Case> cases = {
-        {13.4, 5.2, 1, Time(13, 5)},
-        {12.5, 0.5, 1, Time(13, 1)},    // halves upward
-        {3.5, 10, 0.6, Time(16, 10)},   // any pm share moves the hour into the afternoon
-        {15.2, 10, 0, Time(3, 10)},
-        {-0.8, -2, 0, Time(0, 0)},      // beyond the first items
-        {24.9, 61.3, 1, Time(23, 59)},  // beyond the last ones
+        {13.4, 5.2, 1, Time(13, 5)},   {12.5, 0.5, 1, Time(13, 1)},  // halves upward
+        {3.5, 10, 0.6, Time(16, 10)},  // any pm share moves the hour into the afternoon
+        {15.2, 10, 0, Time(3, 10)},    {-0.8, -2, 0, Time(0, 0)},  // beyond the first items
+        {24.9, 61.3, 1, Time(23, 59)},                             // beyond the last ones
         {11.6, 59.4, 0, Time(12, 59)},  // 11.6 is still morning by the column, and rounds to 12
     };
     auto& panel = timePanel();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hours) + " " + std::to_string(c.mins) + " " + std::to_string(c.amPm));
+        SCOPED_TRACE(std::to_string(c.hours) + " " + std::to_string(c.mins) + " " +
+                     std::to_string(c.amPm));
         panel.list(Col::HOURS)->setScrollIndexFloat(c.hours);
         panel.list(Col::MINS)->setScrollIndexFloat(c.mins);
         panel.list(Col::AM_PM)->setScrollIndexFloat(c.amPm);
@@ -342,7 +357,8 @@ TEST_F(TimePicker, GetTimeRoundsAndLimitsColumnsLeftBetweenItems) {
 TEST(SetTimeStart, TheIncomingTimeWithUnsetPartsFromTheLocalClock) {
     rt::HeadlessHost host{375, 667};
     Device::init(host.stage());
-    host.clock().setLocal(rt::LocalDateTime{.year = 2026, .month = 7, .day = 1, .hour = 6, .minute = 45});
+    host.clock().setLocal(
+        rt::LocalDateTime{.year = 2026, .month = 7, .day = 1, .hour = 6, .minute = 45});
     auto dispatcher = std::make_shared<rt::EventDispatcher>();
     rt::log::Capture log;
     struct Case {
@@ -350,15 +366,14 @@ TEST(SetTimeStart, TheIncomingTimeWithUnsetPartsFromTheLocalClock) {
         Time opens;
     };
     const std::vector<Case> cases = {
-        {Time(), Time(6, 45)},        // no period yet: now
-        {Time(-1, 10), Time(6, 10)},
-        {Time(21, -1), Time(21, 45)},
-        {Time(0, 0), Time(0, 0)},
-        {Time(13, 5), Time(13, 5)},
-        {Time(30, 75), Time(23, 59)},  // damaged: the nearest time of day, and a log line
+        {Time(), Time(6, 45)},  // no period yet: now
+        {Time(-1, 10), Time(6, 10)}, {Time(21, -1), Time(21, 45)}, {Time(0, 0), Time(0, 0)},
+        {Time(13, 5), Time(13, 5)},  {Time(30, 75), Time(23, 59)},  // damaged: the nearest time of
+                                                                    // day, and a log line
     };
     for (const Case& c : cases) {
-        SetTimeView view(dispatcher, std::make_shared<const EventData>(EventData{{"frettle", c.incoming}}));
+        SetTimeView view(dispatcher,
+                         std::make_shared<const EventData>(EventData{{"frettle", c.incoming}}));
         EXPECT_EQ(view.frettle(), c.opens) << c.incoming.toString();
         EXPECT_FALSE(view.pickerBuilt());
         EXPECT_FALSE(view.picker()->visible());

@@ -25,16 +25,20 @@ std::ostream& operator<<(std::ostream& os, const Footer& f) {
 
 struct SetFrettleScreen : SetFrettleScenario {
     Footer footer() {
-        return {screen().backButton()->visible(), screen().okButton()->visible(), screen().nextButton()->visible()};
+        return {screen().backButton()->visible(), screen().okButton()->visible(),
+                screen().nextButton()->visible()};
     }
     // The tab the user sees: its header on the active frame, its help text and its panel shown.
     int shownTab() {
         auto& s = screen();
-        bool time = s.tabButton(0)->clip()->currentFrame() == 1 && s.setTimeView()->view()->visible();
-        bool duration = s.tabButton(1)->clip()->currentFrame() == 1 && s.setDurationView()->view()->visible();
+        bool time =
+            s.tabButton(0)->clip()->currentFrame() == 1 && s.setTimeView()->view()->visible();
+        bool duration =
+            s.tabButton(1)->clip()->currentFrame() == 1 && s.setDurationView()->view()->visible();
         if (time == duration) return -1;
         auto root = std::static_pointer_cast<rt::DisplayContainer>(s.view());
-        bool helpsAgree = root->part("tab1Help")->visible() == time && root->part("tab2Help")->visible() == duration;
+        bool helpsAgree = root->part("tab1Help")->visible() == time &&
+                          root->part("tab2Help")->visible() == duration;
         return helpsAgree ? (time ? 0 : 1) : -1;
     }
     void press(const rt::DisplayObject& button) { tapOn(button); }
@@ -46,7 +50,9 @@ TEST_F(SetFrettleScreen, FirstUseLeadsFromThePromptThroughNextToOk) {
     host.advance(1000);
     ASSERT_EQ(current(), "ForceSetTimeView") << "no period is set yet";
     auto* prompt = dynamic_cast<ForceSetTimeView*>(
-        AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)->currentView().get());
+        AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV)
+            ->currentView()
+            .get());
     ASSERT_NE(prompt, nullptr);
     heard.clear();
     host.tap(60, 600);  // anywhere on the screen
@@ -62,17 +68,22 @@ TEST_F(SetFrettleScreen, FirstUseLeadsFromThePromptThroughNextToOk) {
     EXPECT_DOUBLE_EQ(index(Col::HOURS), 14);
     EXPECT_DOUBLE_EQ(index(Col::MINS), 37);
     EXPECT_DOUBLE_EQ(index(Col::AM_PM), 1);
-    EXPECT_EQ(centreLabel(Col::HOURS) + ":" + centreLabel(Col::MINS) + centreLabel(Col::AM_PM), "2:37pm");
+    EXPECT_EQ(centreLabel(Col::HOURS) + ":" + centreLabel(Col::MINS) + centreLabel(Col::AM_PM),
+              "2:37pm");
     EXPECT_EQ(durationPanel().selectedIndex(), 2) << "the model's default of 900 s is 15 minutes";
-    EXPECT_EQ(durationPanel().durationRadioButtons()[2]->clip()->part<rt::TextField>("text")->text(), "15");
+    EXPECT_EQ(
+        durationPanel().durationRadioButtons()[2]->clip()->part<rt::TextField>("text")->text(),
+        "15");
 
     heard.clear();
     press(*screen().nextButton());
     EXPECT_EQ(shownTab(), 1);
     EXPECT_EQ(footer(), (Footer{.back = true, .ok = true, .next = false}));
     EXPECT_EQ(what(TrackingEvent::GA_EVENT), std::vector<std::string>{"Next"});
-    EXPECT_EQ(what(TrackingEvent::FLURRY_EVENT), std::vector<std::string>{FlurryTrackingId::SET_WORRY_DURATION_SCREEN});
-    EXPECT_EQ(what(TrackingEvent::GA_SCREEN_VIEW), std::vector<std::string>{GATrackingId::SET_WORRY_DURATION_SCREEN});
+    EXPECT_EQ(what(TrackingEvent::FLURRY_EVENT),
+              std::vector<std::string>{FlurryTrackingId::SET_WORRY_DURATION_SCREEN});
+    EXPECT_EQ(what(TrackingEvent::GA_SCREEN_VIEW),
+              std::vector<std::string>{GATrackingId::SET_WORRY_DURATION_SCREEN});
     EXPECT_TRUE(what(SoundEvent::PLAY_SFX).empty()) << "Next makes no sound";
 
     // Back on the first tab again: OK is reachable only on the second.
@@ -121,10 +132,12 @@ TEST_F(SetFrettleScreen, TabsTrackTheirScreenAndTheTapWithoutSoundEvenWhileLocke
     press(*screen().tabButton(1));
     press(*screen().tabButton(0));
     EXPECT_EQ(shownTab(), 0);
-    EXPECT_EQ(what(TrackingEvent::GA_EVENT), (std::vector<std::string>{"Set Duration", "Set Duration", "Set Time"}));
+    EXPECT_EQ(what(TrackingEvent::GA_EVENT),
+              (std::vector<std::string>{"Set Duration", "Set Duration", "Set Time"}));
     EXPECT_EQ(what(TrackingEvent::GA_SCREEN_VIEW),
               (std::vector<std::string>{GATrackingId::SET_WORRY_DURATION_SCREEN,
-                                        GATrackingId::SET_WORRY_DURATION_SCREEN, GATrackingId::SET_FRETTLE_SCREEN}))
+                                        GATrackingId::SET_WORRY_DURATION_SCREEN,
+                                        GATrackingId::SET_FRETTLE_SCREEN}))
         << "re-tapping the active tab sends its screen view again";
     EXPECT_EQ(what(TrackingEvent::FLURRY_EVENT),
               (std::vector<std::string>{FlurryTrackingId::SET_WORRY_DURATION_SCREEN,
@@ -151,12 +164,13 @@ TEST_F(SetFrettleScreen, BackOnEitherTab) {
         const char* stored;
         bool button;  // the footer's Back, else the device key
         int tab;
-        int tabAfter;           // -1: the screen goes
+        int tabAfter;            // -1: the screen goes
         const char* nextScreen;  // after NAV_HOME
     };
     const std::vector<Case> cases = {
         {"key on Set Duration returns to Set Time", nullptr, false, 1, 0, "SetFrettleView"},
-        {"key on Set Time with no period shows the prompt again", nullptr, false, 0, -1, "ForceSetTimeView"},
+        {"key on Set Time with no period shows the prompt again", nullptr, false, 0, -1,
+         "ForceSetTimeView"},
         // From here on a period is stored.
         {"button on Set Duration returns to Set Time", "07:30", true, 1, 0, "SetFrettleView"},
         {"key on Set Time with a period goes home", "07:30", false, 0, -1, "HomeView"},
@@ -227,7 +241,8 @@ TEST_F(SetFrettleScreen, OkStoresThePeriodAndGoesHome) {
     // SET_FRETTLE, then NAV_HOME.
     std::vector<std::string> order;
     for (const auto& h : heard)
-        if (h.type == AppEvent::SET_FRETTLE || h.type == AppEvent::NAV_HOME) order.push_back(h.type);
+        if (h.type == AppEvent::SET_FRETTLE || h.type == AppEvent::NAV_HOME)
+            order.push_back(h.type);
     EXPECT_EQ(order, (std::vector<std::string>{AppEvent::SET_FRETTLE, AppEvent::NAV_HOME}));
     // The confirmation's tracking is the controller's, not the screen's.
     EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::SET_FRETTLE), 1);
@@ -300,9 +315,11 @@ TEST_F(SetFrettleScreen, LayoutFitsTheScreen) {
         const auto& picker = timePanel().picker();
         EXPECT_NEAR(picker->width(), w, 1e-6);
         double room = footer->y() - divider->y();
-        EXPECT_DOUBLE_EQ(picker->y(), divider->y() + std::floor((room - 657 * picker->scaleY()) / 2));
+        EXPECT_DOUBLE_EQ(picker->y(),
+                         divider->y() + std::floor((room - 657 * picker->scaleY()) / 2));
         const auto& duration = durationPanel().durationPart();
-        EXPECT_DOUBLE_EQ(duration->y(), divider->y() + std::floor((room - 460 * duration->scaleY()) / 2));
+        EXPECT_DOUBLE_EQ(duration->y(),
+                         divider->y() + std::floor((room - 460 * duration->scaleY()) / 2));
         EXPECT_GT(picker->y(), divider->y());
         EXPECT_LT(picker->y() + 657 * picker->scaleY(), footer->y());
         main->removeFromParent();
@@ -333,11 +350,14 @@ TEST_F(SetFrettleData, ScreensThrowNamingTheMissingData) {
     const std::vector<Case> cases = {
         {"no data", nullptr, noFrettle},
         {"no frettle", data({{"duration", 900}}), noFrettle},
-        {"frettle as text", data({{"frettle", std::string("13:05")}, {"duration", 900}}), noFrettle},
+        {"frettle as text", data({{"frettle", std::string("13:05")}, {"duration", 900}}),
+         noFrettle},
         {"no duration", data({{"frettle", Time(13, 5)}}), noDuration},
         {"duration 0", data({{"frettle", Time(13, 5)}, {"duration", 0}}), noDuration},
-        {"duration with a fraction", data({{"frettle", Time(13, 5)}, {"duration", 899.5}}), noDuration},
-        {"duration as text", data({{"frettle", Time(13, 5)}, {"duration", std::string("900")}}), noDuration},
+        {"duration with a fraction", data({{"frettle", Time(13, 5)}, {"duration", 899.5}}),
+         noDuration},
+        {"duration as text", data({{"frettle", Time(13, 5)}, {"duration", std::string("900")}}),
+         noDuration},
         {"whole double", data({{"frettle", Time(13, 5)}, {"duration", 900.0}}), ""},
         {"unset period", data({{"frettle", Time()}, {"duration", 900}}), ""},
     };
@@ -353,7 +373,8 @@ TEST_F(SetFrettleData, ScreensThrowNamingTheMissingData) {
     }
     // Each panel checks its own part of the data.
     EXPECT_THROW(SetTimeView(dispatcher, data({{"duration", 900}})), std::invalid_argument);
-    EXPECT_THROW(SetDurationView(dispatcher, data({{"frettle", Time(13, 5)}})), std::invalid_argument);
+    EXPECT_THROW(SetDurationView(dispatcher, data({{"frettle", Time(13, 5)}})),
+                 std::invalid_argument);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 
 extern char** environ;
@@ -124,7 +124,8 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options, std::s
     child->_pid = pid;
     child->_outFd = outPipe[0];
     child->_errFd = errPipe[0];
-    for (int fd : {child->_outFd, child->_errFd}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : {child->_outFd, child->_errFd})
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 #ifdef SYS_pidfd_open
     // Readable once the child ends: its exit wakes a wait like its output does.
     child->_pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -203,8 +204,7 @@ std::optional<ChildExit> ChildProcess::wait(int timeoutMs) {
     waitUntil([this] { return !running(); }, timeoutMs);
     // What it wrote last; a process it started may hold the pipes open, so only what is there.
     if (!running())
-        while ((_outFd >= 0 || _errFd >= 0) && drainOnce()) {
-        }
+        while ((_outFd >= 0 || _errFd >= 0) && drainOnce()) {}
     return _exit;
 }
 

@@ -27,9 +27,10 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
     // The server writes its display number to this descriptor once it accepts clients.
     constexpr int DISPLAY_FD = 3;
     ChildProcess::Options o;
-    o.argv = {"Xvfb", "-displayfd", std::to_string(DISPLAY_FD), "-screen", "0",
-              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-              "-noreset"};
+    o.argv = {
+        "Xvfb",      "-displayfd", std::to_string(DISPLAY_FD),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     o.passFd = fds[1];
     o.passAs = DISPLAY_FD;
     std::string reason;
@@ -55,11 +56,12 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
         if (!server->running()) break;
     }
     close(fds[0]);
-    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.back()))) number.pop_back();
+    while (!number.empty() && std::isspace(static_cast<unsigned char>(number.back())))
+        number.pop_back();
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
         server->pump(0);
-        return fail("Xvfb did not start: " + (server->err().empty() ? std::string("no display number")
-                                                                    : server->err()));
+        return fail("Xvfb did not start: " +
+                    (server->err().empty() ? std::string("no display number") : server->err()));
     }
     std::unique_ptr<VirtualDisplay> display(new VirtualDisplay());
     display->_server = std::move(server);

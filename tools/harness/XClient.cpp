@@ -29,8 +29,8 @@ std::string windowTitle(Display* d, Window w) {
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after,
+                           &data) == Success &&
         data) {
         title.assign(reinterpret_cast<char*>(data), n);
         XFree(data);
@@ -67,7 +67,8 @@ bool WindowImage::savePng(const std::string& path) const {
     auto* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < height; ++y)
-        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride, &pixels[static_cast<std::size_t>(y) * width],
+        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
+                    &pixels[static_cast<std::size_t>(y) * width],
                     static_cast<std::size_t>(width) * 4);
     cairo_surface_mark_dirty(s);
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;

@@ -14,8 +14,8 @@
 
 #include "runtime/assets/AssetError.h"
 #include "runtime/assets/SymbolLibrary.h"
-#include "src/PaperFoldAnimationAsset.h"
 #include "runtime/assets/SymbolPreview.h"
+#include "src/PaperFoldAnimationAsset.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ bool parseBackground(std::string text, std::uint32_t& argb) {
 }
 
 std::string defaultOutput(const std::string& name) {
-    return (std::filesystem::path(FRETTLE_SOURCE_DIR) / "out" / "preview" / (name + ".png")).string();
+    return (std::filesystem::path(FRETTLE_SOURCE_DIR) / "out" / "preview" / (name + ".png"))
+        .string();
 }
 
 }  // namespace
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
     app.add_option("--frame", frame, "frame number or label to show");
     app.add_option("--size", size, "fit the symbol into a WxH picture");
     app.add_option("-o,--output", output, "PNG file to write (default: out/preview/NAME.png)");
-    app.add_option("--assets", assets, "library folder (default: $FRETTLE_ASSETS or the source assets/)");
-    app.add_option("--background", background, "RRGGBB or none (default: none; the sheet has its own)");
+    app.add_option("--assets", assets,
+                   "library folder (default: $FRETTLE_ASSETS or the source assets/)");
+    app.add_option("--background", background,
+                   "RRGGBB or none (default: none; the sheet has its own)");
     app.add_flag("--sheet", sheet, "draw every symbol on one contact sheet");
     app.add_flag("--list", list, "print the class names and exit");
     CLI11_PARSE(app, argc, argv);
@@ -83,8 +86,10 @@ int main(int argc, char** argv) {
             for (const auto& name : library.classNames()) {
                 auto info = library.info(name);
                 std::cout << name;
-                if (!info.generator.empty()) std::cout << "  (generator " << info.generator << ")";
-                else if (info.clip) std::cout << "  (" << info.frames << " frames)";
+                if (!info.generator.empty())
+                    std::cout << "  (generator " << info.generator << ")";
+                else if (info.clip)
+                    std::cout << "  (" << info.frames << " frames)";
                 std::cout << "\n";
             }
             return 0;

@@ -36,7 +36,8 @@ bool writeDownscaled(const rt::BitmapData& frame, int factor, const std::string&
         frame.height(), frame.stride());
     cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(dst);
-    cairo_scale(cr, static_cast<double>(w) / frame.width(), static_cast<double>(h) / frame.height());
+    cairo_scale(cr, static_cast<double>(w) / frame.width(),
+                static_cast<double>(h) / frame.height());
     cairo_set_source_surface(cr, src, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
@@ -60,7 +61,8 @@ public:
             frame.height(), frame.stride());
         cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(tile);
-        cairo_scale(cr, static_cast<double>(w) / frame.width(), static_cast<double>(h) / frame.height());
+        cairo_scale(cr, static_cast<double>(w) / frame.width(),
+                    static_cast<double>(h) / frame.height());
         cairo_set_source_surface(cr, src, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
@@ -71,7 +73,8 @@ public:
     bool write(const std::string& path) const {
         if (_tiles.empty()) return false;
         constexpr int COLUMNS = 6, GAP = 8;
-        int w = cairo_image_surface_get_width(_tiles[0]), h = cairo_image_surface_get_height(_tiles[0]);
+        int w = cairo_image_surface_get_width(_tiles[0]),
+            h = cairo_image_surface_get_height(_tiles[0]);
         int rows = (static_cast<int>(_tiles.size()) + COLUMNS - 1) / COLUMNS;
         int columns = std::min<int>(COLUMNS, static_cast<int>(_tiles.size()));
         cairo_surface_t* sheet = cairo_image_surface_create(
@@ -166,10 +169,12 @@ int main(int argc, char** argv) {
     std::string out = std::string(FRETTLE_SOURCE_DIR) + "/build/shots";
     double scale = 1.0;
     int downscale = 1;
-    cli.add_option("--size", sizes, "Picture size in pixels, WIDTHxHEIGHT (repeatable; default "
-                                    "750x1334 and 1080x1920)");
-    cli.add_option("-o,--output", out, "Folder for the pictures; with several sizes, one "
-                                       "subfolder WxH per size")
+    cli.add_option("--size", sizes,
+                   "Picture size in pixels, WIDTHxHEIGHT (repeatable; default "
+                   "750x1334 and 1080x1920)");
+    cli.add_option("-o,--output", out,
+                   "Folder for the pictures; with several sizes, one "
+                   "subfolder WxH per size")
         ->capture_default_str();
     cli.add_option("--scale", scale, "Device pixels per logical pixel")
         ->check(CLI::Range(0.5, 4.0))

@@ -11,19 +11,20 @@
 #include "src/device/Device.h"
 #include "src/event/AppEvent.h"
 #include "src/view/ForceSetTimeView.h"
+#include "src/view/SetFrettleView.h"
+#include "src/view/ViewRegistry.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
-#include "src/view/SetFrettleView.h"
-#include "src/view/ViewRegistry.h"
 
 namespace frettle::shots {
 
 namespace {
 
 // A Tuesday afternoon, so the picker opens on 2:37 pm.
-constexpr rt::LocalDateTime TOUR_TIME{.year = 2026, .month = 3, .day = 10, .hour = 14, .minute = 37};
+constexpr rt::LocalDateTime TOUR_TIME{
+    .year = 2026, .month = 3, .day = 10, .hour = 14, .minute = 37};
 // Long enough for any screen's opening transition and fades to finish.
 constexpr double SETTLE_MS = 1500;
 // Into the intro: the sheet has unfolded and shows the logo.
@@ -151,7 +152,8 @@ const std::vector<TourStep> STEPS = {
          app.tapOn(*screen->setDurationView()->durationRadioButtons()[2]);  // "15"
          app.wait(300);
          if (screen->setDurationView()->getDuration() != 15 * 60) {
-             why = "tapping 15 chose " + std::to_string(screen->setDurationView()->getDuration()) + " s";
+             why = "tapping 15 chose " + std::to_string(screen->setDurationView()->getDuration()) +
+                   " s";
              return false;
          }
          return true;
@@ -280,7 +282,8 @@ void TourApp::dragOn(const rt::DisplayObject& item, double dx, double dy, int st
 
 bool TourApp::waitUntilLocal(int hour, int minute, std::string& why) {
     auto now = _host.clock().localNow();
-    double ms = ((hour * 60 + minute) - (now.hour * 60 + now.minute)) * 60000.0 - now.second * 1000.0;
+    double ms =
+        ((hour * 60 + minute) - (now.hour * 60 + now.minute)) * 60000.0 - now.second * 1000.0;
     if (ms < 0) {
         why = "it is already past " + std::to_string(hour) + ":" + std::to_string(minute);
         return false;

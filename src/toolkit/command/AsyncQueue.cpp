@@ -17,9 +17,10 @@ bool AsyncQueue::addCommand(CommandPtr command) {
 
 bool AsyncQueue::removeCommand(const CommandPtr& command) {
     auto before = _commands.size();
-    _commands.erase(std::remove_if(_commands.begin(), _commands.end(),
-                                   [&](const AsyncCommandPtr& c) { return c.get() == command.get(); }),
-                    _commands.end());
+    _commands.erase(
+        std::remove_if(_commands.begin(), _commands.end(),
+                       [&](const AsyncCommandPtr& c) { return c.get() == command.get(); }),
+        _commands.end());
     return _commands.size() != before;
 }
 
@@ -45,15 +46,18 @@ void AsyncQueue::next() {
     AsyncCommandPtr command = _commands.front();
     _commands.pop_front();
     _lastCommand = command;
-    _completeListener = command->addEventListener(AsyncCommandEvent::COMPLETE, [this](rt::Event&) {
-        if (!_commands.empty()) {
-            next();
-            return;
-        }
-        stopListening();
-        _lastCommand.reset();
-        onComplete();
-    }, this);
+    _completeListener = command->addEventListener(
+        AsyncCommandEvent::COMPLETE,
+        [this](rt::Event&) {
+            if (!_commands.empty()) {
+                next();
+                return;
+            }
+            stopListening();
+            _lastCommand.reset();
+            onComplete();
+        },
+        this);
     command->execute();
 }
 

@@ -127,17 +127,18 @@ std::optional<std::string> DateUtil::getMonthName(int month) {
 
 std::string DateUtil::formatTimeStamp(const rt::LocalDateTime& l) {
     if (l.month < 1 || l.month > 12 || l.day < 1 || l.day > daysInMonth(l.year, l.month) ||
-        l.year < 0 || l.year > 9999 || l.hour < 0 || l.hour > 23 || l.minute < 0 ||
-        l.minute > 59 || l.second < 0 || l.second > 59)
+        l.year < 0 || l.year > 9999 || l.hour < 0 || l.hour > 23 || l.minute < 0 || l.minute > 59 ||
+        l.second < 0 || l.second > 59)
         throw std::invalid_argument("DateUtil::formatTimeStamp: not a local date and time");
     int offset = l.utcOffsetMinutes;
     char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%.3s %.3s %d %02d:%02d:%02d GMT%c%02d%02d %04d",
-                          WEEKDAYS[static_cast<std::size_t>(weekdayOf(l.year, l.month, l.day))].data(),
-                          MONTHS[static_cast<std::size_t>(l.month - 1)].data(), l.day, l.hour,
-                          l.minute, l.second, sign, (offset / 60) % 100, offset % 60, l.year);
+    int n =
+        std::snprintf(buffer, sizeof buffer, "%.3s %.3s %d %02d:%02d:%02d GMT%c%02d%02d %04d",
+                      WEEKDAYS[static_cast<std::size_t>(weekdayOf(l.year, l.month, l.day))].data(),
+                      MONTHS[static_cast<std::size_t>(l.month - 1)].data(), l.day, l.hour, l.minute,
+                      l.second, sign, (offset / 60) % 100, offset % 60, l.year);
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
@@ -169,8 +170,8 @@ Date DateUtil::parseTimeStamp(std::string_view stamp) {
     if (day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59 ||
         offsetHours > 23 || offsetMinutes > 59)
         return {};
-    std::int64_t localSeconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                                minute * 60 + second;
+    std::int64_t localSeconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     std::int64_t offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
     return Date::fromEpochMs((localSeconds - offsetSeconds) * 1000);
 }

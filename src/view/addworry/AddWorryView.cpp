@@ -78,7 +78,8 @@ AddWorryView::AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const Event
 
     auto& d = *AppView::dispatcher();
     auto on = [this, &d](const std::string& type, void (AddWorryView::*handler)()) {
-        _appListeners.push_back(d.addEventListener(type, [this, handler](rt::Event&) { (this->*handler)(); }, this));
+        _appListeners.push_back(d.addEventListener(
+            type, [this, handler](rt::Event&) { (this->*handler)(); }, this));
     };
     on(AppEvent::MENU_OPENING, &AddWorryView::onMenuOpening);
     on(AppEvent::MENU_CLOSED, &AddWorryView::onMenuClosed);
@@ -86,8 +87,10 @@ AddWorryView::AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     on(AppEvent::APP_UNLOCKED, &AddWorryView::onAppUnlocked);
 
     auto& stage = rt::Runtime::current().stage();
-    _deactivate = stage.connect(rt::StageEvents::DEACTIVATE, [this](rt::Event&) { _appDeactivated = true; });
-    _activate = stage.connect(rt::StageEvents::ACTIVATE, [this](rt::Event&) { _appDeactivated = false; });
+    _deactivate =
+        stage.connect(rt::StageEvents::DEACTIVATE, [this](rt::Event&) { _appDeactivated = true; });
+    _activate =
+        stage.connect(rt::StageEvents::ACTIVATE, [this](rt::Event&) { _appDeactivated = false; });
 
     // After the base has applied the constraints (it listens first).
     _placed = _root->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
@@ -105,11 +108,12 @@ std::shared_ptr<IViewTransitionController> AddWorryView::getViewTransitionContro
     return std::make_shared<AddWorryViewTransitionController>(dispatcher(), shared_from_this());
 }
 
-std::shared_ptr<Button> AddWorryView::wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
+std::shared_ptr<Button> AddWorryView::wrap(const rt::DisplayContainerPtr& parent,
+                                           const std::string& name,
                                            void (AddWorryView::*onPress)()) {
     auto button = Button::create(parent->part<rt::Clip>(name));
-    _presses.push_back(
-        button->connect(rt::PointerEvents::DOWN, [this, onPress](rt::Event&) { (this->*onPress)(); }));
+    _presses.push_back(button->connect(rt::PointerEvents::DOWN,
+                                       [this, onPress](rt::Event&) { (this->*onPress)(); }));
     return button;
 }
 
@@ -191,7 +195,8 @@ void AddWorryView::createNativeText() {
     field->setX(std::round(_worryText->x() + _placeholderText->x() * s));
     field->setY(std::round(Constraint::read(*_header, A::BOTTOM)));
     field->setWidth(std::round((w + 2) * s));
-    field->setFontFamily(Device::currentDevice().isIOS() ? "HelveticaNeue-Thin" : "sans-serif-thin");
+    field->setFontFamily(Device::currentDevice().isIOS() ? "HelveticaNeue-Thin"
+                                                         : "sans-serif-thin");
     field->setFontSize(std::round(_placeholderText->format().fontSize * s));
     field->setColor(TEXT_COLOR);
     field->setText(_worry->text());
@@ -199,10 +204,13 @@ void AddWorryView::createNativeText() {
     validate();
     field->setAutoCapitalize(rt::AutoCapitalize::Sentence);
     field->setAutoCorrect(true);
-    _fieldListeners.push_back(field->connect(rt::TextInputEvents::CHANGE, [this](rt::Event&) { onTextChange(); }));
-    _fieldListeners.push_back(field->connect(rt::TextInputEvents::FOCUS_OUT, [this](rt::Event&) { onFocusOut(); }));
-    _fieldListeners.push_back(field->connect(rt::TextInputEvents::SOFT_KEYBOARD_DEACTIVATE,
-                                             [this](rt::Event& e) { onSoftKeyboardDeactivate(e); }));
+    _fieldListeners.push_back(
+        field->connect(rt::TextInputEvents::CHANGE, [this](rt::Event&) { onTextChange(); }));
+    _fieldListeners.push_back(
+        field->connect(rt::TextInputEvents::FOCUS_OUT, [this](rt::Event&) { onFocusOut(); }));
+    _fieldListeners.push_back(
+        field->connect(rt::TextInputEvents::SOFT_KEYBOARD_DEACTIVATE,
+                       [this](rt::Event& e) { onSoftKeyboardDeactivate(e); }));
     _root->addChild(field);
 }
 
@@ -241,7 +249,8 @@ void AddWorryView::onFocusOut() {
 
 void AddWorryView::startFocusTimer() {
     auto& timers = rt::Runtime::current().timers();
-    _focusTimer = rt::ScopedTimer(timers, timers.setTimeout(FOCUS_DELAY_MS, [this] { onFocusTimer(); }));
+    _focusTimer =
+        rt::ScopedTimer(timers, timers.setTimeout(FOCUS_DELAY_MS, [this] { onFocusTimer(); }));
 }
 
 void AddWorryView::stopFocusTimer() { _focusTimer.cancel(); }
@@ -278,7 +287,8 @@ void AddWorryView::onAppUnlocked() {
 
 void AddWorryView::onSoftKeyboardDeactivate(rt::Event& event) {
     const auto& keyboard = event.as<rt::SoftKeyboardEvent>();
-    if (keyboard.trigger != rt::SoftKeyboardTrigger::User || _appDeactivated || !_viewActive) return;
+    if (keyboard.trigger != rt::SoftKeyboardTrigger::User || _appDeactivated || !_viewActive)
+        return;
     // On iOS the keyboard's own hide key only hides it; on Android it is the way back.
     if (Device::currentDevice().isIOS()) return;
     // A selection handle drag can drop the keyboard for a moment.
@@ -287,7 +297,8 @@ void AddWorryView::onSoftKeyboardDeactivate(rt::Event& event) {
     onBack();
 }
 
-// Keyboard following --------------------------------------------------------------------------------
+// Keyboard following
+// --------------------------------------------------------------------------------
 
 void AddWorryView::startFrames() {
     _frames = rt::Runtime::current().stage().connect(rt::StageEvents::ENTER_FRAME,
@@ -336,7 +347,8 @@ void AddWorryView::fitTextViewport() {
     _textViewportValid = true;
 }
 
-// Leaving ---------------------------------------------------------------------------------------------
+// Leaving
+// ---------------------------------------------------------------------------------------------
 
 void AddWorryView::onKeyboardBack() { onBack(); }
 
@@ -413,7 +425,8 @@ void AddWorryView::submit() {
         p->closedPosition.y = COMPLETE_Y * h;
         p->closedPosition.animScale = 0.22;
         p->closedPosition.stickerScale = 0.85;
-        p->attach(_root, _root->getChildIndex(_completeButton.get()) + 1, PaperAnimationController::STATE_EXPANDED);
+        p->attach(_root, _root->getChildIndex(_completeButton.get()) + 1,
+                  PaperAnimationController::STATE_EXPANDED);
     }
 
     setEditing(false);
@@ -453,7 +466,9 @@ void AddWorryView::goHome() {
     d->dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this));
 }
 
-bool AddWorryView::addWorryCompleteShowing() const { return _completeButton && _completeButton->visible(); }
+bool AddWorryView::addWorryCompleteShowing() const {
+    return _completeButton && _completeButton->visible();
+}
 
 void AddWorryView::release() {
     if (released()) return;

@@ -4,7 +4,8 @@
 
 namespace frettle {
 
-AddWorryViewTransitionController::AddWorryViewTransitionController(DispatcherPtr dispatcher, AppViewPtr view)
+AddWorryViewTransitionController::AddWorryViewTransitionController(DispatcherPtr dispatcher,
+                                                                   AppViewPtr view)
     : DefaultViewTransitionController(std::move(dispatcher), std::move(view)) {}
 
 std::shared_ptr<rt::Animation> AddWorryViewTransitionController::animationIn() {

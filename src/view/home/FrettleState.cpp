@@ -12,15 +12,15 @@
 namespace frettle {
 
 FrettleState::FrettleState(HomeView& context, std::string name)
-    : _context(&context),
-      _name(std::move(name)),
-      _dispatcher(context.dispatcher()),
+    : _context(&context), _name(std::move(name)), _dispatcher(context.dispatcher()),
       _asset(context.asset()),
       _content(context.worryButton()->clip()->part<rt::DisplayContainer>("content")) {}
 
 FrettleState::~FrettleState() = default;
 
-rt::DisplayObjectPtr FrettleState::part(const std::string& path) const { return _content->part(path); }
+rt::DisplayObjectPtr FrettleState::part(const std::string& path) const {
+    return _content->part(path);
+}
 
 rt::ClipPtr FrettleState::button() const {
     return _context && _context->worryButton() ? _context->worryButton()->clip() : nullptr;
@@ -55,12 +55,14 @@ void FrettleState::cacheContent() {
     int width = static_cast<int>(std::ceil(bounds.width * density));
     int height = static_cast<int>(std::ceil(bounds.height * density));
     if (width <= 0 || height <= 0) {
-        rt::log::debug("HomeView badge has nothing to draw into its snapshot ({} x {})", width, height);
+        rt::log::debug("HomeView badge has nothing to draw into its snapshot ({} x {})", width,
+                       height);
         return;
     }
-    auto pixels = rt::snapshot(*clip, rt::Matrix::scaling(density, density) *
-                                          rt::Matrix::translation(-bounds.x, -bounds.y),
-                               width, height);
+    auto pixels = rt::snapshot(
+        *clip,
+        rt::Matrix::scaling(density, density) * rt::Matrix::translation(-bounds.x, -bounds.y),
+        width, height);
     for (const auto& child : clip->children()) child->setVisible(false);
     auto picture = rt::Bitmap::create(pixels, "cachedContent");
     picture->setPosition(bounds.x, bounds.y);

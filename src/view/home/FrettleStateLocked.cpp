@@ -19,7 +19,8 @@ using rt::Prop;
 
 double FrettleStateLocked::calcFrettlePercent() const {
     if (context()->isFrettle()) return 1;
-    double waited = static_cast<double>(SECONDS_PER_DAY - context()->timeUntilFrettle()) / SECONDS_PER_DAY;
+    double waited =
+        static_cast<double>(SECONDS_PER_DAY - context()->timeUntilFrettle()) / SECONDS_PER_DAY;
     return std::min(waited, MAX_LOCKED_PERCENT);
 }
 
@@ -105,7 +106,9 @@ void FrettleStateLocked::onEnter(IFrettleState* oldState) {
 
 void FrettleStateLocked::onFrettleSignal(const FrettleSignalData& data) {
     if (_animatingIn) return;
-    int approx = static_cast<int>(std::floor(context()->timeUntilFrettle() / double(RING_STEP_SECONDS))) * RING_STEP_SECONDS;
+    int approx =
+        static_cast<int>(std::floor(context()->timeUntilFrettle() / double(RING_STEP_SECONDS))) *
+        RING_STEP_SECONDS;
     if (approx != _lastApproxTimeUntil) {
         invalidateCache();
         setWorryRingPercent(calcFrettlePercent());

@@ -3,7 +3,8 @@
 namespace frettle {
 
 void FrettleStateReady::onEnter(IFrettleState*) {
-    for (const char* path : {"circle.fill", "lockIcon.shape", "greyCircle.fill", "title.label", "clockIcon"})
+    for (const char* path :
+         {"circle.fill", "lockIcon.shape", "greyCircle.fill", "title.label", "clockIcon"})
         part(path)->setAlpha(0);
 }
 

@@ -36,8 +36,9 @@ void FrettleStateUnlocked::onEnter(IFrettleState* oldState) {
         for (const char* path : {"circle.fill", "greyCircle.fill", "title.label"})
             tl->set(part(path), {Prop::alpha(1), Prop::visible(true)}, 0);
         tl->set(clockIcon, {Prop::alpha(0), Prop::visible(true)}, 0);
-        tl->set(greyCircle, {Prop::alpha(0), Prop::visible(true), Prop::scale(UNLOCKED_DISC_SCALE),
-                             Prop::tint(HomeView::UNLOCKED_TINT, 1)},
+        tl->set(greyCircle,
+                {Prop::alpha(0), Prop::visible(true), Prop::scale(UNLOCKED_DISC_SCALE),
+                 Prop::tint(HomeView::UNLOCKED_TINT, 1)},
                 0);
         tl->set(title, {Prop::alpha(0), Prop::visible(true)}, 0);
         tl->set(circle, {Prop::alpha(0), Prop::visible(true)}, 0);

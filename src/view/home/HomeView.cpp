@@ -33,15 +33,19 @@ HomeView::HelpOverlayFactory& helpOverlayFactory() {
 }
 }  // namespace
 
-void HomeView::setHelpOverlayFactory(HelpOverlayFactory factory) { helpOverlayFactory() = std::move(factory); }
+void HomeView::setHelpOverlayFactory(HelpOverlayFactory factory) {
+    helpOverlayFactory() = std::move(factory);
+}
 
 HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data)
     : AppView(std::move(dispatcher), assets().create(ASSET)) {
     _asset = std::static_pointer_cast<rt::DisplayContainer>(view());
     _addButton = Button::create(_asset->part<rt::Clip>("addButton"));
     _worryButton = Button::create(_asset->part<rt::Clip>("worryButton"));
-    _presses.push_back(_addButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onAddButton(); }));
-    _presses.push_back(_worryButton->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onWorryButton(e); }));
+    _presses.push_back(
+        _addButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onAddButton(); }));
+    _presses.push_back(
+        _worryButton->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onWorryButton(e); }));
     // The transition controller fades these in.
     _addButton->clip()->part("content.label")->setAlpha(0);
     _worryButton->setAlpha(0);
@@ -114,7 +118,8 @@ void HomeView::addConstraints() {
     addConstraint({worryBg, A::HEIGHT, screen, A::HEIGHT, Op::MULT, 0.5, Scale::NONE, false});
     addConstraint({worryContent, A::WIDTH, screen, A::WIDTH, Op::MULT, BADGE_CONTENT_SHARE});
     addConstraint({worryContent, A::CENTER_H, worryBg, A::CENTER_H});
-    addConstraint({worryContent, A::CENTER_V, worryBg, A::CENTER_V, Op::MINUS, BADGE_RAISE, Scale::SCALE_X});
+    addConstraint(
+        {worryContent, A::CENTER_V, worryBg, A::CENTER_V, Op::MINUS, BADGE_RAISE, Scale::SCALE_X});
     addConstraint({_worryButton, A::TOP, screen, A::HEIGHT, Op::MULT, 0.5});
 }
 
@@ -128,10 +133,13 @@ void HomeView::setUpPaper() {
     auto& paper = *_paperController;
     paper.setScale(device.scaleX());
     paper.setIcon(PaperAnimationController::ICON_ADD);
-    rt::Point content = _addButton->clip()->part("content")->transformTo(_asset.get()).apply({0, 0});
-    paper.closedPosition = {content.x, content.y - PAPER_ABOVE_CONTENT, PAPER_CLOSED_SCALE, STICKER_CLOSED_SCALE};
+    rt::Point content =
+        _addButton->clip()->part("content")->transformTo(_asset.get()).apply({0, 0});
+    paper.closedPosition = {content.x, content.y - PAPER_ABOVE_CONTENT, PAPER_CLOSED_SCALE,
+                            STICKER_CLOSED_SCALE};
     auto header = _asset->part("header");
-    paper.attach(_asset, _asset->getChildIndex(header.get()) - 1, PaperAnimationController::STATE_CLOSED);
+    paper.attach(_asset, _asset->getChildIndex(header.get()) - 1,
+                 PaperAnimationController::STATE_CLOSED);
     paper.openPosition.x = content.x;
     paper.openPosition.y = content.y - PAPER_ABOVE_CONTENT;
     paper.openPosition.animScale = PAPER_OPEN_SCALE;
@@ -154,10 +162,12 @@ void HomeView::onViewDisplayed() {
     if (_paperController) _paperController->enableCache();
 
     auto& timers = rt::Runtime::current().timers();
-    _myWorriesOnboardingTimer = rt::ScopedTimer(timers, timers.setTimeout(MY_WORRIES_ONBOARDING_MS, [this] {
-        _myWorriesOnboardingTimer = {};
-        if (auto& d = dispatcher()) d->dispatchEvent(AppEvent(AppEvent::NAV_MY_WORRIES_ONBOARDING, nullptr, this));
-    }));
+    _myWorriesOnboardingTimer =
+        rt::ScopedTimer(timers, timers.setTimeout(MY_WORRIES_ONBOARDING_MS, [this] {
+            _myWorriesOnboardingTimer = {};
+            if (auto& d = dispatcher())
+                d->dispatchEvent(AppEvent(AppEvent::NAV_MY_WORRIES_ONBOARDING, nullptr, this));
+        }));
 
     auto& d = *dispatcher();
     d.dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::HOME_SCREEN));
@@ -189,10 +199,12 @@ void HomeView::onAddButton() {
     }
     auto& d = *dispatcher();
     d.dispatchEvent(SoundEvent::play(SoundEvent::OPEN_ADD_WORRY));
-    d.dispatchEvent(TrackingEvent::gaEvent({.category = GA_CATEGORY, .action = GA_TAPPED, .label = GA_ADD_WORRY}));
+    d.dispatchEvent(TrackingEvent::gaEvent(
+        {.category = GA_CATEGORY, .action = GA_TAPPED, .label = GA_ADD_WORRY}));
     _myWorriesOnboardingTimer.cancel();
     lockUI();
-    rt::Tween::to(_asset->part("header"), 0, {rt::Prop::visible(true)}, {.delay = HEADER_DELAY_SECONDS});
+    rt::Tween::to(_asset->part("header"), 0, {rt::Prop::visible(true)},
+                  {.delay = HEADER_DELAY_SECONDS});
     if (_paperController) {
         _paperController->disableCache();
         std::weak_ptr<IAppView> alive = weak_from_this();
@@ -206,7 +218,8 @@ void HomeView::onAddButton() {
         d.dispatchEvent(AppEvent(AppEvent::NAV_ADD_WORRY, nullptr, this));
     }
     rt::Tween::to(_worryButton, BADGE_DROP_SECONDS,
-                  {rt::Prop::y(Device::currentDevice().stageRect().height)}, {.ease = rt::Ease::cubicIn()});
+                  {rt::Prop::y(Device::currentDevice().stageRect().height)},
+                  {.ease = rt::Ease::cubicIn()});
 }
 
 void HomeView::onWorryButton(rt::Event& event) {
@@ -235,7 +248,8 @@ void HomeView::setCachedContent(rt::BitmapPtr picture, rt::BitmapDataPtr pixels)
 }
 
 void HomeView::releaseCachedContent() {
-    if (_cachedContent && _cachedContent->parent()) _cachedContent->parent()->removeChild(_cachedContent.get());
+    if (_cachedContent && _cachedContent->parent())
+        _cachedContent->parent()->removeChild(_cachedContent.get());
     _cachedContent.reset();
     _cachedContentData.reset();
 }
@@ -260,7 +274,8 @@ void HomeView::release() {
         paper->remove();
     }
     for (const std::shared_ptr<FrettleState>& state :
-         {std::static_pointer_cast<FrettleState>(_stateLocked), std::static_pointer_cast<FrettleState>(_stateUnlocked),
+         {std::static_pointer_cast<FrettleState>(_stateLocked),
+          std::static_pointer_cast<FrettleState>(_stateUnlocked),
           std::static_pointer_cast<FrettleState>(_stateReady)})
         if (state) state->release();
     _frettleState = nullptr;

@@ -23,8 +23,8 @@ void HomeViewTransitionController::setHomeAlpha(double alpha) {
 }
 
 rt::Prop HomeViewTransitionController::homeAlphaTo(double alpha) {
-    return rt::Prop::custom("homeAlpha", [this] { return homeAlpha(); }, [this](double a) { setHomeAlpha(a); },
-                            alpha);
+    return rt::Prop::custom(
+        "homeAlpha", [this] { return homeAlpha(); }, [this](double a) { setHomeAlpha(a); }, alpha);
 }
 
 std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
@@ -34,11 +34,13 @@ std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
     AppViewPtr replaced = nav ? nav->currentView() : nullptr;
     auto* replacedComponent = dynamic_cast<AppComponent*>(replaced.get());
     auto* intro = dynamic_cast<IIntroView*>(replaced.get());
-    bool fromIntroSheet = replacedComponent && replacedComponent->className() == "IntroView" && intro &&
-                          !intro->isDisplayingHelp();
+    bool fromIntroSheet = replacedComponent && replacedComponent->className() == "IntroView" &&
+                          intro && !intro->isDisplayingHelp();
     auto root = _view->view();
-    rt::DisplayObjectPtr badge = home ? std::static_pointer_cast<rt::DisplayObject>(home->worryButton()) : nullptr;
-    rt::DisplayObjectPtr addLabel = home ? home->addButton()->clip()->part("content.label") : nullptr;
+    rt::DisplayObjectPtr badge =
+        home ? std::static_pointer_cast<rt::DisplayObject>(home->worryButton()) : nullptr;
+    rt::DisplayObjectPtr addLabel =
+        home ? home->addButton()->clip()->part("content.label") : nullptr;
 
     auto tl = rt::Timeline::create({.playback = rt::Playback::Paused});
     if (fromIntroSheet) {
@@ -59,7 +61,8 @@ std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
 
 std::shared_ptr<rt::Animation> HomeViewTransitionController::animationOut() {
     if (!_animationOut)
-        _animationOut = rt::Tween::to(_view->view(), CLOSE_SECONDS, {homeAlphaTo(0)}, {.playback = rt::Playback::Paused});
+        _animationOut = rt::Tween::to(_view->view(), CLOSE_SECONDS, {homeAlphaTo(0)},
+                                      {.playback = rt::Playback::Paused});
     return _animationOut;
 }
 

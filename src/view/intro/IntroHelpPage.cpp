@@ -30,7 +30,8 @@ rt::Rect IntroHelpPage::textBand() {
     const rt::Rect& screen = device.stageRect();
     const double top = artCentre().y + HALO_DESIGN_RADIUS * artScale() + TEXT_DESIGN_MARGIN * sx;
     const double bottom =
-        screen.height - (IntroHelpView::INDICATOR_DESIGN_OFFSET + DOTS_DESIGN_REACH + TEXT_DESIGN_MARGIN) * sx;
+        screen.height -
+        (IntroHelpView::INDICATOR_DESIGN_OFFSET + DOTS_DESIGN_REACH + TEXT_DESIGN_MARGIN) * sx;
     // Too wide a screen leaves no room: then the band is empty, on the limit above the dots.
     return {0, std::min(top, bottom), screen.width, std::max(0.0, bottom - top)};
 }
@@ -40,7 +41,8 @@ std::shared_ptr<rt::DisplayContainer> IntroHelpPage::self() {
 }
 
 void IntroHelpPage::init(DispatcherPtr dispatcher, int index, const EventData& item,
-                         const rt::Rect& displayRect, const std::shared_ptr<ScrollingListView>& owner) {
+                         const rt::Rect& displayRect,
+                         const std::shared_ptr<ScrollingListView>& owner) {
     ScrollingListItem::init(std::move(dispatcher), index, item, displayRect, owner);
     // A probe only measures; pages have a fixed spacing, so nothing is built for one.
     if (index < 0) return;
@@ -48,7 +50,8 @@ void IntroHelpPage::init(DispatcherPtr dispatcher, int index, const EventData& i
     double scale = device.scaleX();
     _asset = assets().create(_assetName);
     _asset->setScale(scale);
-    _asset->setPosition(0, (device.stageRect().height - FOOTER_DESIGN_HEIGHT * scale) - DESIGN_HEIGHT * scale);
+    _asset->setPosition(
+        0, (device.stageRect().height - FOOTER_DESIGN_HEIGHT * scale) - DESIGN_HEIGHT * scale);
     addChild(_asset);
     placeHalo();
     placeText();
@@ -77,7 +80,8 @@ void IntroHelpPage::placeText() {
     }
     // Every page's body box is designed for the longest body, so that the titles stand at the
     // same height on every page; the box is what is kept clear of the art and the dots.
-    if (_body->overflows()) rt::log::error("{}: the body of {} does not fit its box", toString(), _assetName);
+    if (_body->overflows())
+        rt::log::error("{}: the body of {} does not fit its box", toString(), _assetName);
 
     const double s = _asset->scaleX();
     const double bodyOffset = _body->y() - _title->y();
@@ -90,7 +94,8 @@ void IntroHelpPage::placeText() {
 }
 
 std::shared_ptr<PaperAnimationController> IntroHelpPage::makeSheet(int icon, double scale) {
-    auto paper = std::make_shared<PaperAnimationController>(nullptr, PaperFoldAnimationAsset::create(assets()));
+    auto paper = std::make_shared<PaperAnimationController>(
+        nullptr, PaperFoldAnimationAsset::create(assets()));
     rt::Point centre = artCentre();
     paper->closedPosition = {centre.x, centre.y, SHEET_PAPER_SCALE, SHEET_STICKER_SCALE};
     paper->setIcon(icon);

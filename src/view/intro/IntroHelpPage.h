@@ -49,7 +49,8 @@ public:
 
     ~IntroHelpPage() override;
 
-    void init(DispatcherPtr dispatcher, int index, const EventData& item, const rt::Rect& displayRect,
+    void init(DispatcherPtr dispatcher, int index, const EventData& item,
+              const rt::Rect& displayRect,
               const std::shared_ptr<ScrollingListView>& owner) override;
     void release() override;
 

@@ -55,21 +55,29 @@ void IntroHelpView::build() {
     _root->addChild(_backdrop);
 
     std::vector<EventData> pages = {
-        EventData{{ScrollingListView::ITEM_CLASS, ScrollingListItemClass::of<HelpListItem01Welcome>("HelpListItem01Welcome")}},
-        EventData{{ScrollingListView::ITEM_CLASS, ScrollingListItemClass::of<HelpListItem02SetTime>("HelpListItem02SetTime")}},
-        EventData{{ScrollingListView::ITEM_CLASS, ScrollingListItemClass::of<HelpListItem03AddWorry>("HelpListItem03AddWorry")}},
-        EventData{{ScrollingListView::ITEM_CLASS, ScrollingListItemClass::of<HelpListItem04Start>("HelpListItem04Start")}},
+        EventData{{ScrollingListView::ITEM_CLASS,
+                   ScrollingListItemClass::of<HelpListItem01Welcome>("HelpListItem01Welcome")}},
+        EventData{{ScrollingListView::ITEM_CLASS,
+                   ScrollingListItemClass::of<HelpListItem02SetTime>("HelpListItem02SetTime")}},
+        EventData{{ScrollingListView::ITEM_CLASS,
+                   ScrollingListItemClass::of<HelpListItem03AddWorry>("HelpListItem03AddWorry")}},
+        EventData{{ScrollingListView::ITEM_CLASS,
+                   ScrollingListItemClass::of<HelpListItem04Start>("HelpListItem04Start")}},
     };
     _list = ScrollingListView::create(dispatcher(), {}, pageArea,
-                                      {.axis = Axis::X, .spacing = pageArea.width, .items = std::move(pages),
-                                       .cacheChildrenAsBitmaps = true, .snap = true});
+                                      {.axis = Axis::X,
+                                       .spacing = pageArea.width,
+                                       .items = std::move(pages),
+                                       .cacheChildrenAsBitmaps = true,
+                                       .snap = true});
     _list->limitThrowToAdjacentItem = true;
     _list->setMouseChildren(false);
     _root->addChild(_list);
     _scrolled = _list->scrollSignal.connect([this](double) { onScroll(); });
 
     _gestures = GestureController::create(_root, Axis::X);
-    _dragStart = _gestures->connect(GestureControllerEvent::START, [this](rt::Event&) { onDragStart(); });
+    _dragStart =
+        _gestures->connect(GestureControllerEvent::START, [this](rt::Event&) { onDragStart(); });
     _dragMove = _gestures->connect(GestureControllerEvent::MOVE, [this](rt::Event& e) {
         onDragMove(e.as<GestureControllerEvent>());
     });
@@ -77,14 +85,16 @@ void IntroHelpView::build() {
         onDragEnd(e.as<GestureControllerEvent>());
     });
 
-    _indicator = PageIndicator::create([] { return assets().createClip(PageIndicator::PAGE_ASSET); }, PAGE_COUNT);
+    _indicator = PageIndicator::create(
+        [] { return assets().createClip(PageIndicator::PAGE_ASSET); }, PAGE_COUNT);
     _indicator->setScale(scale);
     _indicator->setPosition(screen.width / 2 - (PAGE_COUNT - 1) * _indicator->spacing() / 2 * scale,
                             screen.height - INDICATOR_DESIGN_OFFSET * scale);
     // The dots are drawn in the primary blue; on the blue backdrop they show white.
     _indicator->setColorTransform(rt::ColorTransform::tint(0xFFFFFF, 1));
     _root->addChild(_indicator);
-    _indicatorPress = _indicator->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onIndicatorPress(e); });
+    _indicatorPress =
+        _indicator->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onIndicatorPress(e); });
 
     report(0);
 }
@@ -138,10 +148,11 @@ void IntroHelpView::onIndicatorPress(rt::Event& e) {
         _holdsLock = true;
         setUIEnabled(false);
     }
-    _jump = rt::Tween::to(_list, JUMP_SECONDS,
-                          {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
-                                        &ScrollingListView::setScrollIndexFloat, static_cast<double>(dot))},
-                          {.ease = rt::Ease::cubicInOut(), .onComplete = [this] { onJumpComplete(); }});
+    _jump = rt::Tween::to(
+        _list, JUMP_SECONDS,
+        {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
+                      &ScrollingListView::setScrollIndexFloat, static_cast<double>(dot))},
+        {.ease = rt::Ease::cubicInOut(), .onComplete = [this] { onJumpComplete(); }});
 }
 
 void IntroHelpView::onJumpComplete() {
@@ -156,13 +167,15 @@ void IntroHelpView::report(int page) {
     _lastAboutIndex = page;
     const auto& index = static_cast<std::size_t>(page);
     auto& d = *dispatcher();
-    d.dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::SCREEN_INTRO_HELP,
-                                               TrackingParams{{PAGE_PARAM, FLURRY_PAGE_NAMES[index]}}));
+    d.dispatchEvent(
+        TrackingEvent::flurryEvent(FlurryTrackingId::SCREEN_INTRO_HELP,
+                                   TrackingParams{{PAGE_PARAM, FLURRY_PAGE_NAMES[index]}}));
     d.dispatchEvent(TrackingEvent::gaScreenView(GA_PAGE_NAMES[index]));
 }
 
 void IntroHelpView::onIntroPaperRemoved() {
-    auto welcome = _list ? std::dynamic_pointer_cast<HelpListItem01Welcome>(_list->getChildItem(0)) : nullptr;
+    auto welcome =
+        _list ? std::dynamic_pointer_cast<HelpListItem01Welcome>(_list->getChildItem(0)) : nullptr;
     if (!welcome) {
         rt::log::debug("IntroHelpView: no welcome page to take over the sheet");
         return;

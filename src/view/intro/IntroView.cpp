@@ -34,8 +34,10 @@ IntroView::IntroView(DispatcherPtr dispatcher, std::shared_ptr<const EventData>)
     _dontShowButton = SelectableButton::create(_footer->part<rt::Clip>("dontShowButton"));
     Settings* s = settings();
     _dontShowButton->setSelected(s && s->dontShowIntro());
-    _presses.push_back(_skipButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onSkip(); }));
-    _presses.push_back(_dontShowButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onDontShow(); }));
+    _presses.push_back(
+        _skipButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onSkip(); }));
+    _presses.push_back(
+        _dontShowButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onDontShow(); }));
 
     auto screen = rt::Runtime::current().stagePtr();
     addConstraint({_header, A::WIDTH, screen, A::WIDTH});
@@ -79,8 +81,9 @@ void IntroView::handleResize(double width, double height) { drawBackdrop(width, 
 void IntroView::onPlaced() {
     _paper = controllerAs<Paper>(ControllerList::PAPER_ANIM);
     if (!_paper) {
-        rt::log::error("IntroView: there is no shared paper sheet ({}); the intro goes on without it",
-                       ControllerList::PAPER_ANIM);
+        rt::log::error(
+            "IntroView: there is no shared paper sheet ({}); the intro goes on without it",
+            ControllerList::PAPER_ANIM);
         return;
     }
     const Device& device = Device::currentDevice();
@@ -162,11 +165,14 @@ void IntroView::fold() {
         _paper->setIcon(Paper::ICON_MY_WORRIES);
         _paper->playAnim(Paper::ANIM_CLOSE, [this] { showPages(); });
     }
-    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::PAPER_FOLDING, {.delay = FOLDING_SOUND_DELAY_MS}));
+    dispatcher()->dispatchEvent(
+        SoundEvent::play(SoundEvent::PAPER_FOLDING, {.delay = FOLDING_SOUND_DELAY_MS}));
 }
 
 // The sheet stays where it folded: the home screen takes it over from there.
-void IntroView::goHome() { dispatcher()->dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this)); }
+void IntroView::goHome() {
+    dispatcher()->dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this));
+}
 
 void IntroView::showPages() {
     // Until the welcome page has its own sheet, a drag would slide the page from under the
@@ -215,10 +221,12 @@ void IntroView::onSkip() {
     if (_paper) _paper->killAllTweens();
     const std::string label = _skipButton->text();
     const bool selected = _dontShowButton->selected();
-    d.dispatchEvent(TrackingEvent::flurryEvent(label == GO ? FlurryTrackingId::INTRO_GO : FlurryTrackingId::INTRO_SKIP,
-                                               TrackingParams{{DONT_SHOW_AGAIN, selected ? "SELECTED" : "UNSELECTED"}}));
-    d.dispatchEvent(TrackingEvent::gaEvent(
-        {.category = GA_CATEGORY, .action = label, .label = std::string(selected ? "True" : "False")}));
+    d.dispatchEvent(TrackingEvent::flurryEvent(
+        label == GO ? FlurryTrackingId::INTRO_GO : FlurryTrackingId::INTRO_SKIP,
+        TrackingParams{{DONT_SHOW_AGAIN, selected ? "SELECTED" : "UNSELECTED"}}));
+    d.dispatchEvent(TrackingEvent::gaEvent({.category = GA_CATEGORY,
+                                            .action = label,
+                                            .label = std::string(selected ? "True" : "False")}));
     d.dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this));
 }
 

@@ -65,8 +65,8 @@ TEST_F(Queue, ThreeCommandsRunInOrderWithOneStartAndOneComplete) {
     b->finish();
     EXPECT_EQ(completes, 0);
     c->finish();
-    EXPECT_EQ(log, (std::vector<std::string>{"run a", "done a", "run b", "done b", "run c", "done c",
-                                             "queue complete"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"run a", "done a", "run b", "done b", "run c",
+                                             "done c", "queue complete"}));
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(completes, 1);
     EXPECT_FALSE(queue.running());
@@ -77,12 +77,14 @@ TEST_F(Queue, SynchronousCompletionStartsTheNextInsideTheSameCall) {
     queue.addCommand(step("a", true));
     queue.addCommand(step("b", true));
     queue.execute();
-    EXPECT_EQ(log, (std::vector<std::string>{"run a", "done a", "run b", "done b", "queue complete"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"run a", "done a", "run b", "done b", "queue complete"}));
 }
 
 TEST_F(Queue, CallersCompleteListenerHearsBeforeTheQueueMovesOn) {
     auto a = step("a"), b = step("b");
-    a->addEventListener(AsyncCommandEvent::COMPLETE, [this](rt::Event&) { log.push_back("caller heard a"); });
+    a->addEventListener(AsyncCommandEvent::COMPLETE,
+                        [this](rt::Event&) { log.push_back("caller heard a"); });
     queue.addCommand(a);
     queue.addCommand(b);
     queue.execute();

@@ -6,11 +6,11 @@
 #include "runtime/display/Clip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/host/HeadlessHost.h"
+#include "src/core/Assets.h"
 #include "src/toolkit/ui/button/Button.h"
 #include "src/toolkit/ui/button/ButtonState.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
 #include "src/toolkit/ui/core/StateRenderers.h"
-#include "src/core/Assets.h"
 
 using namespace frettle;
 
@@ -110,9 +110,9 @@ TEST_F(Controls, SelectedStatesAndDisabledWins) {
         std::string shown;
     };
     const std::vector<Step> steps = {
-        {true, false, false, "off"},        {true, false, true, "on"},
-        {true, true, true, "onSelected"},   {true, true, false, "offSelected"},
-        {false, true, false, "disabled"},   {false, false, true, "disabled"},
+        {true, false, false, "off"},      {true, false, true, "on"},
+        {true, true, true, "onSelected"}, {true, true, false, "offSelected"},
+        {false, true, false, "disabled"}, {false, false, true, "disabled"},
         {true, false, true, "on"},  // enabling again shows "on" without a pointer event
     };
     for (const auto& s : steps) {
@@ -187,7 +187,8 @@ TEST_F(Controls, ButtonIsTheTargetUnlessItPassesPressesToChildren) {
         screen->addChild(clip);
         auto button = Button::create(clip, mouseChildren);
         rt::EventDispatcher* target = nullptr;
-        auto c = button->connect(rt::PointerEvents::DOWN, [&](rt::Event& e) { target = e.target(); });
+        auto c =
+            button->connect(rt::PointerEvents::DOWN, [&](rt::Event& e) { target = e.target(); });
         host.press(10, 10);
         host.release(10, 10);
         EXPECT_EQ(target, mouseChildren ? static_cast<rt::EventDispatcher*>(inner.get())

@@ -55,11 +55,9 @@ TEST_F(NativeTextTest, ViewPortAndBoxFollowTheFontsLineHeight) {
         unsigned box;           // h * lines + 2 * border + 4
     };
     const Case cases[] = {
-        {2, 32, 0, 37.5, 86, 79},
-        {2, 64, 0, 75, 172, 154},
+        {2, 32, 0, 37.5, 86, 79},    {2, 64, 0, 75, 172, 154},
         {2, 24, 0, 28.125, 65, 60},  // 64.5 rounds up; 60.25 drops to 60
-        {2, 12, 0, 14.0625, 32, 32},
-        {1, 32, 4, 37.5, 43, 49},
+        {2, 12, 0, 14.0625, 32, 32}, {1, 32, 4, 37.5, 43, 49},
     };
     for (const auto& c : cases) {
         auto t = placed(c.lines, c.fontSize, c.border);
@@ -226,8 +224,10 @@ TEST_F(NativeTextTest, FieldEventsGoToTheNativeFieldOthersStayOnTheWrapper) {
     EXPECT_EQ(presses, 1);
 
     // All eight kinds, added and removed through the wrapper.
-    const std::string* types[] = {&rt::TextInputEvents::CHANGE, &rt::TextInputEvents::FOCUS_IN,
-                                  &rt::TextInputEvents::FOCUS_OUT, &rt::TextInputEvents::KEY_DOWN,
+    const std::string* types[] = {&rt::TextInputEvents::CHANGE,
+                                  &rt::TextInputEvents::FOCUS_IN,
+                                  &rt::TextInputEvents::FOCUS_OUT,
+                                  &rt::TextInputEvents::KEY_DOWN,
                                   &rt::TextInputEvents::KEY_UP,
                                   &rt::TextInputEvents::SOFT_KEYBOARD_ACTIVATE,
                                   &rt::TextInputEvents::SOFT_KEYBOARD_ACTIVATING,

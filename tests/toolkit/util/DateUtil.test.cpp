@@ -117,34 +117,35 @@ TEST_P(MalformedStamp, GivesTheInvalidDateThatIsUnorderedAndYieldsNaNDeltas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stamps, MalformedStamp,
-    ::testing::Values(
-        "", "garbage", "Tue Sep 8 21:05:09 GMT+1000",       // no year
-        "Tue Sep 8 21:05:09 GMT+1000 15",                    // two-digit year
-        "Tue Sep 8 21:05:09 GMT+1000 20155",                 // five-digit year
-        "Tue Sep 08 21:05:09 GMT+1000 2015",                 // leading zero in the day
-        "Tue Sep 0 21:05:09 GMT+1000 2015",                  // day zero
-        "Tue Sep 123 21:05:09 GMT+1000 2015",                // three-digit day
-        "Tue Sep 31 21:05:09 GMT+1000 2015",                 // September has 30 days
-        "Sun Feb 29 21:05:09 GMT+1000 2015",                 // 2015 is no leap year
-        "tue sep 8 21:05:09 GMT+1000 2015",                  // lower case names
-        "Tuesday Sep 8 21:05:09 GMT+1000 2015",              // long weekday
-        "Tue Sept 8 21:05:09 GMT+1000 2015",                 // long month
-        "Xyz Sep 8 21:05:09 GMT+1000 2015",                  // no weekday
-        "Tue Sep 8 24:00:00 GMT+1000 2015",                  // hour 24
-        "Tue Sep 8 21:60:09 GMT+1000 2015",                  // minute 60
-        "Tue Sep 8 21:05:60 GMT+1000 2015",                  // second 60
-        "Tue Sep 8 9:05:09 GMT+1000 2015",                   // one-digit hour
-        "Tue Sep 8 21:05 GMT+1000 2015",                     // no seconds
-        "Tue Sep 8 21:05:09 GMT+1060 2015",                  // offset minute 60
-        "Tue Sep 8 21:05:09 GMT1000 2015",                   // offset without sign
-        "Tue Sep 8 21:05:09 GMT+100 2015",                   // three-digit offset
-        "Tue Sep 8 21:05:09 UTC+1000 2015",                  // not GMT
-        "Tue Sep 8 21:05:09 GMT+1000 2015 ",                 // trailing blank
-        " Tue Sep 8 21:05:09 GMT+1000 2015",                 // leading blank
-        "Tue  Sep 8 21:05:09 GMT+1000 2015",                 // two blanks
-        "Tue Sep 8 21:05:09 GMT+1000 (AEST) 2015",           // zone name
-        "2015-09-08T11:05:09Z",                              // ISO form
-        std::string("Tue Sep 8 21:05:09 GMT+1000 20\0" "15", 33)));  // embedded NUL
+    ::testing::Values("", "garbage", "Tue Sep 8 21:05:09 GMT+1000",  // no year
+                      "Tue Sep 8 21:05:09 GMT+1000 15",              // two-digit year
+                      "Tue Sep 8 21:05:09 GMT+1000 20155",           // five-digit year
+                      "Tue Sep 08 21:05:09 GMT+1000 2015",           // leading zero in the day
+                      "Tue Sep 0 21:05:09 GMT+1000 2015",            // day zero
+                      "Tue Sep 123 21:05:09 GMT+1000 2015",          // three-digit day
+                      "Tue Sep 31 21:05:09 GMT+1000 2015",           // September has 30 days
+                      "Sun Feb 29 21:05:09 GMT+1000 2015",           // 2015 is no leap year
+                      "tue sep 8 21:05:09 GMT+1000 2015",            // lower case names
+                      "Tuesday Sep 8 21:05:09 GMT+1000 2015",        // long weekday
+                      "Tue Sept 8 21:05:09 GMT+1000 2015",           // long month
+                      "Xyz Sep 8 21:05:09 GMT+1000 2015",            // no weekday
+                      "Tue Sep 8 24:00:00 GMT+1000 2015",            // hour 24
+                      "Tue Sep 8 21:60:09 GMT+1000 2015",            // minute 60
+                      "Tue Sep 8 21:05:60 GMT+1000 2015",            // second 60
+                      "Tue Sep 8 9:05:09 GMT+1000 2015",             // one-digit hour
+                      "Tue Sep 8 21:05 GMT+1000 2015",               // no seconds
+                      "Tue Sep 8 21:05:09 GMT+1060 2015",            // offset minute 60
+                      "Tue Sep 8 21:05:09 GMT1000 2015",             // offset without sign
+                      "Tue Sep 8 21:05:09 GMT+100 2015",             // three-digit offset
+                      "Tue Sep 8 21:05:09 UTC+1000 2015",            // not GMT
+                      "Tue Sep 8 21:05:09 GMT+1000 2015 ",           // trailing blank
+                      " Tue Sep 8 21:05:09 GMT+1000 2015",           // leading blank
+                      "Tue  Sep 8 21:05:09 GMT+1000 2015",           // two blanks
+                      "Tue Sep 8 21:05:09 GMT+1000 (AEST) 2015",     // zone name
+                      "2015-09-08T11:05:09Z",                        // ISO form
+                      std::string("Tue Sep 8 21:05:09 GMT+1000 20\0"
+                                  "15",
+                                  33)));  // embedded NUL
 
 TEST(DateUtil, ParsingAcceptsLeapDaysAndTheFullOffsetRange) {
     EXPECT_TRUE(DateUtil::parseTimeStamp("Mon Feb 29 17:30:00 GMT+0530 2016").isValid());
@@ -196,9 +197,9 @@ TEST(DateUtil, DisplayDateIsInTheLocalZone) {
         const char* zone;
         const char* text;
     };
-    for (const Case& c : {Case{"UTC", "September 8, 2015."},
-                          Case{"Australia/Sydney", "September 9, 2015."},
-                          Case{"Pacific/Honolulu", "September 8, 2015."}}) {
+    for (const Case& c :
+         {Case{"UTC", "September 8, 2015."}, Case{"Australia/Sydney", "September 9, 2015."},
+          Case{"Pacific/Honolulu", "September 8, 2015."}}) {
         host.clock().setTimeZone(c.zone);
         EXPECT_EQ(DateUtil::formatDisplayDate(d), c.text) << c.zone;
     }

@@ -30,8 +30,10 @@ void Button::setupStates() {
         setStateRenderer(nullptr);
     _mouseState.clear();
     setMouseState(ButtonState::OFF);
-    _over = connect(rt::PointerEvents::ROLL_OVER, [this](rt::Event&) { setMouseState(ButtonState::ON); });
-    _out = connect(rt::PointerEvents::ROLL_OUT, [this](rt::Event&) { setMouseState(ButtonState::OFF); });
+    _over = connect(rt::PointerEvents::ROLL_OVER,
+                    [this](rt::Event&) { setMouseState(ButtonState::ON); });
+    _out = connect(rt::PointerEvents::ROLL_OUT,
+                   [this](rt::Event&) { setMouseState(ButtonState::OFF); });
     setMouseChildren(_mouseChildrenFlag);
     if (c) {
         if (auto hit = c->getChildByName("hit")) {
@@ -75,9 +77,7 @@ void Button::setMouseState(const std::string& state) {
     render();
 }
 
-void Button::render() {
-    stateRenderer().render(_enabled ? _mouseState : ButtonState::DISABLED);
-}
+void Button::render() { stateRenderer().render(_enabled ? _mouseState : ButtonState::DISABLED); }
 
 void Button::destroy() {
     _over.disconnect();

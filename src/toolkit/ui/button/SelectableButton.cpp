@@ -4,7 +4,8 @@
 
 namespace frettle {
 
-std::shared_ptr<SelectableButton> SelectableButton::create(rt::ClipPtr content, bool mouseChildren) {
+std::shared_ptr<SelectableButton> SelectableButton::create(rt::ClipPtr content,
+                                                           bool mouseChildren) {
     return makeControl<SelectableButton>(std::move(content), mouseChildren);
 }
 

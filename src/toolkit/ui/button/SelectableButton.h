@@ -6,12 +6,14 @@ namespace frettle {
 
 class SelectableButton : public Button, public virtual ISelectable {
 public:
-    static std::shared_ptr<SelectableButton> create(rt::ClipPtr content, bool mouseChildren = false);
+    static std::shared_ptr<SelectableButton> create(rt::ClipPtr content,
+                                                    bool mouseChildren = false);
     bool selected() const override { return _selected; }
     void setSelected(bool value) override;
 
 protected:
-    SelectableButton(rt::ClipPtr content, bool mouseChildren) : Button(std::move(content), mouseChildren) {}
+    SelectableButton(rt::ClipPtr content, bool mouseChildren)
+        : Button(std::move(content), mouseChildren) {}
     void render() override;
     bool _selected = false;
 };

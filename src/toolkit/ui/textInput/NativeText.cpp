@@ -62,7 +62,8 @@ NativeText::~NativeText() { release(); }
 void NativeText::onAddedToStage() {
     if (_released) return;
     if (!rt::Runtime::hasCurrent() || &rt::Runtime::current().stage() != stage()) {
-        rt::log::debug("NativeText: placed on a stage without a current runtime; the field stays hidden");
+        rt::log::debug(
+            "NativeText: placed on a stage without a current runtime; the field stays hidden");
         return;
     }
     _nativeField->attach(rt::Runtime::current().textInput());
@@ -131,9 +132,10 @@ double NativeText::lineHeight() {
         format.fontFamily = _nativeField->fontFamily();
         format.fontSize = _nativeField->fontSize();
         format.weight = _nativeField->fontWeight() == rt::FontWeight::Bold ? rt::FontWeight::Bold
-                                                                          : rt::FontWeight::Normal;
-        format.posture = _nativeField->fontPosture() == rt::FontPosture::Italic ? rt::FontPosture::Italic
-                                                                               : rt::FontPosture::Normal;
+                                                                           : rt::FontWeight::Normal;
+        format.posture = _nativeField->fontPosture() == rt::FontPosture::Italic
+                             ? rt::FontPosture::Italic
+                             : rt::FontPosture::Normal;
         probe->setFormat(format);
         probe->setText("QQQ");
         _lineMetrics = rt::firstLineMetrics(*probe);
@@ -180,7 +182,8 @@ rt::BitmapDataPtr NativeText::getSnapShot() {
         // The border and its fill go first, so the text stays readable over the background.
         auto border = rt::Shape::create();
         drawBorder(border->graphics());
-        picture = rt::snapshot(*border, rt::Matrix::translation(x() - vp.x, y() - vp.y), w, h, CLEAR_WHITE);
+        picture = rt::snapshot(*border, rt::Matrix::translation(x() - vp.x, y() - vp.y), w, h,
+                               CLEAR_WHITE);
     } else {
         picture = rt::BitmapData::create(w, h, CLEAR_WHITE);
     }
@@ -222,15 +225,19 @@ void NativeText::release() {
 }
 
 bool NativeText::forwardsToNativeField(const std::string& type) {
-    return std::any_of(FORWARDED.begin(), FORWARDED.end(), [&](const std::string* t) { return *t == type; });
+    return std::any_of(FORWARDED.begin(), FORWARDED.end(),
+                       [&](const std::string* t) { return *t == type; });
 }
 
-rt::ListenerId NativeText::addEventListener(const std::string& type, Handler handler, const void* owner) {
-    if (forwardsToNativeField(type)) return _nativeField->addEventListener(type, std::move(handler), owner);
+rt::ListenerId NativeText::addEventListener(const std::string& type, Handler handler,
+                                            const void* owner) {
+    if (forwardsToNativeField(type))
+        return _nativeField->addEventListener(type, std::move(handler), owner);
     return rt::DisplayContainer::addEventListener(type, std::move(handler), owner);
 }
 
-rt::ListenerId NativeText::addKeyed(const std::string& type, const rt::ListenerKey& key, Handler handler) {
+rt::ListenerId NativeText::addKeyed(const std::string& type, const rt::ListenerKey& key,
+                                    Handler handler) {
     if (forwardsToNativeField(type)) return _nativeField->addKeyed(type, key, std::move(handler));
     return rt::DisplayContainer::addKeyed(type, key, std::move(handler));
 }

@@ -70,7 +70,9 @@ public:
     std::size_t maxChars() const { return _nativeField->maxChars(); }
     void setMaxChars(std::size_t chars) { _nativeField->setMaxChars(chars); }
     const std::optional<std::string>& restrict() const { return _nativeField->restrict(); }
-    void setRestrict(std::optional<std::string> pattern) { _nativeField->setRestrict(std::move(pattern)); }
+    void setRestrict(std::optional<std::string> pattern) {
+        _nativeField->setRestrict(std::move(pattern));
+    }
     const std::string& returnKeyLabel() const { return _nativeField->returnKeyLabel(); }
     void setReturnKeyLabel(const std::string& label) { _nativeField->setReturnKeyLabel(label); }
     const std::string& softKeyboardType() const { return _nativeField->softKeyboardType(); }
@@ -113,7 +115,8 @@ public:
 
     // Listeners for these event types are kept by the native field.
     static bool forwardsToNativeField(const std::string& type);
-    rt::ListenerId addEventListener(const std::string& type, Handler handler, const void* owner = nullptr);
+    rt::ListenerId addEventListener(const std::string& type, Handler handler,
+                                    const void* owner = nullptr);
     template <class T, class E>
     rt::ListenerId addEventListener(const std::string& type, T* obj, void (T::*method)(E&)) {
         return addKeyed(type, rt::ListenerKey::of(obj, method),

@@ -61,8 +61,8 @@ void TimelineTween::run(int target, double duration) {
                                 auto self = std::static_pointer_cast<TimelineTween>(weak.lock());
                                 if (!self) return;
                                 self->_tween.reset();
-                                Callback cb = self->_direction > 0 ? self->_inCallback
-                                                                   : self->_outCallback;
+                                Callback cb =
+                                    self->_direction > 0 ? self->_inCallback : self->_outCallback;
                                 if (cb) cb();
                             }});
 }

@@ -33,7 +33,7 @@
 #include "src/view/AppView.h"
 #include "src/view/Screens.h"
 #include "src/view/ViewRegistry.h"
-#include "tests/store/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace frettle_test {
 

@@ -1,0 +1,264 @@
+#include "runtime/store/LocalStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/store/StoreError.h"
+#include "runtime/util/Log.h"
+#include "tests/support/TempDir.h"
+
+using namespace rt;
+using frettle_test::RawDb;
+using frettle_test::TempDir;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string bigText(std::size_t size) {
+    std::string s(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7) % 26);
+    return s;
+}
+
+struct LocalStoreTest : ::testing::Test {
+    TempDir dir;
+    std::string path = dir / "local/Test.sqlite";
+    std::unique_ptr<LocalStore> store = std::make_unique<LocalStore>("Test", path);
+
+    // Closes and opens the store again, as a new run of the app would.
+    void restart() {
+        store.reset();
+        store = std::make_unique<LocalStore>("Test", path);
+    }
+};
+
+TEST_F(LocalStoreTest, ValuesKeepTheirKindAcrossARestart) {
+    const std::vector<std::pair<std::string, StoreValue>> cases = {
+        {"zero", std::int64_t{0}},
+        {"one", std::int64_t{1}},
+        {"negative", std::int64_t{-42}},
+        {"wide", std::int64_t{1} << 40},
+        {"textOne", std::string("1")},
+        {"empty", std::string()},
+        {"unicode", std::string("Prüfung ✓ 試験")},
+        {"nul", std::string("a\0b", 3)},
+        {"list", bigText(2'000'000)},
+    };
+    for (const auto& [key, value] : cases) store->save(key, value);
+    for (int run = 0; run < 2; ++run) {
+        for (const auto& [key, value] : cases) {
+            auto got = store->load(key);
+            ASSERT_TRUE(got.has_value()) << key;
+            EXPECT_EQ(got->index(), value.index()) << key;
+            EXPECT_TRUE(*got == value) << key;
+        }
+        restart();
+    }
+    EXPECT_FALSE(store->load("missing").has_value());
+}
+
+TEST_F(LocalStoreTest, KeysAndValuesNeverBecomeSql) {
+    const std::vector<std::string> keys = {
+        "x'); DROP TABLE kv; --", "\"", "?1", "%", "a b", "'", ""};
+    for (const auto& key : keys) store->save(key, std::string("v:") + key + "'; DELETE FROM kv;");
+    for (const auto& key : keys)
+        EXPECT_EQ(store->load(key), StoreValue(std::string("v:") + key + "'; DELETE FROM kv;"));
+    auto listed = store->keys();
+    EXPECT_EQ(listed.size(), keys.size());
+}
+
+TEST_F(LocalStoreTest, SaveOverwritesRemoveAndClearForget) {
+    store->save("a", std::int64_t{1});
+    store->save("a", std::string("now text"));
+    store->save("b", std::int64_t{2});
+    EXPECT_EQ(store->load("a"), StoreValue(std::string("now text")));
+    store->remove("a");
+    EXPECT_FALSE(store->load("a").has_value());
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"b"});
+    store->clear();
+    EXPECT_TRUE(store->keys().empty());
+    restart();
+    EXPECT_TRUE(store->keys().empty());
+}
+
+TEST_F(LocalStoreTest, ASaveIsCommittedBeforeItReturns) {
+    store->save("muted", std::int64_t{1});
+    // Another connection, while ours is still open, already sees it.
+    RawDb other(path);
+    EXPECT_EQ(other.text("SELECT value FROM kv WHERE key = 'muted'"), "1");
+    EXPECT_EQ(other.text("SELECT typeof(value) FROM kv WHERE key = 'muted'"), "integer");
+    EXPECT_EQ(other.text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(other.text("PRAGMA page_size"), std::to_string(LocalStore::PAGE_SIZE));
+}
+
+TEST_F(LocalStoreTest, FilesAndFoldersArePrivateWhateverTheUmask) {
+    mode_t old = ::umask(0);
+    store->save("k", std::string("v"));
+    ::umask(old);
+    EXPECT_EQ(frettle_test::modeOf(path), 0600u);
+    EXPECT_EQ(frettle_test::modeOf(path + "-wal"), 0600u);
+    EXPECT_EQ(frettle_test::modeOf(path + "-shm"), 0600u);
+    EXPECT_EQ(frettle_test::modeOf(dir / "local"), 0700u);
+}
+
+TEST_F(LocalStoreTest, AValueOfAnotherKindReadsAsAbsentAndIsReported) {
+    store->save("k", std::int64_t{1});
+    {
+        RawDb other(path);
+        other.exec("INSERT INTO kv (key, value) VALUES ('real', 1.5), ('blob', x'00ff')");
+    }
+    log::Capture capture;
+    EXPECT_FALSE(store->load("real").has_value());
+    EXPECT_FALSE(store->load("blob").has_value());
+    EXPECT_TRUE(capture.contains("'real'"));
+    EXPECT_TRUE(capture.contains("'blob'"));
+}
+
+TEST_F(LocalStoreTest, AFileThatIsNotADatabaseIsMovedAsideAndTheStoreStartsAfresh) {
+    std::filesystem::create_directories(dir / "local");
+    const std::string garbage(5000, 'G');
+    frettle_test::writeFile(path, garbage);
+    log::Capture capture;
+    store->save("k", std::string("v"));
+    EXPECT_EQ(store->load("k"), StoreValue(std::string("v")));
+    EXPECT_TRUE(capture.contains("is not a database"));
+    int damaged = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "local")) {
+        if (e.path().filename().string().find("Test.sqlite.damaged-") == 0) {
+            ++damaged;
+            EXPECT_EQ(frettle_test::readFile(e.path().string()), garbage);
+        }
+    }
+    EXPECT_EQ(damaged, 1);
+}
+
+// A folder that cannot be created even by root: its parent is a regular file.
+TEST_F(LocalStoreTest, AStoreThatCannotBeOpenedKeepsWritesUntilItCan) {
+    frettle_test::writeFile(dir / "blocked", "a file, not a folder");
+    const std::string blockedPath = dir / "blocked/local/Test.sqlite";
+    LocalStore blocked("Test", blockedPath);
+
+    try {
+        blocked.save("muted", std::int64_t{1});
+        FAIL() << "a save that was not stored reported success";
+    } catch (const StoreError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("'muted'"));
+        EXPECT_THAT(e.what(), HasSubstr("Not a directory"));
+    }
+    EXPECT_THROW(blocked.save("dontShowIntro", std::int64_t{1}), StoreError);
+    EXPECT_TRUE(blocked.hasPendingWrites());
+    EXPECT_EQ(blocked.load("muted"), StoreValue(std::int64_t{1}));
+    EXPECT_THROW(blocked.load("never-written"), StoreError);
+
+    std::filesystem::remove(dir / "blocked");
+    std::filesystem::create_directories(dir / "blocked");
+    blocked.save("userId", std::string("ab12"));
+    EXPECT_FALSE(blocked.hasPendingWrites());
+
+    LocalStore again("Test", blockedPath);
+    EXPECT_EQ(again.load("muted"), StoreValue(std::int64_t{1}));
+    EXPECT_EQ(again.load("dontShowIntro"), StoreValue(std::int64_t{1}));
+    EXPECT_EQ(again.load("userId"), StoreValue(std::string("ab12")));
+}
+
+TEST_F(LocalStoreTest, AValueThatCouldNotBeReadIsKeptAsideBeforeItIsReplaced) {
+    store->save("worries", std::string("[the stored list]"));
+    store->save("muted", std::int64_t{0});
+    restart();
+    // The folder disappears behind a regular file for a while.
+    std::filesystem::rename(dir / "local", dir / "away");
+    frettle_test::writeFile(dir / "local", "");
+    EXPECT_THROW(store->load("worries"), StoreError);
+    EXPECT_THROW(store->save("worries", std::string("[a list started from nothing]")), StoreError);
+    std::filesystem::remove(dir / "local");
+    std::filesystem::rename(dir / "away", dir / "local");
+
+    store->save("muted", std::int64_t{1});
+    EXPECT_EQ(store->load("worries"), StoreValue(std::string("[a list started from nothing]")));
+    auto aside = store->asideEntries();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].key, "worries");
+    EXPECT_EQ(aside[0].value, StoreValue(std::string("[the stored list]")));
+    EXPECT_FALSE(aside[0].reason.empty());
+}
+
+TEST_F(LocalStoreTest, KeepAsideCopiesEachDistinctValueOnce) {
+    store->save("muted", std::string("yes"));
+    EXPECT_TRUE(store->keepAside("muted", "not a number"));
+    EXPECT_FALSE(store->keepAside("muted", "not a number"));
+    EXPECT_FALSE(store->keepAside("absent", "not a number"));
+    store->save("muted", std::string("no"));
+    EXPECT_TRUE(store->keepAside("muted", "not a number"));
+    store->clear();
+    auto aside = store->asideEntries();
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_EQ(aside[0].value, StoreValue(std::string("yes")));
+    EXPECT_EQ(aside[1].value, StoreValue(std::string("no")));
+    EXPECT_GT(aside[1].epochMs, 0);
+}
+
+// A full disk, made real with a file size limit (which binds root as well).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_old);
+        _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, _old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _oldHandler);
+    }
+
+private:
+    rlimit _old{};
+    void (*_oldHandler)(int) = nullptr;
+};
+
+TEST_F(LocalStoreTest, AWriteThatFailsOnAFullDiskIsStoredByTheNextOneThatSucceeds) {
+    store->save("muted", std::int64_t{0});
+    const std::string list = bigText(2'000'000);
+    auto size = [](const std::string& p) {
+        std::error_code ec;
+        auto s = std::filesystem::file_size(p, ec);
+        return ec ? 0 : s;
+    };
+    rlim_t room = std::max(size(path), size(path + "-wal")) + 64 * 1024;
+    {
+        FileSizeLimit full(room);
+        try {
+            store->save("worries", list);
+            FAIL() << "a save that was not stored reported success";
+        } catch (const StoreError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("'worries'"));
+        }
+        EXPECT_EQ(store->load("worries"), StoreValue(list));
+    }
+    store->save("muted", std::int64_t{1});
+    EXPECT_FALSE(store->hasPendingWrites());
+    restart();
+    EXPECT_EQ(store->load("worries"), StoreValue(list));
+    EXPECT_EQ(store->load("muted"), StoreValue(std::int64_t{1}));
+}
+
+TEST_F(LocalStoreTest, PurgeLeavesNoTraceOfRemovedContentInTheFiles) {
+    const std::string secret = "zq-removed-secret-7731";
+    store->save("pin", secret);
+    store->save("other", std::string("kept"));
+    store->remove("pin");
+    store->purgeRemoved();
+    EXPECT_FALSE(frettle_test::anyFileContains(dir.path(), secret));
+    EXPECT_EQ(store->load("other"), StoreValue(std::string("kept")));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "runtime/store/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "runtime/store/StoreError.h"
+#include "tests/support/TempDir.h"
+
+using namespace rt;
+using frettle_test::TempDir;
+
+namespace {
+
+TEST(Storage, NamedStoresLiveInTheirOwnFiles) {
+    TempDir dir;
+    Storage storage(dir.path());
+    EXPECT_EQ(storage.local("Frettle").path(), dir / "local/Frettle.sqlite");
+    EXPECT_EQ(storage.local("Frettle", "").path(), dir / "local/Frettle.sqlite");
+    EXPECT_EQ(storage.local("Frettle", "/a/b").path(), dir / "local/a/b/Frettle.sqlite");
+    EXPECT_EQ(&storage.local("Frettle", "/"), &storage.local("Frettle"));
+    EXPECT_NE(&storage.local("Frettle"), &storage.local("Other"));
+
+    storage.local("Frettle").save("k", std::string("plain"));
+    storage.local("Frettle", "/a/b").save("k", std::string("nested"));
+    EXPECT_EQ(storage.local("Frettle").load("k"), StoreValue(std::string("plain")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "local/a/b/Frettle.sqlite"));
+}
+
+TEST(Storage, NamesThatCouldLeaveTheFolderAreRefused) {
+    TempDir dir;
+    Storage storage(dir.path());
+    for (const char* name : {"", "..", ".hidden", "a/b", "a b", "x\\y", "trailing."})
+        EXPECT_THROW(storage.local(name), StoreError) << name;
+    for (const char* path : {"/../up", "/a/../b", "/.x", "/a b"})
+        EXPECT_THROW(storage.local("Frettle", path), StoreError) << path;
+    EXPECT_THROW(storage.local(std::string(65, 'n')), StoreError);
+    EXPECT_NO_THROW(storage.local("Frettle-2_x.y"));
+}
+
+TEST(Storage, OneIsCurrentAtATime) {
+    TempDir dir;
+    {
+        Storage storage(dir.path());
+        EXPECT_FALSE(Storage::hasCurrent());
+        EXPECT_THROW(Storage::current(), StoreError);
+        storage.makeCurrent();
+        EXPECT_EQ(&Storage::current(), &storage);
+        EXPECT_EQ(Storage::current().encrypted().keyPath(), dir / "encrypted/key");
+    }
+    EXPECT_FALSE(Storage::hasCurrent());
+}
+
+TEST(Storage, AFolderThatCannotBeMadeIsReportedWhenAStoreIsUsed) {
+    TempDir dir;
+    frettle_test::writeFile(dir / "file", "x");
+    Storage storage(dir / "file/frettle");
+    EXPECT_THROW(storage.local("Frettle").save("k", std::int64_t{1}), StoreError);
+    EXPECT_FALSE(storage.encrypted().supported());
+}
+
+}  // namespace

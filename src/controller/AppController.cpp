@@ -20,6 +20,23 @@
 
 namespace frettle {
 
+// The screens, by type. Declared, not included: a screen is found by its type alone, and one
+// not built yet is simply absent from the registry until its class is filed there.
+class AddActionView;
+class AddWorryView;
+class AboutView;
+class CreditsView;
+class ForceSetTimeView;
+class HelpView;
+class HistoryView;
+class HomeView;
+class IntroView;
+class MyWorriesOnboardingView;
+class ReviewView;
+class SetFrettleView;
+class SettingsView;
+class StartUpView;
+
 using WorryActionPtr = std::shared_ptr<WorryAction>;
 
 AppController::AppController(DispatcherPtr dispatcher) : AppComponent(std::move(dispatcher)) {
@@ -79,30 +96,29 @@ NavigationController* AppController::navigation() const {
     return controllerAs<NavigationController>(ControllerList::ROOT_NAV);
 }
 
-void AppController::present(const std::string& viewClass, const std::string& mode,
-                            std::shared_ptr<const EventData> data) {
+template <class Screen>
+void AppController::present(const std::string& mode, std::shared_ptr<const EventData> data) {
     auto* nav = navigation();
-    auto cls = ViewRegistry::find(viewClass);
+    auto cls = ViewRegistry::find<Screen>();
     if (!nav || !cls) {
-        rt::log::error("AppController cannot present {}: {}", viewClass,
+        rt::log::error("AppController cannot present {}: {}", screenName<Screen>(),
                        nav ? "no such screen is registered" : "navigation does not exist");
         return;
     }
     nav->presentView(*cls, mode, std::move(data));
 }
 
-void AppController::startUp() { present("StartUpView", PresentMode::REPLACE); }
+void AppController::startUp() { present<StartUpView>(PresentMode::REPLACE); }
 
 // Navigation requests ------------------------------------------------------------------------
 
 void AppController::onNavHome(const AppEvent&) {
     Time start = frettle() ? frettle()->getFrettle() : Time{};
     if (start.hours < 0) {
-        present("ForceSetTimeView", PresentMode::REPLACE);
+        present<ForceSetTimeView>(PresentMode::REPLACE);
     } else {
-        present(
-            "HomeView", PresentMode::REPLACE,
-            std::make_shared<const EventData>(EventData{{"frettle", start}, {"frettleSet", true}}));
+        present<HomeView>(PresentMode::REPLACE, std::make_shared<const EventData>(EventData{
+                                                    {"frettle", start}, {"frettleSet", true}}));
     }
     // The menu button shows from the first visit of the home screen on.
     if (auto* menu = dynamic_cast<IAppView*>(getView(ViewList::MENU))) {
@@ -110,40 +126,37 @@ void AppController::onNavHome(const AppEvent&) {
     }
 }
 
-void AppController::onNavAbout(const AppEvent&) { present("AboutView", PresentMode::REPLACE); }
-void AppController::onNavHelp(const AppEvent&) { present("HelpView", PresentMode::REPLACE); }
-void AppController::onNavCredits(const AppEvent&) { present("CreditsView", PresentMode::REPLACE); }
-void AppController::onNavSettings(const AppEvent&) {
-    present("SettingsView", PresentMode::REPLACE);
-}
+void AppController::onNavAbout(const AppEvent&) { present<AboutView>(PresentMode::REPLACE); }
+void AppController::onNavHelp(const AppEvent&) { present<HelpView>(PresentMode::REPLACE); }
+void AppController::onNavCredits(const AppEvent&) { present<CreditsView>(PresentMode::REPLACE); }
+void AppController::onNavSettings(const AppEvent&) { present<SettingsView>(PresentMode::REPLACE); }
 
 void AppController::onNavSetTime(const AppEvent&) {
     auto* model = frettle();
     Time start = model ? model->getFrettle() : Time{};
     int duration =
         model ? static_cast<int>(model->duration()) : static_cast<int>(Frettle::DEFAULT_DURATION);
-    present(
-        "SetFrettleView", PresentMode::REPLACE,
-        std::make_shared<const EventData>(EventData{{"frettle", start}, {"duration", duration}}));
+    present<SetFrettleView>(PresentMode::REPLACE, std::make_shared<const EventData>(EventData{
+                                                      {"frettle", start}, {"duration", duration}}));
 }
 
 void AppController::onNavHistory(const AppEvent&) {
     auto* archived = archivedList();
     WorryList::Worries worries = archived ? archived->getWorries() : WorryList::Worries{};
-    present("HistoryView", PresentMode::REPLACE,
-            std::make_shared<const EventData>(EventData{{"worries", worries}}));
+    present<HistoryView>(PresentMode::REPLACE,
+                         std::make_shared<const EventData>(EventData{{"worries", worries}}));
 }
 
 void AppController::onNavAddWorry(const AppEvent&) {
-    present("AddWorryView", PresentMode::REPLACE,
-            std::make_shared<const EventData>(EventData{{"worry", Worry::create()}}));
+    present<AddWorryView>(PresentMode::REPLACE,
+                          std::make_shared<const EventData>(EventData{{"worry", Worry::create()}}));
 }
 
 void AppController::onNavAddAction(const AppEvent& e) {
     WorryPtr worry = e.requireData().get<WorryPtr>("worry");
-    present("AddActionView", PresentMode::MODAL,
-            std::make_shared<const EventData>(
-                EventData{{"worry", worry}, {"action", std::make_shared<WorryAction>()}}));
+    present<AddActionView>(PresentMode::MODAL,
+                           std::make_shared<const EventData>(EventData{
+                               {"worry", worry}, {"action", std::make_shared<WorryAction>()}}));
 }
 
 void AppController::onNavMyWorriesOnboarding(const AppEvent&) {
@@ -151,7 +164,7 @@ void AppController::onNavMyWorriesOnboarding(const AppEvent&) {
     auto* s = settings();
     if (!active || !s) return;
     if (active->size() > 1 && !s->myWorriesHelpViewed())
-        present("MyWorriesOnboardingView", PresentMode::MODAL, std::make_shared<const EventData>());
+        present<MyWorriesOnboardingView>(PresentMode::MODAL, std::make_shared<const EventData>());
 }
 
 void AppController::onNavCloseView(const AppEvent& e) {
@@ -161,8 +174,8 @@ void AppController::onNavCloseView(const AppEvent& e) {
 void AppController::onNavReview(const AppEvent&) {
     auto* active = activeList();
     WorryList::Worries worries = active ? active->getWorries() : WorryList::Worries{};
-    present("ReviewView", PresentMode::REPLACE,
-            std::make_shared<const EventData>(EventData{{"worries", worries}}));
+    present<ReviewView>(PresentMode::REPLACE,
+                        std::make_shared<const EventData>(EventData{{"worries", worries}}));
 }
 
 // End of the splash --------------------------------------------------------------------------
@@ -194,7 +207,7 @@ void AppController::onStartUpComplete(const AppEvent&) {
     if (s && s->history()) {
         if (auto* list = archivedList()) restoreList(*list, Settings::HISTORY, *s->history());
     }
-    present("IntroView", PresentMode::REPLACE);
+    present<IntroView>(PresentMode::REPLACE);
 }
 
 void AppController::restoreList(WorryList& list, const std::string& key, const std::string& text) {

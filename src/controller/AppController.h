@@ -37,8 +37,10 @@ public:
 
 private:
     void listen(const std::string& type, void (AppController::*handler)(const AppEvent&));
-    void present(const std::string& viewClass, const std::string& mode,
-                 std::shared_ptr<const EventData> data = nullptr);
+    // Presents the screen of type `Screen` (which may be only declared: a screen not built yet
+    // is reported in the debug log and nothing changes).
+    template <class Screen>
+    void present(const std::string& mode, std::shared_ptr<const EventData> data = nullptr);
 
     void onStartUpComplete(const AppEvent&);
     void onNavHome(const AppEvent&);

@@ -106,54 +106,14 @@ AppViewPtr NavigationController::currentView() const {
     return _controllerStack.back()->view();
 }
 
-namespace {
-struct TrackingNames {
-    const char* viewClass;
-    const char* flurry;
-    const char* ga;
-};
-// In the order the current screen is tested.
-const TrackingNames TRACKING[] = {
-    {"StartUpView", "screen-splash", "Splash"},
-    {"IntroView", "screen-intro", "Intro"},
-    {"HomeView", "screen-home", "Home"},
-    {"IntroHelpView", "help", "help"},
-    {"AddWorryView", nullptr, nullptr},
-    {"ReviewView", "frettle", "Frettle"},
-    {"AddActionView", "worry-add-action", "Worry - Add Action"},
-    {"SetFrettleView", "set-frettle", "Set Frettle"},
-    {"HistoryView", "screen-worry-history", "History List"},
-    {"SettingsView", "screen-settings", "Settings"},
-    {"AboutView", "screen-about", "About Frettle"},
-    {"HelpView", "help", "help"},
-    {"CreditsView", "screen-credits", "Credits"},
-    {"MyWorriesOnboardingView", "screen-my-worries-help", "My Worries First Time Help"},
-};
-
-std::optional<std::string> trackingName(const AppViewPtr& view, bool flurry) {
-    auto* component = dynamic_cast<AppComponent*>(view.get());
-    if (!component) return std::nullopt;
-    std::string cls = component->className();
-    for (const auto& t : TRACKING) {
-        if (cls != t.viewClass) continue;
-        if (cls == "AddWorryView") {
-            auto* state = dynamic_cast<IAddWorryCompleteState*>(view.get());
-            bool complete = state && state->addWorryCompleteShowing();
-            if (flurry) return complete ? "screen-add-worry-complete" : "screen-add-worry-input";
-            return complete ? "Add Worry Complete" : "Add Worry";
-        }
-        return flurry ? t.flurry : t.ga;
-    }
-    return std::nullopt;
-}
-}  // namespace
-
 std::optional<std::string> NavigationController::currentViewFlurryTrackingId() const {
-    return trackingName(currentView(), true);
+    auto view = currentView();
+    return view ? view->flurryTrackingId() : std::nullopt;
 }
 
 std::optional<std::string> NavigationController::currentViewGATrackingId() const {
-    return trackingName(currentView(), false);
+    auto view = currentView();
+    return view ? view->gaTrackingId() : std::nullopt;
 }
 
 void NavigationController::onSetUIEnabled(rt::Event& event) {

@@ -56,11 +56,4 @@ private:
     rt::ListenerId _lockListener = 0;
 };
 
-// Screens whose tracking id depends on what they show.
-class IAddWorryCompleteState {
-public:
-    virtual ~IAddWorryCompleteState() = default;
-    virtual bool addWorryCompleteShowing() const = 0;
-};
-
 }  // namespace frettle

@@ -66,8 +66,10 @@ void AppComponent::release() {
     _released = true;
 }
 
-std::string AppComponent::className() const {
-    const char* mangled = typeid(*this).name();
+std::string AppComponent::className() const { return shortTypeName(typeid(*this)); }
+
+std::string shortTypeName(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string full = status == 0 && demangled ? demangled : mangled;

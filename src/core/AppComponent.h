@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "runtime/event/EventDispatcher.h"
 #include "src/core/IAppComponent.h"
@@ -15,6 +16,9 @@ using DispatcherPtr = std::shared_ptr<rt::EventDispatcher>;
 
 // Base of every component: holds the shared dispatcher, files itself in one of three
 // process-wide registries, and asks for or reports the interface lock.
+// The unqualified name of a type ("HomeView"), for log lines.
+std::string shortTypeName(const std::type_info& type);
+
 class AppComponent : public virtual IAppComponent {
 public:
     using Registry = std::map<std::string, IAppComponent*>;
@@ -30,7 +34,8 @@ public:
     void release() override;
     // "[ ClassName name ]".
     std::string toString() const override;
-    // The unqualified class name of the object.
+    // The unqualified class name of the object, for log lines; never compared to tell
+    // classes apart.
     std::string className() const;
 
     static Registry& models();

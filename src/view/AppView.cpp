@@ -113,16 +113,6 @@ void AppView::onViewDisplayed() {
                                                           [this](rt::Event& e) { onKeyDown(e); });
 }
 
-namespace {
-bool leavesTheApp(const IAppView* current) {
-    if (!current) return true;
-    auto* component = dynamic_cast<const AppComponent*>(current);
-    if (!component) return false;
-    std::string cls = component->className();
-    return cls == "HomeView" || cls == "IntroView" || cls == "StartUpView";
-}
-}  // namespace
-
 void AppView::onKeyDown(rt::Event& event) {
     if (event.as<rt::KeyEvent>().keyCode != rt::Keys::BACK) return;
     auto consume = [&event] {
@@ -141,7 +131,7 @@ void AppView::onKeyDown(rt::Event& event) {
     }
     auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
     IAppView* current = nav ? nav->currentView().get() : nullptr;
-    if (leavesTheApp(current)) {
+    if (!current || current->leavesAppOnBack()) {
         rt::log::debug("app start up or HomeView exit app, currentView {}",
                        current ? current->toString() : std::string("null"));
         // One outcome per press: the other screens' listeners need not decide again.

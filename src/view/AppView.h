@@ -29,6 +29,9 @@ public:
     void onViewDisplayed() override;
     std::shared_ptr<IViewTransitionController> getViewTransitionController() override;
     void onKeyboardBack() override {}
+    std::optional<std::string> flurryTrackingId() const override { return std::nullopt; }
+    std::optional<std::string> gaTrackingId() const override { return std::nullopt; }
+    bool leavesAppOnBack() const override { return false; }
     void release() override;
 
     std::optional<std::string> name() const override { return AppComponent::name(); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "runtime/display/DisplayObject.h"
 #include "src/core/IAppComponent.h"
@@ -20,6 +22,11 @@ public:
     virtual std::shared_ptr<IViewTransitionController> getViewTransitionController() = 0;
     // The platform back key was pressed while this screen or panel had it.
     virtual void onKeyboardBack() = 0;
+    // The names navigation reports for this screen while it is on top; none: not tracked.
+    virtual std::optional<std::string> flurryTrackingId() const = 0;
+    virtual std::optional<std::string> gaTrackingId() const = 0;
+    // Whether the back key on this screen is left to the platform (which leaves the app).
+    virtual bool leavesAppOnBack() const = 0;
 };
 
 using AppViewPtr = std::shared_ptr<IAppView>;

@@ -11,12 +11,12 @@
 namespace frettle {
 
 void registerScreens() {
-    ViewRegistry::add<HomeView>("HomeView");
-    ViewRegistry::add<StartUpView>("StartUpView");
-    ViewRegistry::add<ForceSetTimeView>("ForceSetTimeView");
-    ViewRegistry::add<SetFrettleView>("SetFrettleView");
-    ViewRegistry::add<IntroView>("IntroView");
-    ViewRegistry::add<AddWorryView>("AddWorryView");
+    ViewRegistry::add<HomeView>();
+    ViewRegistry::add<StartUpView>();
+    ViewRegistry::add<ForceSetTimeView>();
+    ViewRegistry::add<SetFrettleView>();
+    ViewRegistry::add<IntroView>();
+    ViewRegistry::add<AddWorryView>();
 }
 
 }  // namespace frettle

@@ -7,6 +7,8 @@
 #include "runtime/display/DisplayContainer.h"
 #include "src/event/EventData.h"
 #include "src/toolkit/ui/button/Button.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 #include "src/view/SetDurationView.h"
 #include "src/view/SetTimeView.h"
@@ -19,6 +21,11 @@ namespace frettle {
 // chosen start and length, then NAV_HOME.
 class SetFrettleView : public AppView {
 public:
+    std::optional<std::string> flurryTrackingId() const override {
+        return FlurryTrackingId::SET_FRETTLE;
+    }
+    std::optional<std::string> gaTrackingId() const override { return GATrackingId::SET_FRETTLE; }
+
     static constexpr int TIME_TAB = 0;
     static constexpr int DURATION_TAB = 1;
 

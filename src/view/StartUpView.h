@@ -5,6 +5,8 @@
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/time/Timers.h"
 #include "src/event/EventData.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 
 namespace frettle {
@@ -13,6 +15,12 @@ namespace frettle {
 // START_UP_COMPLETE, exactly once.
 class StartUpView : public AppView {
 public:
+    std::optional<std::string> flurryTrackingId() const override {
+        return FlurryTrackingId::SPLASH_SCREEN;
+    }
+    std::optional<std::string> gaTrackingId() const override { return GATrackingId::SPLASH_SCREEN; }
+    bool leavesAppOnBack() const override { return true; }
+
     StartUpView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
     ~StartUpView() override;
 

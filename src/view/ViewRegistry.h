@@ -2,31 +2,44 @@
 
 #include <map>
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "src/view/ViewClass.h"
 
 namespace frettle {
 
-// The screen classes navigation can build, by class name. Each screen registers itself here;
-// tests may register stand-ins for screens the app does not have.
+// The screen classes navigation can build, keyed on the screen type. The app's screens are
+// filed in registerScreens(); tests may file a stand-in under a screen's key.
 class ViewRegistry {
 public:
-    static void add(const ViewClass& viewClass) { table()[viewClass.name] = viewClass; }
-    template <class T>
-    static void add(const std::string& name) {
-        add(ViewClass::of<T>(name));
+    template <class Screen>
+    static void add() {
+        table()[screenKey<Screen>()] = ViewClass::of<Screen>();
     }
-    static void remove(const std::string& name) { table().erase(name); }
-    static std::optional<ViewClass> find(const std::string& name) {
-        auto it = table().find(name);
+    // Builds with `build` whenever `Screen` is asked for.
+    template <class Screen>
+    static void add(ViewClass::Factory build) {
+        table()[screenKey<Screen>()] = ViewClass{screenName<Screen>(), std::move(build)};
+    }
+    template <class Screen>
+    static void remove() {
+        table().erase(screenKey<Screen>());
+    }
+    template <class Screen>
+    static std::optional<ViewClass> find() {
+        auto it = table().find(screenKey<Screen>());
         if (it == table().end()) return std::nullopt;
         return it->second;
     }
+    static std::vector<ViewClass> all() {
+        std::vector<ViewClass> out;
+        for (const auto& [key, cls] : table()) out.push_back(cls);
+        return out;
+    }
 
 private:
-    static std::map<std::string, ViewClass>& table() {
-        static std::map<std::string, ViewClass> t;
+    static std::map<ScreenKey, ViewClass>& table() {
+        static std::map<ScreenKey, ViewClass> t;
         return t;
     }
 };

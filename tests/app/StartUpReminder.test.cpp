@@ -21,6 +21,10 @@
 
 using namespace frettle;
 
+namespace frettle {
+class IntroView;
+}  // namespace frettle
+
 namespace {
 
 // The screen after the splash, a blank stand-in here.
@@ -51,12 +55,12 @@ struct StartUpReminder : ::testing::Test {
         storage = std::make_unique<rt::Storage>(dir.path());
         storage->makeCurrent();
         rt::LocalNotifications::install(plugin);
-        ViewRegistry::add<IntroStandIn>("IntroView");
+        ViewRegistry::add<IntroView>(ViewClass::of<IntroStandIn>().build);
     }
     void TearDown() override {
         if (main) main->removeFromParent();
         main.reset();
-        ViewRegistry::remove("IntroView");
+        ViewRegistry::remove<IntroView>();
         registerScreens();  // the real intro back for the tests after this one
         Device::reset();
         AppComponent::clearRegistries();

@@ -41,17 +41,16 @@ namespace frettle_test {
 class StandInScreen : public frettle::AppView {
 public:
     StandInScreen(frettle::DispatcherPtr d, const std::string& name)
-        : AppView(std::move(d), rt::DisplayContainer::create(name)) {}
-};
+        : AppView(std::move(d), rt::DisplayContainer::create(name)), _standsFor(name) {}
+    StandInScreen(frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData>,
+                  const std::string& name)
+        : StandInScreen(std::move(d), name) {}
+    // The screen it stands in for.
+    const std::string& standsFor() const { return _standsFor; }
 
-// A stand-in screen class navigation can build under the name `Name`. Navigation and the tests
-// tell screens apart by their class name, so each stand-in is a class of its own.
-#define FRETTLE_STAND_IN_SCREEN(Name)                                                 \
-    class Name : public ::frettle_test::StandInScreen {                               \
-    public:                                                                           \
-        Name(::frettle::DispatcherPtr d, std::shared_ptr<const ::frettle::EventData>) \
-            : StandInScreen(std::move(d), #Name) {}                                   \
-    }
+private:
+    std::string _standsFor;
+};
 
 // One thing the app asked for, in order: a sound, a tracking event or an application request.
 struct Heard {
@@ -108,22 +107,32 @@ struct AppScenarioBase : ::testing::Test {
         frettle::AppComponent::clearRegistries();
         storage.reset();
     }
-    // The stand-ins called `names` go, and the app's own screens come back.
-    static void restoreRealScreens(const std::vector<std::string>& names) {
-        for (const auto& name : names) frettle::ViewRegistry::remove(name);
+    // `StandIn` (a StandInScreen, built as StandIn(dispatcher, data, name)) is built whenever
+    // the app asks for `Screen`; the screen may be one the app does not have yet.
+    template <class Screen, class StandIn = StandInScreen>
+    static void standIn() {
+        frettle::ViewRegistry::add<Screen>(
+            [](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
+                return std::static_pointer_cast<frettle::IAppComponent>(std::make_shared<StandIn>(
+                    std::move(d), std::move(data), frettle::screenName<Screen>()));
+            });
+    }
+    // The stand-ins go, and the app's own screens come back.
+    template <class... Screens>
+    static void restoreRealScreens() {
+        (frettle::ViewRegistry::remove<Screens>(), ...);
         frettle::registerScreens();
     }
-    // The real screen class `T` under `name`, remembered in `built` as navigation builds it
-    // (before it is displayed).
+    // The real screen `T`, remembered in `built` as navigation builds it (before it is
+    // displayed).
     template <class T>
-    static void registerWatched(const std::string& name, std::weak_ptr<T>& built) {
-        frettle::ViewRegistry::add(
-            {name,
-             [&built](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
-                 auto view = std::make_shared<T>(std::move(d), std::move(data));
-                 built = view;
-                 return std::static_pointer_cast<frettle::IAppComponent>(view);
-             }});
+    static void registerWatched(std::weak_ptr<T>& built) {
+        frettle::ViewRegistry::add<T>(
+            [&built](frettle::DispatcherPtr d, std::shared_ptr<const frettle::EventData> data) {
+                auto view = std::make_shared<T>(std::move(d), std::move(data));
+                built = view;
+                return std::static_pointer_cast<frettle::IAppComponent>(view);
+            });
     }
 
     // 2026-03-10 (a Tuesday), local time.
@@ -211,9 +220,11 @@ struct AppScenarioBase : ::testing::Test {
             frettle::ControllerList::ROOT_NAV);
         return nav ? nav->currentView() : nullptr;
     }
-    // The class name of the screen navigation shows, or "none".
+    // The name of the screen navigation shows (of the screen a stand-in stands for), or "none".
     std::string current() {
-        auto* c = dynamic_cast<frettle::AppComponent*>(currentView().get());
+        auto view = currentView();
+        if (auto* s = dynamic_cast<StandInScreen*>(view.get())) return s->standsFor();
+        auto* c = dynamic_cast<frettle::AppComponent*>(view.get());
         return c ? c->className() : "none";
     }
     // The screen navigation shows, when it is a `T`.

@@ -20,6 +20,7 @@
 #include "src/event/TrackingEvent.h"
 #include "src/layout/Constraint.h"
 #include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/addworry/AddWorryViewTransitionController.h"
 #include "src/view/addworry/WorryTextRules.h"
 
@@ -468,6 +469,16 @@ void AddWorryView::goHome() {
 
 bool AddWorryView::addWorryCompleteShowing() const {
     return _completeButton && _completeButton->visible();
+}
+
+std::optional<std::string> AddWorryView::flurryTrackingId() const {
+    return addWorryCompleteShowing() ? FlurryTrackingId::ADD_WORRY_COMPLETE_SCREEN
+                                     : FlurryTrackingId::ADD_WORRY_SCREEN;
+}
+
+std::optional<std::string> AddWorryView::gaTrackingId() const {
+    return addWorryCompleteShowing() ? GATrackingId::ADD_WORRY_COMPLETE_SCREEN
+                                     : GATrackingId::ADD_WORRY_SCREEN;
 }
 
 void AddWorryView::release() {

@@ -9,7 +9,6 @@
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/time/Timers.h"
 #include "runtime/tween/Timeline.h"
-#include "src/controller/NavigationController.h"
 #include "src/event/EventData.h"
 #include "src/model/Worry.h"
 #include "src/toolkit/ui/button/Button.h"
@@ -25,7 +24,7 @@ class PaperAnimationController;
 // the prompt and keeps a footer with Back and OK on top of the soft keyboard. OK sends the
 // trimmed worry with ADD_WORRY, folds the sheet into a small square with a tick and slides up
 // a confirmation panel that leads home. Back drops the worry.
-class AddWorryView : public AppView, public IAddWorryCompleteState {
+class AddWorryView : public AppView {
 public:
     static inline const std::string PROMPT = "I'm worried about\u2026";
     static constexpr std::uint32_t PROMPT_COLOR = 0x6B6E71;
@@ -47,7 +46,10 @@ public:
     std::shared_ptr<IViewTransitionController> getViewTransitionController() override;
     void release() override;
 
-    bool addWorryCompleteShowing() const override;
+    // The input, or the confirmation once the worry is added.
+    std::optional<std::string> flurryTrackingId() const override;
+    std::optional<std::string> gaTrackingId() const override;
+    bool addWorryCompleteShowing() const;
 
     const WorryPtr& worry() const { return _worry; }
     // Null until the screen is displayed, and again once released.

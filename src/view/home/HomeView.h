@@ -14,6 +14,8 @@
 #include "src/event/FrettleSignalData.h"
 #include "src/model/Time.h"
 #include "src/toolkit/ui/button/Button.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 
 namespace frettle {
@@ -33,6 +35,12 @@ class PaperAnimationController;
 // outline while the screen fades in).
 class HomeView : public AppView {
 public:
+    std::optional<std::string> flurryTrackingId() const override {
+        return FlurryTrackingId::HOME_SCREEN;
+    }
+    std::optional<std::string> gaTrackingId() const override { return GATrackingId::HOME_SCREEN; }
+    bool leavesAppOnBack() const override { return true; }
+
     static inline const std::string ASSET = "HomeAsset";
     static inline const std::string GA_CATEGORY = "Home";
     static inline const std::string GA_TAPPED = "Tapped";

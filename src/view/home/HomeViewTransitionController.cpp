@@ -32,10 +32,8 @@ std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
     auto* home = dynamic_cast<HomeView*>(_view.get());
     auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
     AppViewPtr replaced = nav ? nav->currentView() : nullptr;
-    auto* replacedComponent = dynamic_cast<AppComponent*>(replaced.get());
     auto* intro = dynamic_cast<IIntroView*>(replaced.get());
-    bool fromIntroSheet = replacedComponent && replacedComponent->className() == "IntroView" &&
-                          intro && !intro->isDisplayingHelp();
+    bool fromIntroSheet = intro && !intro->isDisplayingHelp();
     auto root = _view->view();
     rt::DisplayObjectPtr badge =
         home ? std::static_pointer_cast<rt::DisplayObject>(home->worryButton()) : nullptr;

@@ -9,6 +9,8 @@
 #include "runtime/tween/Tween.h"
 #include "src/controller/GestureController.h"
 #include "src/event/EventData.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 #include "src/view/PageIndicator.h"
 #include "src/view/ScrollingListView.h"
@@ -20,6 +22,9 @@ namespace frettle {
 // first placed on the screen.
 class IntroHelpView : public AppView {
 public:
+    std::optional<std::string> flurryTrackingId() const override { return FlurryTrackingId::HELP; }
+    std::optional<std::string> gaTrackingId() const override { return GATrackingId::HELP; }
+
     static constexpr int PAGE_COUNT = 4;
     static constexpr std::uint32_t BACKDROP_COLOR = 0x0072CE;
     // The footer's band below the pages and the dots' distance from the bottom, design pixels.

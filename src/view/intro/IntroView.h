@@ -11,6 +11,8 @@
 #include "src/controller/PaperAnimationController.h"
 #include "src/event/EventData.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 #include "src/view/IIntroView.h"
 #include "src/view/intro/IntroHelpView.h"
@@ -25,6 +27,12 @@ class Settings;
 // with Skip (Go on the last page) and the don't-show-again toggle below them.
 class IntroView : public AppView, public IIntroView {
 public:
+    std::optional<std::string> flurryTrackingId() const override {
+        return FlurryTrackingId::INTRO_SCREEN;
+    }
+    std::optional<std::string> gaTrackingId() const override { return GATrackingId::INTRO_SCREEN; }
+    bool leavesAppOnBack() const override { return true; }
+
     static constexpr std::uint32_t BACKDROP_COLOR = 0x0072CE;
     static constexpr double LOGO_PAPER_SCALE = 0.35;
     static constexpr std::int64_t UNFOLD_DELAY_MS = 100;

@@ -9,6 +9,18 @@
 #include "src/model/WorryStatus.h"
 #include "tests/support/AppScenario.h"
 
+namespace frettle {
+class AddActionView;
+class AddWorryView;
+class ForceSetTimeView;
+class HistoryView;
+class HomeView;
+class IntroView;
+class MyWorriesOnboardingView;
+class ReviewView;
+class SetFrettleView;
+}  // namespace frettle
+
 namespace frettle::apptest {
 
 // What the stand-in screens were given, in order of presentation.
@@ -18,34 +30,13 @@ struct Presented {
 };
 std::vector<Presented> g_presented;
 
-class StandIn : public AppView {
+class Recorder : public frettle_test::StandInScreen {
 public:
-    StandIn(DispatcherPtr d, std::shared_ptr<const EventData> data, const std::string& cls)
-        : AppView(std::move(d), rt::DisplayContainer::create(cls)) {
-        g_presented.push_back({cls, data});
+    Recorder(DispatcherPtr d, std::shared_ptr<const EventData> data, const std::string& name)
+        : StandInScreen(std::move(d), name) {
+        g_presented.push_back({name, data});
     }
 };
-
-#define STAND_IN(Name)                                               \
-    class Name : public StandIn {                                    \
-    public:                                                          \
-        Name(DispatcherPtr d, std::shared_ptr<const EventData> data) \
-            : StandIn(std::move(d), std::move(data), #Name) {}       \
-    };
-STAND_IN(IntroView)
-STAND_IN(ForceSetTimeView)
-STAND_IN(HomeView)
-STAND_IN(SetFrettleView)
-STAND_IN(HistoryView)
-STAND_IN(AddWorryView)
-STAND_IN(AddActionView)
-STAND_IN(MyWorriesOnboardingView)
-STAND_IN(ReviewView)
-
-const std::vector<std::string> STAND_INS = {
-    "IntroView",   "ForceSetTimeView", "HomeView",      "SetFrettleView",
-    "HistoryView", "AddWorryView",     "AddActionView", "MyWorriesOnboardingView",
-    "ReviewView"};
 
 struct Tracked {
     std::string type;
@@ -62,19 +53,21 @@ struct AppScenario : frettle_test::AppScenarioBase {
     }
     // Ours win over the real screens the app registers as it starts.
     void registerStandIns() {
-        ViewRegistry::add<IntroView>("IntroView");
-        ViewRegistry::add<ForceSetTimeView>("ForceSetTimeView");
-        ViewRegistry::add<HomeView>("HomeView");
-        ViewRegistry::add<SetFrettleView>("SetFrettleView");
-        ViewRegistry::add<HistoryView>("HistoryView");
-        ViewRegistry::add<AddWorryView>("AddWorryView");
-        ViewRegistry::add<AddActionView>("AddActionView");
-        ViewRegistry::add<MyWorriesOnboardingView>("MyWorriesOnboardingView");
-        ViewRegistry::add<ReviewView>("ReviewView");
+        standIn<IntroView, Recorder>();
+        standIn<ForceSetTimeView, Recorder>();
+        standIn<HomeView, Recorder>();
+        standIn<SetFrettleView, Recorder>();
+        standIn<HistoryView, Recorder>();
+        standIn<AddWorryView, Recorder>();
+        standIn<AddActionView, Recorder>();
+        standIn<MyWorriesOnboardingView, Recorder>();
+        standIn<ReviewView, Recorder>();
     }
     void TearDown() override {
         closeApp();
-        restoreRealScreens(STAND_INS);  // the real screens back for the tests after these
+        // The real screens back for the tests after these.
+        restoreRealScreens<IntroView, ForceSetTimeView, HomeView, SetFrettleView, HistoryView,
+                           AddWorryView, AddActionView, MyWorriesOnboardingView, ReviewView>();
         forgetApp();
     }
 
@@ -193,6 +186,23 @@ TEST_F(AppScenario, MyWorriesHelpOnlyWithTwoWorriesAndNeverOnceViewed) {
     AppComponent::modelAs<Settings>(ModelList::SETTINGS)->setMyWorriesHelpViewed(true);
     navigate(AppEvent::NAV_MY_WORRIES_ONBOARDING);
     EXPECT_EQ(g_presented.size(), before + 1);
+}
+
+TEST_F(AppScenario, RequestsForScreensNotBuiltYetAreLoggedAndChangeNothing) {
+    bootToIntro();
+    ViewRegistry::remove<ReviewView>();  // as the app is until the review screen is built
+    const std::pair<std::string, std::string> requests[] = {
+        {AppEvent::NAV_ABOUT, "AboutView"},     {AppEvent::NAV_HELP, "HelpView"},
+        {AppEvent::NAV_CREDITS, "CreditsView"}, {AppEvent::NAV_SETTINGS, "SettingsView"},
+        {AppEvent::NAV_REVIEW, "ReviewView"},
+    };
+    for (const auto& [request, screen] : requests) {
+        navigate(request);
+        EXPECT_TRUE(log.contains("AppController cannot present " + screen +
+                                 ": no such screen is registered"))
+            << request;
+        EXPECT_EQ(current(), "IntroView") << request;
+    }
 }
 
 TEST_F(AppScenario, RemovingAWorryArchivesItThenTheHistoryDeletesIt) {

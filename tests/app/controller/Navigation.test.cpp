@@ -26,11 +26,18 @@ rt::DisplayObjectPtr screenRoot(const std::string& name) {
     return root;
 }
 
-// A screen that records what happens to it.
+// What a test screen answers navigation and the back key.
+struct Answers {
+    std::optional<std::string> flurry, ga;
+    bool leavesApp = false;
+};
+
+// A screen that records what happens to it, under the name `tag`.
 class TestScreen : public AppView {
 public:
-    TestScreen(DispatcherPtr d, std::shared_ptr<const EventData> data, const std::string& tag)
-        : AppView(std::move(d), screenRoot(tag)), tag(tag) {
+    TestScreen(DispatcherPtr d, std::shared_ptr<const EventData> data, const std::string& tag,
+               Answers answers = {})
+        : AppView(std::move(d), screenRoot(tag)), tag(tag), answers(std::move(answers)) {
         if (data && data->has("fail")) throw std::runtime_error("screen built without its data");
         g_log.push_back("build " + tag);
     }
@@ -39,32 +46,19 @@ public:
         g_log.push_back("displayed " + tag);
     }
     void onKeyboardBack() override { g_log.push_back("back " + tag); }
+    std::optional<std::string> flurryTrackingId() const override { return answers.flurry; }
+    std::optional<std::string> gaTrackingId() const override { return answers.ga; }
+    bool leavesAppOnBack() const override { return answers.leavesApp; }
     void release() override {
         if (!released()) g_log.push_back("release " + tag);
         AppView::release();
     }
     std::string tag;
+    Answers answers;
 };
 
-#define SCREEN(Name)                                                 \
-    class Name : public TestScreen {                                 \
-    public:                                                          \
-        Name(DispatcherPtr d, std::shared_ptr<const EventData> data) \
-            : TestScreen(std::move(d), std::move(data), #Name) {}    \
-    };
-SCREEN(HomeView)
-SCREEN(SettingsView)
-SCREEN(HistoryView)
-SCREEN(AboutView)
-SCREEN(OtherView)
-
-class AddWorryView : public TestScreen, public IAddWorryCompleteState {
-public:
-    AddWorryView(DispatcherPtr d, std::shared_ptr<const EventData> data)
-        : TestScreen(std::move(d), std::move(data), "AddWorryView") {}
-    bool addWorryCompleteShowing() const override { return complete; }
-    bool complete = false;
-};
+// The home screen as far as navigation and the back key see it.
+const Answers HOME = {"screen-home", "Home", true};
 
 // A drop-down panel standing in for the menu.
 class PanelView : public AppView {
@@ -110,10 +104,17 @@ struct Navigation : ::testing::Test {
         AppComponent::clearRegistries();
         Device::reset();
     }
-    template <class T>
-    void present(const std::string& mode = PresentMode::REPLACE) {
-        nav->presentView(ViewClass::of<T>(typeid(T).name()), mode);
+    static ViewClass screen(const std::string& tag, Answers answers = {}) {
+        return {tag, [tag, answers](DispatcherPtr d, std::shared_ptr<const EventData> data) {
+                    return std::static_pointer_cast<IAppComponent>(
+                        std::make_shared<TestScreen>(std::move(d), std::move(data), tag, answers));
+                }};
     }
+    void present(const std::string& tag, const std::string& mode = PresentMode::REPLACE,
+                 Answers answers = {}) {
+        nav->presentView(screen(tag, std::move(answers)), mode);
+    }
+    void presentHome() { present("HomeView", PresentMode::REPLACE, HOME); }
     void settle() { host.advance(2000); }
     std::vector<std::string> take() {
         auto out = g_log;
@@ -127,7 +128,7 @@ struct Navigation : ::testing::Test {
 };
 
 TEST_F(Navigation, PresentFadesTheScreenInAndPushesItWhenDisplayed) {
-    present<HomeView>();
+    presentHome();
     EXPECT_EQ(current(), "none");
     EXPECT_FALSE(nav->navEnabled());
     host.advance(250);
@@ -146,9 +147,9 @@ TEST_F(Navigation, PresentFadesTheScreenInAndPushesItWhenDisplayed) {
 
 TEST_F(Navigation, PresentDuringATransitionBuildsNothing) {
     rt::log::Capture log;
-    present<HomeView>();
+    presentHome();
     host.advance(100);
-    present<SettingsView>();
+    present("SettingsView");
     settle();
     EXPECT_EQ(current(), "HomeView");
     EXPECT_EQ(nav->controllerStack().size(), 1u);
@@ -157,13 +158,13 @@ TEST_F(Navigation, PresentDuringATransitionBuildsNothing) {
 }
 
 TEST_F(Navigation, ReplaceOverAModalClosesTopFirstThenOpens) {
-    present<HomeView>();
+    presentHome();
     settle();
-    present<SettingsView>(PresentMode::MODAL);
+    present("SettingsView", PresentMode::MODAL);
     settle();
     ASSERT_EQ(nav->controllerStack().size(), 2u);
     take();
-    present<HistoryView>();
+    present("HistoryView");
     host.advance(300);  // first close done
     EXPECT_EQ(take(), (std::vector<std::string>{"build HistoryView", "release SettingsView"}));
     settle();
@@ -174,11 +175,11 @@ TEST_F(Navigation, ReplaceOverAModalClosesTopFirstThenOpens) {
 }
 
 TEST_F(Navigation, CloseViewUnderAModalClosesBothTopFirst) {
-    present<HomeView>();
+    presentHome();
     settle();
-    present<SettingsView>(PresentMode::MODAL);
+    present("SettingsView", PresentMode::MODAL);
     settle();
-    present<AboutView>(PresentMode::MODAL);
+    present("AboutView", PresentMode::MODAL);
     settle();
     take();
     nav->closeView(nav->controllerStack()[1]->view().get());  // SettingsView, with AboutView above
@@ -194,11 +195,11 @@ TEST_F(Navigation, CloseViewUnderAModalClosesBothTopFirst) {
 
 TEST_F(Navigation, CloseViewOfNothingOrAStrangerOnlyLogs) {
     rt::log::Capture log;
-    present<HomeView>();
+    presentHome();
     settle();
     nav->closeView(nullptr);
     EXPECT_TRUE(log.contains("NavigationController error: Cannot close null view"));
-    OtherView stranger(dispatcher, nullptr);
+    TestScreen stranger(dispatcher, nullptr, "OtherView");
     nav->closeView(&stranger);
     EXPECT_TRUE(log.contains("not found in open view controllers stack"));
     EXPECT_TRUE(nav->navEnabled());
@@ -223,7 +224,7 @@ TEST_F(Navigation, DisplayWaitsForTheAppToBeUnlocked) {
     Lock lock(dispatcher);
     lock.registerController(ControllerList::APP_LOCK);
     lock.isLocked = true;
-    present<HomeView>();
+    presentHome();
     settle();
     EXPECT_EQ(take(), (std::vector<std::string>{"build HomeView"}));
     EXPECT_EQ(current(), "HomeView") << "pushed, but not displayed";
@@ -235,7 +236,7 @@ TEST_F(Navigation, DisplayWaitsForTheAppToBeUnlocked) {
 
 TEST_F(Navigation, BackKeyOnHomeIsLeftToThePlatformUnlessAPanelIsOpen) {
     rt::log::Capture log;
-    present<HomeView>();
+    presentHome();
     settle();
     take();
     EXPECT_TRUE(host.key(rt::Keys::BACK)) << "the platform leaves the app";
@@ -254,9 +255,9 @@ TEST_F(Navigation, BackKeyOnHomeIsLeftToThePlatformUnlessAPanelIsOpen) {
 
 TEST_F(Navigation, BackKeyGoesToTheCurrentScreenOnceWithSeveralListening) {
     rt::log::Capture log;
-    present<HomeView>();
+    presentHome();
     settle();
-    present<SettingsView>(PresentMode::MODAL);
+    present("SettingsView", PresentMode::MODAL);
     settle();
     take();
     EXPECT_FALSE(host.key(rt::Keys::BACK));
@@ -264,42 +265,34 @@ TEST_F(Navigation, BackKeyGoesToTheCurrentScreenOnceWithSeveralListening) {
     EXPECT_TRUE(log.contains("handling keyboard back in"));
 }
 
-TEST_F(Navigation, TrackingIdsOfTheCurrentScreen) {
-    EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt);
+TEST_F(Navigation, TracksTheScreenOnTopByWhatItAnswersNow) {
+    EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt) << "no screen yet";
     EXPECT_EQ(nav->currentViewFlurryTrackingId(), std::nullopt);
-    struct Case {
-        ViewClass cls;
-        std::optional<std::string> flurry, ga;
-    };
-    const std::vector<Case> cases = {
-        {ViewClass::of<HomeView>("HomeView"), "screen-home", "Home"},
-        {ViewClass::of<AddWorryView>("AddWorryView"), "screen-add-worry-input", "Add Worry"},
-        {ViewClass::of<HistoryView>("HistoryView"), "screen-worry-history", "History List"},
-        {ViewClass::of<SettingsView>("SettingsView"), "screen-settings", "Settings"},
-        {ViewClass::of<AboutView>("AboutView"), "screen-about", "About Frettle"},
-        {ViewClass::of<OtherView>("OtherView"), std::nullopt, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        nav->presentView(c.cls, PresentMode::REPLACE);
-        settle();
-        EXPECT_EQ(nav->currentViewFlurryTrackingId(), c.flurry) << c.cls.name;
-        EXPECT_EQ(nav->currentViewGATrackingId(), c.ga) << c.cls.name;
-    }
-    nav->presentView(ViewClass::of<AddWorryView>("AddWorryView"), PresentMode::REPLACE);
+    presentHome();
     settle();
-    dynamic_cast<AddWorryView&>(*nav->currentView()).complete = true;
-    EXPECT_EQ(nav->currentViewFlurryTrackingId(), "screen-add-worry-complete");
-    EXPECT_EQ(nav->currentViewGATrackingId(), "Add Worry Complete");
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), "screen-home");
+    EXPECT_EQ(nav->currentViewGATrackingId(), "Home");
+    present("Untracked", PresentMode::MODAL);
+    settle();
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), std::nullopt) << "the top screen counts";
+    EXPECT_EQ(nav->currentViewGATrackingId(), std::nullopt);
+    present("Changing", PresentMode::REPLACE, {"screen-a", "A"});
+    settle();
+    auto& top = dynamic_cast<TestScreen&>(*nav->currentView());
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), "screen-a");
+    top.answers = {"screen-b", "B"};  // as the add-worry screen does once its worry is added
+    EXPECT_EQ(nav->currentViewFlurryTrackingId(), "screen-b");
+    EXPECT_EQ(nav->currentViewGATrackingId(), "B");
 }
 
 TEST_F(Navigation, ProgrammingErrors) {
     try {
-        nav->presentView(ViewClass::of<NotAScreen>("NotAScreen"), PresentMode::REPLACE);
+        nav->presentView(ViewClass::of<NotAScreen>(), PresentMode::REPLACE);
         FAIL();
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "Could not instantiate viewClass NotAScreen as IAppView");
     }
-    auto screen = std::make_shared<OtherView>(dispatcher, nullptr);
+    auto screen = std::make_shared<TestScreen>(dispatcher, nullptr, "OtherView");
     auto controller = screen->getViewTransitionController();
     try {
         controller->close();
@@ -319,7 +312,7 @@ TEST_F(Navigation, ProgrammingErrors) {
         screen->view();
         FAIL();
     } catch (const std::logic_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot get view for [ OtherView  ]");
+        EXPECT_EQ(std::string(e.what()), "Cannot get view for [ TestScreen  ]");
     }
     controller->release();
 }

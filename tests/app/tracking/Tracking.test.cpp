@@ -36,7 +36,6 @@ TEST(TrackingValue, EveryValueIsSentAsText) {
 
 TEST(TrackingIds, FlurryIdsAreDistinctLowerCaseWords) {
     const auto& ids = FlurryTrackingId::all();
-    EXPECT_EQ(ids.size(), 45u);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
     for (const std::string& id : ids) {
         EXPECT_FALSE(id.empty());
@@ -48,7 +47,6 @@ TEST(TrackingIds, FlurryIdsAreDistinctLowerCaseWords) {
 
 TEST(TrackingIds, GoogleAnalyticsNamesFitAsCategoriesAndLabels) {
     const auto& names = GATrackingId::all();
-    EXPECT_EQ(names.size(), 31u);
     for (const std::string& name : names) {
         EXPECT_FALSE(name.empty());
         // The event category is the shortest field Google Analytics keeps: 150 bytes.

@@ -15,17 +15,15 @@
 #include "src/view/SetFrettleView.h"
 #include "tests/support/AppScenario.h"
 
+namespace frettle {
+class HomeView;
+class IntroView;
+}  // namespace frettle
+
 namespace frettle::setfrettletest {
 
 using frettle_test::Heard;
 using frettle_test::StandInScreen;
-
-// The screens around the ones under test.
-FRETTLE_STAND_IN_SCREEN(IntroView);
-FRETTLE_STAND_IN_SCREEN(HomeView);
-
-inline const std::vector<std::string> REGISTERED = {"IntroView", "HomeView", "SetFrettleView",
-                                                    "ForceSetTimeView"};
 
 struct SetFrettleScenario : frettle_test::AppScenarioBase {
     // The last set-period screen navigation built, also before it is displayed.
@@ -39,16 +37,16 @@ struct SetFrettleScenario : frettle_test::AppScenarioBase {
     }
     void TearDown() override {
         closeApp();
-        restoreRealScreens(REGISTERED);
+        restoreRealScreens<IntroView, HomeView, SetFrettleView>();
         forgetApp();
     }
 
     // Ours win over whatever the app files at start-up.
     void registerScreens() {
-        ViewRegistry::add<IntroView>("IntroView");
-        ViewRegistry::add<HomeView>("HomeView");
-        registerWatched("SetFrettleView", built);
-        ViewRegistry::add<ForceSetTimeView>("ForceSetTimeView");
+        // The screens around the ones under test.
+        standIn<IntroView>();
+        standIn<HomeView>();
+        registerWatched(built);
     }
 
     // Start-up, the splash, the intro stand-in.

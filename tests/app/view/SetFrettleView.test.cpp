@@ -271,7 +271,7 @@ TEST_F(SetFrettleScreen, ReleasingTheScreenFreesThePanelsAndLiftsTheirLocks) {
     std::weak_ptr<ScrollingListView> hours = time.lock()->list(Col::HOURS);
     // Another screen replaces it in the middle of its opening.
     auto* nav = AppComponent::controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-    nav->presentView(*ViewRegistry::find("HomeView"), PresentMode::REPLACE);
+    nav->presentView(*ViewRegistry::find<HomeView>(), PresentMode::REPLACE);
     host.advance(2000);
     EXPECT_EQ(current(), "HomeView");
     EXPECT_TRUE(time.expired());

@@ -20,13 +20,15 @@
 #include "src/view/addworry/AddWorryView.h"
 #include "tests/support/AppScenario.h"
 
+namespace frettle {
+class HomeView;
+class IntroView;
+}  // namespace frettle
+
 namespace frettle::addworrytest {
 
 using frettle_test::Heard;
 using frettle_test::StandInScreen;
-
-FRETTLE_STAND_IN_SCREEN(IntroView);
-FRETTLE_STAND_IN_SCREEN(HomeView);
 
 enum class Os { Linux, IOS, Android };
 
@@ -53,7 +55,7 @@ struct AddWorryScenario : frettle_test::AppScenarioBase {
     void TearDown() override {
         closeApp();
         // Only the real screens again, for whichever test runs next.
-        restoreRealScreens({"IntroView", "HomeView", "AddWorryView"});
+        restoreRealScreens<IntroView, HomeView, AddWorryView>();
         forgetApp();
         rt::PlatformInfo::current() = savedPlatform;
     }
@@ -77,9 +79,9 @@ struct AddWorryScenario : frettle_test::AppScenarioBase {
     }
 
     void registerScreens() {
-        ViewRegistry::add<IntroView>("IntroView");
-        if (standInHome) ViewRegistry::add<HomeView>("HomeView");
-        registerWatched("AddWorryView", built);
+        standIn<IntroView>();
+        if (standInHome) standIn<HomeView>();
+        registerWatched(built);
     }
 
     // Start-up through the splash to the intro, with a period set so that home is the home screen.

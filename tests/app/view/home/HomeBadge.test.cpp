@@ -452,11 +452,11 @@ TEST_F(HomeBadge, StartFrettleOpensTheReview) {
 TEST_F(HomeBadge, TheReadyStateIsAnEmptyOutlineThatIgnoresReportsAndPresses) {
     boot();
     setPeriod(15, 0);
-    ViewRegistry::add({"HomeView", [this](DispatcherPtr d, std::shared_ptr<const EventData> data) {
-                           auto view = std::make_shared<HomeView>(std::move(d), std::move(data));
-                           built = view;
-                           return std::static_pointer_cast<IAppComponent>(view);
-                       }});
+    ViewRegistry::add<HomeView>([this](DispatcherPtr d, std::shared_ptr<const EventData> data) {
+        auto view = std::make_shared<HomeView>(std::move(d), std::move(data));
+        built = view;
+        return std::static_pointer_cast<IAppComponent>(view);
+    });
     send(AppEvent::NAV_HOME);
     host.advance(10);
     auto view = built.lock();

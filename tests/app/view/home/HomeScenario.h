@@ -18,6 +18,12 @@
 #include "src/view/home/HomeView.h"
 #include "tests/support/AppScenario.h"
 
+namespace frettle {
+class AddWorryView;
+class IntroView;
+class ReviewView;
+}  // namespace frettle
+
 namespace frettle::hometest {
 
 using frettle_test::Heard;
@@ -25,14 +31,11 @@ using frettle_test::StandInScreen;
 
 // An intro whose onboarding pages are up (or not, when its sheet went straight home).
 inline bool g_introShowsHelp = true;
-class IntroView : public StandInScreen, public IIntroView {
+class IntroStandIn : public StandInScreen, public IIntroView {
 public:
-    IntroView(DispatcherPtr d, std::shared_ptr<const EventData>)
-        : StandInScreen(std::move(d), "IntroView") {}
+    using StandInScreen::StandInScreen;
     bool isDisplayingHelp() const override { return g_introShowsHelp; }
 };
-FRETTLE_STAND_IN_SCREEN(AddWorryView);
-FRETTLE_STAND_IN_SCREEN(ReviewView);
 
 struct HomeScenario : frettle_test::AppScenarioBase {
     // The app's own intro instead of the stand-in.
@@ -48,17 +51,17 @@ struct HomeScenario : frettle_test::AppScenarioBase {
     }
     void TearDown() override {
         closeApp();
-        restoreRealScreens({"IntroView", "AddWorryView", "ReviewView"});
+        restoreRealScreens<IntroView, AddWorryView, ReviewView>();
         HomeView::setHelpOverlayFactory({});
         forgetApp();
     }
 
     void standIns() {
         // The real home screen, remembered as it is built (before navigation shows it).
-        registerWatched("HomeView", built);
-        if (!realIntro) ViewRegistry::add<IntroView>("IntroView");
-        ViewRegistry::add<AddWorryView>("AddWorryView");
-        ViewRegistry::add<ReviewView>("ReviewView");
+        registerWatched(built);
+        if (!realIntro) standIn<IntroView, IntroStandIn>();
+        standIn<AddWorryView>();
+        standIn<ReviewView>();
     }
 
     // Start-up and the splash, up to the intro stand-in.

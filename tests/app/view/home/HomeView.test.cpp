@@ -139,11 +139,11 @@ TEST_F(HomeScreen, TheInterfaceIsLockedFromConstructionUntilDisplay) {
 TEST_F(HomeScreen, WithoutAStartTimeTheBadgeWaitsForDisplayAndThenLocks) {
     boot();
     setPeriod(15, 0);
-    ViewRegistry::add({"HomeView", [this](DispatcherPtr d, std::shared_ptr<const EventData>) {
-                           auto view = std::make_shared<HomeView>(std::move(d), nullptr);
-                           built = view;
-                           return std::static_pointer_cast<IAppComponent>(view);
-                       }});
+    ViewRegistry::add<HomeView>([this](DispatcherPtr d, std::shared_ptr<const EventData>) {
+        auto view = std::make_shared<HomeView>(std::move(d), nullptr);
+        built = view;
+        return std::static_pointer_cast<IAppComponent>(view);
+    });
     send(AppEvent::NAV_HOME);
     host.advance(10);
     ASSERT_FALSE(built.expired());

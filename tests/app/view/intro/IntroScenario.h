@@ -18,13 +18,14 @@
 #include "src/view/intro/IntroView.h"
 #include "tests/support/AppScenario.h"
 
+namespace frettle {
+class HomeView;
+}  // namespace frettle
+
 namespace frettle::introtest {
 
 using frettle_test::Heard;
 using frettle_test::StandInScreen;
-
-// The screen the intro leads to once a period is set.
-FRETTLE_STAND_IN_SCREEN(HomeView);
 
 // The app lock as far as the intro sees it: locked when start-up completes with a PIN stored,
 // unlocked when the test says so.
@@ -76,7 +77,7 @@ struct IntroScenario : frettle_test::AppScenarioBase {
         if (lock) lock->release();
         lock.reset();
         // The stand-in goes; the app's own screens come back for whoever runs next.
-        restoreRealScreens({"HomeView"});
+        restoreRealScreens<HomeView, IntroView>();
         forgetApp();
     }
 
@@ -84,10 +85,11 @@ struct IntroScenario : frettle_test::AppScenarioBase {
     // splash shows (the models exist then).
     void boot(const std::function<void()>& beforeSplashEnds = {}) {
         startApp([this] {
-            // Ours wins over whatever the app files at start-up.
-            if (!realHome) ViewRegistry::add<HomeView>("HomeView");
+            // Ours wins over whatever the app files at start-up: a stand-in for the screen the
+            // intro leads to once a period is set.
+            if (!realHome) standIn<HomeView>();
             // The real intro, kept in sight from the moment navigation builds it.
-            registerWatched("IntroView", built);
+            registerWatched(built);
         });
         hearSounds();
         hearTracking({TrackingEvent::FLURRY_EVENT, TrackingEvent::GA_SCREEN_VIEW});

@@ -168,6 +168,23 @@ double TextLayout::alignOffset(double areaWidth) const {
     }
 }
 
+std::size_t TextLayout::fittingIndex(double width, double height) const {
+    PangoLayoutIter* iter = pango_layout_get_iter(_layout);
+    PangoLayoutLine* last = nullptr;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (logical.y + logical.height > pangoUnits(height)) break;
+        last = pango_layout_iter_get_line_readonly(iter);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    if (!last) return 0;
+    int index = 0, trailing = 0;
+    if (!pango_layout_line_x_to_index(last, std::max(0, pangoUnits(width)), &index, &trailing))
+        return std::min(_shown.size(), std::size_t(last->start_index + last->length));
+    return std::min(_shown.size(), std::size_t(std::max(0, index)));
+}
+
 void TextLayout::draw(cairo_t* cr) const { pango_cairo_show_layout(cr, _layout); }
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "runtime/display/TextField.h"
@@ -31,6 +32,11 @@ public:
     // Horizontal offset of the text inside an area `areaWidth` wide, for the alignment (a layout
     // without wrapping is only as wide as its widest line).
     double alignOffset(double areaWidth) const;
+
+    // Byte index in shownText() of the first character that does not fit: on the last line whose
+    // bottom lies within `height`, the first character reaching past `width` from the line's left
+    // edge (the line's end when none does). 0 when not even the first line fits.
+    std::size_t fittingIndex(double width, double height) const;
 
     // Draws the text with its top-left corner at the current point, in the source colour set on
     // `cr`.

@@ -64,6 +64,30 @@ TEST(TextMeasure, OverflowsWhenTextIsTallerThanTheBox) {
     EXPECT_FALSE(t->overflows());
 }
 
+TEST(TextMeasure, FittingIndexIsWhereTheTextLeavesTheRoom) {
+    // One line: the characters left of the width fit.
+    auto line = field("Worry less, live more");
+    double upToComma = field("Worry less,")->textWidth();
+    EXPECT_EQ(line->layout().fittingIndex(upToComma + 0.5, 1000),
+              std::string("Worry less,").size());
+    EXPECT_EQ(line->layout().fittingIndex(1e6, 1000), line->text().size());
+    EXPECT_EQ(line->layout().fittingIndex(0, 1000), 0u);
+    EXPECT_EQ(line->layout().fittingIndex(1e6, 1), 0u);  // not even one line is that low
+    // Lines: the cut is on the last line within the height.
+    auto lines = field("one two three four five six seven eight nine ten");
+    lines->setMultiline(true);
+    lines->setWordWrap(true);
+    lines->setBoxSize(field("one two three")->textWidth() + 10, 400);
+    ASSERT_GE(lines->numLines(), 3);
+    double lineHeight = lines->textHeight() / lines->numLines();
+    std::size_t twoLines = lines->layout().fittingIndex(1e6, 2 * lineHeight + 0.5);
+    EXPECT_GT(twoLines, std::string("one two three").size());
+    EXPECT_LT(twoLines, lines->text().size());
+    // At the left edge of the second line: where that line starts.
+    EXPECT_EQ(lines->layout().fittingIndex(0, 2 * lineHeight + 0.5),
+              std::string("one two three ").size());
+}
+
 TEST(TextMeasure, SingleLineShowsNewlinesAsSpaces) {
     auto t = field("first\nsecond\r\nthird");
     EXPECT_EQ(t->numLines(), 1);

@@ -10,6 +10,8 @@
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
 #include "src/event/AppEvent.h"
+#include "src/model/Worry.h"
+#include "src/model/WorryList.h"
 #include "src/view/ForceSetTimeView.h"
 #include "src/view/SetFrettleView.h"
 #include "src/view/ViewRegistry.h"
@@ -17,6 +19,8 @@
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
+#include "src/view/review/ReviewView.h"
+#include "src/view/review/ReviewWorryItem.h"
 
 namespace frettle::shots {
 
@@ -65,6 +69,18 @@ bool turnWheel(TourApp& app, SetTimeView::Column column, int index, std::string&
         return false;
     }
     return true;
+}
+
+// Worries written down during the day, as the add-worry screen hands them to the controller.
+void addWorries(TourApp& app, std::initializer_list<std::pair<const char*, int>> worries) {
+    for (const auto& [text, count] : worries) {
+        auto worry = Worry::create();
+        worry->setText(text);
+        worry->setWorryCount(count);
+        worry->timeStampCreation();
+        AppEvent e(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
+        app.main().dispatcher()->dispatchEvent(e);
+    }
 }
 
 bool turnPage(TourApp& app, int page, std::string& why) {
@@ -221,6 +237,83 @@ const std::vector<TourStep> STEPS = {
          // On to the evening: the period starts at 21:30 and the badge unlocks.
          if (!app.waitUntilLocal(21, 30, why)) return false;
          app.wait(SETTLE_MS * 2);
+         return true;
+     }},
+    {"review-page",
+     [](TourApp& app, std::string& why) {
+         addWorries(app, {{"What if I forget something important in the presentation on Friday "
+                           "and everyone notices that I am not prepared at all?",
+                           3},
+                          {"Money for the car repairs", 0}});
+         auto* home = app.screen<HomeView>();
+         if (!home) return expectScreen(app, "HomeView", why);
+         app.tapOn(*home->worryButton()->asset());
+         if (!expectScreen(app, "ReviewView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"review-swipe",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         // On the way to the next page, the finger still down: the page folds as it leaves.
+         double width = app.host().stage().stageWidth();
+         rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
+         app.host().press(p.x, p.y);
+         for (int i = 1; i <= 10; ++i) {
+             app.wait(16);
+             app.host().move(p.x - 0.3 * width * i / 10, p.y);
+         }
+         app.wait(100);
+         return true;
+     }},
+    {"review-second-page",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         double width = app.host().stage().stageWidth();
+         rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
+         for (int i = 0; i < 5; ++i) {
+             app.wait(16);
+             app.host().move(p.x - 0.6 * width, p.y);
+         }
+         app.host().release(p.x - 0.6 * width, p.y);
+         app.wait(SETTLE_MS);
+         if (review->worryIndex() != 1) {
+             why = "the swipe left the review on page " + std::to_string(review->worryIndex());
+             return false;
+         }
+         return true;
+     }},
+    {"review-finished",
+     [](TourApp& app, std::string& why) {
+         // The 15 minutes run out.
+         for (double waited = 0;
+              waited < 16 * 60000 && !app.screen<ReviewView>()->frettleFinished(); waited += 1000)
+             app.wait(1000);
+         if (!app.screen<ReviewView>() || !app.screen<ReviewView>()->frettleFinished()) {
+             why = "the period did not run out on the review screen";
+             return false;
+         }
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"review-no-worries",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         app.tapOn(*review->asset()->part("finished"));
+         if (!expectScreen(app, "HomeView", why)) return false;
+         app.wait(SETTLE_MS);
+         // Every worry let go, and the review opened again.
+         auto* active = AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST);
+         for (const WorryPtr& worry : active->getWorries()) {
+             AppEvent e(AppEvent::REMOVE_WORRY, EventData{{"worry", worry}});
+             app.main().dispatcher()->dispatchEvent(e);
+         }
+         app.send(AppEvent::NAV_REVIEW);
+         if (!expectScreen(app, "ReviewView", why)) return false;
+         app.wait(SETTLE_MS);
          return true;
      }},
 };

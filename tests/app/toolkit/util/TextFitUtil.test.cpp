@@ -11,55 +11,15 @@
 #include "runtime/assets/SymbolLibrary.h"
 #include "runtime/display/DisplayContainer.h"
 #include "src/PaperFoldAnimationAsset.h"
+#include "tests/support/TextFitLoops.h"
 
 using namespace frettle;
 using Probe = TextFitUtil::Probe;
+using frettle_test::loopCharacters;
+using frettle_test::loopLines;
+using frettle_test::loopWords;
 
 namespace {
-
-// The loops as they read, one measurement a pass, on valid UTF-8.
-std::vector<std::string> characters(const std::string& s) {
-    std::vector<std::string> out;
-    for (const char* p = s.c_str(); *p; p = g_utf8_next_char(p))
-        out.emplace_back(p, g_utf8_next_char(p) - p);
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& chars, std::size_t count) {
-    std::string s;
-    for (std::size_t i = 0; i < count && i < chars.size(); ++i) s += chars[i];
-    return s;
-}
-
-template <class Fits>
-std::string loopCharacters(const std::string& text, std::size_t maxChars, int maxPasses,
-                           Fits fits) {
-    std::string s = joined(characters(text), maxChars);
-    for (int pass = 0; pass < maxPasses && !fits(s); ++pass) {
-        auto chars = characters(s);
-        s = joined(chars, chars.size() >= 4 ? chars.size() - 4 : 0) + "...";
-    }
-    return s;
-}
-
-template <class Fits>
-std::string loopWords(const std::string& text, std::size_t maxChars, int maxPasses, Fits fits) {
-    std::string s = joined(characters(text), maxChars);
-    for (int pass = 0; pass < maxPasses && !fits(s); ++pass) {
-        std::size_t space = s.rfind(' ');
-        s = s.substr(0, space == std::string::npos ? 0 : space) + "...";
-    }
-    return s;
-}
-
-template <class Fits>
-std::string loopLines(const std::string& text, std::size_t maxChars, int maxPasses, Fits fits) {
-    std::size_t begin = std::min(text.find_first_not_of(' '), text.size());
-    std::string firstWord = text.substr(begin, text.find(' ', begin) - begin);
-    std::string s = joined(characters(firstWord), maxChars);
-    if (!fits(s)) return loopCharacters(s, maxChars, maxPasses, fits);
-    return loopWords(text, maxChars, maxPasses, fits);
-}
 
 // A measure of "at most `room` columns", where a non-ASCII character takes two; the fit end it
 // reports is off by `hintError` bytes, to show that a poor guide changes only the cost.
@@ -71,14 +31,14 @@ struct Columns {
 
     static std::size_t width(const std::string& s) {
         std::size_t w = 0;
-        for (const auto& c : characters(s)) w += c.size() == 1 ? 1 : 2;
+        for (const auto& c : frettle_test::utf8Characters(s)) w += c.size() == 1 ? 1 : 2;
         return w;
     }
     bool fits(const std::string& s) const { return width(s) <= room; }
     Probe operator()(const std::string& s) const {
         ++calls;
         std::size_t end = 0, w = 0;
-        for (const auto& c : characters(s)) {
+        for (const auto& c : frettle_test::utf8Characters(s)) {
             w += c.size() == 1 ? 1 : 2;
             if (w > room) break;
             end += c.size();
@@ -190,11 +150,13 @@ TEST_F(TextFitUtilOnThePage, FitsGiveWhatTheLoopsGive) {
 
     std::string sentence = "I keep thinking about what she said at the meeting on Tuesday ";
     std::string longWorry;
-    while (characters(longWorry).size() < 620) longWorry += sentence;
+    while (frettle_test::utf8Characters(longWorry).size() < 620) longWorry += sentence;
     std::string accents;
-    while (characters(accents).size() < 400) accents += "Ça m'inquiète énormément, vraiment ";
+    while (frettle_test::utf8Characters(accents).size() < 400)
+        accents += "Ça m'inquiète énormément, vraiment ";
     std::string emoji;
-    while (characters(emoji).size() < 300) emoji += "exam 📚 tomorrow 😟 and résumé 🙈 ";
+    while (frettle_test::utf8Characters(emoji).size() < 300)
+        emoji += "exam 📚 tomorrow 😟 and résumé 🙈 ";
     struct Case {
         const char* what;
         std::string text;

@@ -1,0 +1,170 @@
+// The review screen at 750 × 1334 with 100 worries of 300 characters each: opening it (the
+// screen, its list of pages built, and its first frame drawn) and one frame of a swipe between
+// two pages (the finger moved, both pages refolded, the frame drawn).
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/store/Storage.h"
+#include "src/Main.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/model/Settings.h"
+#include "src/model/Worry.h"
+#include "src/view/review/ReviewView.h"
+
+namespace {
+
+using frettle::AppComponent;
+using frettle::AppEvent;
+using frettle::EventData;
+using frettle::ReviewView;
+
+constexpr int W = 750, H = 1334;
+constexpr double FRAME_MS = 1000.0 / 60;
+constexpr int WORRIES = 100;
+constexpr std::size_t WORRY_LENGTH = 300;
+
+// The real app inside its period (08:00 to 08:20, the clock at 08:05), with the worries written
+// and the review's help seen, showing the home screen.
+struct ReviewApp {
+    std::string folder;
+    rt::HeadlessHost host{W, H};
+    std::unique_ptr<rt::Storage> storage;
+    std::shared_ptr<frettle::Main> main;
+
+    ReviewApp() {
+        char pattern[] = "/tmp/frettle-bench-XXXXXX";
+        if (mkdtemp(pattern)) folder = pattern;
+        AppComponent::clearRegistries();
+        storage = std::make_unique<rt::Storage>(folder);
+        storage->makeCurrent();
+        storage->local(frettle::Settings::STORE_NAME)
+            .save(frettle::Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
+        host.clock().setLocal(
+            rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8, .minute = 5});
+        main = frettle::Main::create();
+        host.stage().addChild(main);
+        host.advance(4300);
+        send(AppEvent::SET_FRETTLE,
+             EventData{{"frettle", frettle::Time(8, 0)}, {"duration", 1200}});
+        std::string words = "what if the meeting goes wrong and everyone notices ";
+        for (int i = 0; i < WORRIES; ++i) {
+            auto worry = frettle::Worry::create();
+            std::string text = std::to_string(i) + " ";
+            while (text.size() < WORRY_LENGTH) text += words;
+            worry->setText(text.substr(0, WORRY_LENGTH));
+            worry->setWorryCount(1 + i % 7);
+            send(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
+        }
+        goHome();
+    }
+    ~ReviewApp() {
+        main->removeFromParent();
+        main.reset();
+        frettle::Device::reset();
+        AppComponent::clearRegistries();
+        storage.reset();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    void send(const std::string& type, EventData data = {}) {
+        AppEvent e(type, std::move(data));
+        main->dispatcher()->dispatchEvent(e);
+    }
+    void goHome() {
+        send(AppEvent::NAV_HOME);
+        host.advance(4000);
+        host.render();
+    }
+    ReviewView* review() {
+        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
+            frettle::ControllerList::ROOT_NAV);
+        return nav ? dynamic_cast<ReviewView*>(nav->currentView().get()) : nullptr;
+    }
+};
+
+void BM_ReviewOpen100(benchmark::State& state) {
+    ReviewApp app;
+    std::vector<double> openMs, buildMs, frameRunMs;
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        // The request builds the screen and its pages; the next frame draws it.
+        app.send(AppEvent::NAV_REVIEW);
+        auto built = std::chrono::steady_clock::now();
+        app.host.advance(FRAME_MS);
+        auto ran = std::chrono::steady_clock::now();
+        app.host.render();
+        buildMs.push_back(std::chrono::duration<double, std::milli>(built - begin).count());
+        frameRunMs.push_back(std::chrono::duration<double, std::milli>(ran - built).count());
+        openMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
+        state.PauseTiming();
+        app.host.advance(3000);
+        if (!app.review()) {
+            state.SkipWithError("the review did not open");
+            break;
+        }
+        app.goHome();
+        state.ResumeTiming();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["median_open_ms"] = median(openMs);
+    state.counters["median_request_ms"] = median(buildMs);
+    state.counters["median_frame_run_ms"] = median(frameRunMs);
+}
+BENCHMARK(BM_ReviewOpen100)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_ReviewSwipeFrame(benchmark::State& state) {
+    ReviewApp app;
+    app.send(AppEvent::NAV_REVIEW);
+    app.host.advance(3000);
+    ReviewView* review = app.review();
+    if (!review) {
+        state.SkipWithError("the review did not open");
+        return;
+    }
+    app.host.render();
+    double x = W * 0.8, y = H * 0.35;
+    app.host.press(x, y);
+    std::vector<double> frameMicros;
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth across the first half page towards the second.
+        double at = x - (step % 40 < 20 ? step % 20 : 20 - step % 20) * (W * 0.45 / 20);
+        ++step;
+        auto begin = std::chrono::steady_clock::now();
+        app.host.move(at, y);
+        app.host.advance(FRAME_MS);
+        app.host.render();
+        frameMicros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+                .count());
+    }
+    app.host.release(x, y);
+    std::sort(frameMicros.begin(), frameMicros.end());
+    if (!frameMicros.empty()) {
+        state.counters["p50_frame_us"] = frameMicros[frameMicros.size() / 2];
+        state.counters["p95_frame_us"] =
+            frameMicros[std::size_t(double(frameMicros.size() - 1) * 0.95)];
+    }
+}
+BENCHMARK(BM_ReviewSwipeFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "src/view/review/ReviewWorryItem.h"
+
+#include <cmath>
+
+#include "runtime/event/InputEvents.h"
+#include "runtime/util/Log.h"
+#include "src/PaperFoldAnimationAsset.h"
+#include "src/core/Assets.h"
+#include "src/device/Device.h"
+#include "src/toolkit/util/TextFitUtil.h"
+#include "src/view/ScrollingListView.h"
+#include "src/view/review/ReviewView.h"
+
+namespace frettle {
+
+ReviewWorryItem::ReviewWorryItem() {
+    // The add-actions button inside still takes presses.
+    setMouseEnabled(false);
+}
+
+ReviewWorryItem::~ReviewWorryItem() = default;
+
+void ReviewWorryItem::init(DispatcherPtr dispatcher, int index, const EventData& item,
+                           const rt::Rect& displayRect,
+                           const std::shared_ptr<ScrollingListView>& owner) {
+    ScrollingListItem::init(std::move(dispatcher), index, item, displayRect, owner);
+    // Pages have a fixed spacing; a measuring probe needs nothing built.
+    if (index < 0) return;
+    _worry = item.getOr<WorryPtr>("worry", nullptr);
+    if (!_worry) throw std::invalid_argument("ReviewWorryItem needs a worry in its item data");
+    _reviewView = item.getOr<std::weak_ptr<ReviewView>>("reviewView", {});
+
+    _content = assets().create(CONTENT_ASSET);
+    _content->setName(CONTENT);
+    _text = _content->part<rt::TextField>("text");
+    _text->setMouseEnabled(false);
+    // Written when the page is first about to show.
+    _text->setText("");
+    _badge = _content->part<rt::DisplayContainer>("count");
+    _badge->setMouseEnabled(false);
+    _badge->setMouseChildren(false);
+    auto badgeText = _badge->part<rt::TextField>("text");
+    badgeText->setAutoSize(rt::AutoSize::Center);
+    badgeText->setText(std::to_string(_worry->worryCount()));
+    _badge->setVisible(_worry->worryCount() > 0);
+    fitBadge();
+    _content->setMouseEnabled(false);
+
+    _addActionsButton = Button::create(_content->part<rt::Clip>("addActionsButton"));
+    _addActionsPress = _addActionsButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) {
+        if (auto view = _reviewView.lock(); view && _worry) view->addAction(_worry);
+    });
+    _addActionsButton->setVisible(false);
+
+    const double width = displayRect.width;
+    _paper = std::make_shared<PaperAnimationController>(nullptr,
+                                                        PaperFoldAnimationAsset::create(assets()));
+    _paper->setIcon(PaperAnimationController::ICON_OFF);
+    _paper->closedPosition.animScale = PAPER_SCALE;
+    _paper->openPosition.animScale = PAPER_SCALE;
+    for (AnimPosition* pose :
+         {&_paper->closedPosition, &_paper->openPosition, &_paper->expandedPosition}) {
+        pose->x = width / 2;
+        pose->y = width / 2;
+    }
+    _paper->setScale(width / Device::DESIGN_WIDTH);
+    _paper->attach(std::static_pointer_cast<rt::DisplayContainer>(shared_from_this()), 0,
+                   PaperAnimationController::STATE_CLOSED);
+    _paper->addContent(_content);
+    // The badge keeps its size on the screen from the start, not only once the page expands.
+    onExpandUpdate();
+
+    _scrollConnection = owner->scrollSignal.connect(this, &ReviewWorryItem::onScroll);
+    // The list tells its pages only of changes; start from where it stands.
+    onScroll(owner->scroll());
+
+    if (item.getOr<bool>("scrunched", false)) {
+        _paper->saveUnscrunchRestoreFrame();
+        _paper->setScrunchedness(1);
+    }
+}
+
+bool ReviewWorryItem::isScrunched() const { return _paper && _paper->scrunchedness() == 1; }
+
+void ReviewWorryItem::fitText() {
+    if (_textFitted || !_text || !_worry) return;
+    _textFitted = true;
+    _text->setText(
+        TextFitUtil::fitLines(_worry->text(), *_text, MAX_TEXT_CHARACTERS, MAX_FIT_PASSES));
+}
+
+void ReviewWorryItem::fitBadge() {
+    auto background = _badge->part("background");
+    auto text = _badge->part<rt::TextField>("text");
+    double room = background->getBounds(background.get()).width - BADGE_MARGIN;
+    double width = text->textWidth();
+    double scale = width > room && width > 0 ? room / width : 1;
+    text->setScale(scale);
+    // The disc is drawn around the background's origin.
+    text->setPosition(background->x() - text->boxWidth() * scale / 2,
+                      background->y() - text->boxHeight() * scale / 2);
+}
+
+void ReviewWorryItem::onScroll(double) {
+    auto list = owner();
+    if (!_paper || !list) return;
+    double d = list->scrollIndexFloat() - index;
+    // A page that is about to show gets its words now if the screen has not asked yet.
+    if (std::abs(d) < 1) fitText();
+    if (_paper->scrunchedness() > 0) return;
+    _paper->setOpenedness(d > -0.5 && d < 0.5 ? 1 - std::abs(d) / 0.5 : 0);
+}
+
+void ReviewWorryItem::onExpandUpdate() {
+    if (!_paper) return;
+    double e = _paper->expandedness();
+    _addActionsButton->setAlpha(e);
+    _addActionsButton->setVisible(e > 0);
+    _addActionsButton->setEnabled(e > 0);
+    double paperScale = _paper->anim()->scaleX();
+    if (paperScale > 0) _badge->setScale(1 / paperScale);
+}
+
+std::string ReviewWorryItem::toString() const {
+    return "[ ReviewWorryItem at " + std::to_string(index) + " ]";
+}
+
+void ReviewWorryItem::release() {
+    _scrollConnection.disconnect();
+    _addActionsPress.disconnect();
+    if (_addActionsButton) _addActionsButton->destroy();
+    _addActionsButton.reset();
+    if (_paper) _paper->release();
+    _paper.reset();
+    _worry.reset();
+    _reviewView.reset();
+    _text.reset();
+    _badge.reset();
+    _content.reset();
+    ScrollingListItem::release();
+}
+
+}  // namespace frettle

@@ -1,0 +1,127 @@
+#pragma once
+
+// The real app on the headless host with the real review and home screens, inside the period
+// (14:30 to 14:45 on the test day, the clock at 14:37). The intro and the add-action screen are
+// stand-ins; the add-action one closes itself the way the real one will, with NAV_CLOSE_VIEW.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/TextField.h"
+#include "src/model/Worry.h"
+#include "src/model/WorryList.h"
+#include "src/view/IAddActionView.h"
+#include "src/view/IIntroView.h"
+#include "src/view/home/HomeView.h"
+#include "src/view/review/IReviewState.h"
+#include "src/view/review/ReviewView.h"
+#include "src/view/review/ReviewWorryItem.h"
+#include "tests/support/AppScenario.h"
+
+namespace frettle {
+class AddActionView;
+class IntroView;
+}  // namespace frettle
+
+namespace frettle::reviewtest {
+
+using frettle_test::StandInScreen;
+
+class IntroStandIn : public StandInScreen, public IIntroView {
+public:
+    using StandInScreen::StandInScreen;
+    bool isDisplayingHelp() const override { return true; }
+};
+
+class AddActionStandIn : public StandInScreen, public IAddActionView {
+public:
+    AddActionStandIn(DispatcherPtr d, std::shared_ptr<const EventData> data, std::string name)
+        : StandInScreen(std::move(d), data, name),
+          _worry(data ? data->getOr<WorryPtr>("worry", nullptr) : nullptr) {}
+    WorryPtr worry() const override { return _worry; }
+    // OK or back, as the real screen closes.
+    void closeWith(const std::string& label) {
+        AppEvent e(AppEvent::NAV_CLOSE_VIEW,
+                   std::make_shared<const EventData>(
+                       EventData{{"view", static_cast<IAppView*>(this)}, {"label", label}}),
+                   this);
+        dispatcher()->dispatchEvent(e);
+    }
+
+private:
+    WorryPtr _worry;
+};
+
+struct ReviewScenario : frettle_test::AppScenarioBase {
+    std::weak_ptr<ReviewView> built;
+
+    void SetUp() override {
+        openStore();
+        setLocalTime(14, 37);
+    }
+    void TearDown() override {
+        closeApp();
+        restoreRealScreens<IntroView, AddActionView, ReviewView>();
+        forgetApp();
+    }
+
+    // Start-up with the help seen before (unless `helpSeen` is false), up to the intro.
+    void boot(bool helpSeen = true) {
+        if (helpSeen) store(Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
+        startApp([this] {
+            registerWatched(built);
+            standIn<IntroView, IntroStandIn>();
+            standIn<AddActionView, AddActionStandIn>();
+        });
+        hearSounds();
+        hearTracking({TrackingEvent::FLURRY_EVENT, TrackingEvent::GA_SCREEN_VIEW,
+                      TrackingEvent::FLURRY_END_TIMED});
+        hearGaEvents();
+        hearRequests({AppEvent::START_FRETTLE, AppEvent::NAV_HOME, AppEvent::FRETTLE_HELP_VIEWED,
+                      AppEvent::NAV_ADD_ACTION});
+        host.advance(3000);
+        ASSERT_EQ(current(), "IntroView");
+        send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 30)}, {"duration", 900}});
+    }
+    WorryPtr addWorry(const std::string& text, int count = 1) {
+        auto worry = Worry::create();
+        worry->setText(text);
+        worry->setWorryCount(count);
+        worry->timeStampCreation();
+        send(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
+        return worry;
+    }
+    // The review as "Start Frettle" opens it, displayed.
+    void openReview() {
+        send(AppEvent::NAV_REVIEW);
+        host.advance(2000);
+        ASSERT_EQ(current(), "ReviewView");
+    }
+
+    ReviewView& review() {
+        auto view = built.lock();
+        if (!view || view->released()) throw std::logic_error("there is no review screen");
+        return *view;
+    }
+    std::string stateName() {
+        return review().reviewState() ? review().reviewState()->name() : "none";
+    }
+    rt::DisplayObjectPtr part(const std::string& path) { return review().asset()->part(path); }
+    std::string pageCount() {
+        return review().asset()->part<rt::TextField>("pageCount.text")->text();
+    }
+    std::shared_ptr<ReviewWorryItem> page(int index) {
+        return std::dynamic_pointer_cast<ReviewWorryItem>(
+            review().worriesListView()->getChildItem(index));
+    }
+    // A finger on the Back button itself (the footer around it lets presses through).
+    void pressBack() { tapOn(*review().backButton()->clip()->getChildByName("hit")); }
+    double screenWidth() { return host.stage().stageWidth(); }
+    // Where a finger lands on the centred page.
+    rt::Point onPage() { return centreOf(*part("expandedPaperSize")); }
+};
+
+}  // namespace frettle::reviewtest

@@ -26,6 +26,7 @@
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/view/Screens.h"
+#include "src/view/menu/MenuView.h"
 
 namespace frettle {
 
@@ -142,6 +143,11 @@ void Main::initViews() {
     for (auto& c :
          {_viewContainer, _menuContainer, _helpContainer, _lockScreenContainer, _debugContainer})
         addChild(c);
+    for (std::shared_ptr<AppView> panel :
+         {std::static_pointer_cast<AppView>(keep(std::make_shared<MenuView>(_dispatcher)))}) {
+        panel->view()->setVisible(false);
+        _menuContainer->addChild(panel->view());
+    }
 }
 
 void Main::initPaperAnimation() {

@@ -115,11 +115,12 @@ void AppController::startUp() { present<StartUpView>(PresentMode::REPLACE); }
 void AppController::onNavHome(const AppEvent&) {
     Time start = frettle() ? frettle()->getFrettle() : Time{};
     if (start.hours < 0) {
+        // The prompt to set a period is no home screen: the menu stays away.
         present<ForceSetTimeView>(PresentMode::REPLACE);
-    } else {
-        present<HomeView>(PresentMode::REPLACE, std::make_shared<const EventData>(EventData{
-                                                    {"frettle", start}, {"frettleSet", true}}));
+        return;
     }
+    present<HomeView>(PresentMode::REPLACE, std::make_shared<const EventData>(EventData{
+                                                {"frettle", start}, {"frettleSet", true}}));
     // The menu button shows from the first visit of the home screen on.
     if (auto* menu = dynamic_cast<IAppView*>(getView(ViewList::MENU))) {
         if (!menu->view()->visible()) menu->view()->setVisible(true);

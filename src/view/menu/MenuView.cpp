@@ -1,0 +1,345 @@
+#include "src/view/menu/MenuView.h"
+
+#include <cmath>
+
+#include "runtime/Runtime.h"
+#include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/event/InputEvents.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/tween/Tween.h"
+#include "runtime/util/Log.h"
+#include "src/controller/NavigationController.h"
+#include "src/core/Assets.h"
+#include "src/core/Registries.h"
+#include "src/event/AppEvent.h"
+#include "src/event/SoundEvent.h"
+#include "src/event/TrackingEvent.h"
+#include "src/layout/Constraint.h"
+#include "src/tracking/FlurryTrackingId.h"
+#include "src/tracking/GATrackingId.h"
+
+namespace frettle {
+
+namespace A = LayoutAttribute;
+namespace Op = LayoutOp;
+namespace Scale = LayoutAppScaleMode;
+
+const std::vector<MenuView::Entry>& MenuView::entries() {
+    static const std::vector<Entry> table = {
+        {"homeButton", "IconHome", "Home", AppEvent::NAV_HOME, "home", "Home"},
+        {"setTimeButton", "IconTime", "Set Frettle", AppEvent::NAV_SET_TIME, "set-frettle",
+         "Set Frettle"},
+        {"historyButton", "IconHistory", "History", AppEvent::NAV_HISTORY, "history", "History"},
+        {"settingsButton", "IconSettings", "Settings", AppEvent::NAV_SETTINGS, "settings",
+         "Settings"},
+        {"aboutButton", "IconInfo", "About Frettle", AppEvent::NAV_ABOUT, "about", "About"},
+        {"helpButton", "IconHelp", "Emergency Help", AppEvent::NAV_HELP, "help", "Help"},
+        {"creditsButton", "IconCredits", "Credits", AppEvent::NAV_CREDITS, "credits", "Credits"},
+    };
+    return table;
+}
+
+MenuView::MenuView(DispatcherPtr dispatcher)
+    : AppView(std::move(dispatcher), assets().create(ASSET)) {
+    registerView(ViewList::MENU);
+    _asset = std::static_pointer_cast<rt::DisplayContainer>(view());
+    _asset->setMouseEnabled(false);
+    _title = _asset->part("title");
+    _headerBackground = _asset->part("headerBackground");
+    _menuPanel = _asset->part<rt::DisplayContainer>("menuPanel");
+    _title->setVisible(false);
+    _title->setMouseEnabled(false);
+    if (auto title = std::dynamic_pointer_cast<rt::DisplayContainer>(_title))
+        title->setMouseChildren(false);
+    _headerBackground->setVisible(false);
+    auto shadow = _menuPanel->part("shadow");
+    shadow->setMouseEnabled(false);
+    if (auto s = std::dynamic_pointer_cast<rt::DisplayContainer>(shadow))
+        s->setMouseChildren(false);
+
+    _menuButton = Button::create(_asset->part<rt::Clip>("menuButton"));
+    _icon = _menuButton->clip()->part<rt::Clip>("icon");
+    _connections.push_back(_menuButton->connect(rt::PointerEvents::CLICK,
+                                                [this](rt::Event&) { onMenuButtonClick(); }));
+    _panelOn = {_menuPanel->x(), _menuPanel->y()};
+    _panelOff = {_menuPanel->x(), -_menuPanel->height()};
+
+    for (const auto& entry : entries()) {
+        auto part = _menuPanel->part<rt::DisplayContainer>(entry.part);
+        auto icon = assets().create(entry.icon);
+        icon->setPosition(ICON_AT, ICON_AT);
+        part->addChild(icon);
+        part->part<rt::TextField>("label.text")->setText(entry.label);
+    }
+    _connections.push_back(
+        _menuPanel->connect(rt::PointerEvents::CLICK, [this](rt::Event& e) { onPanelClick(e); }));
+
+    addConstraints();
+    // After the base has applied the constraints (it listens first).
+    _placed = _asset->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
+        if (e.target() != _asset.get()) return;
+        _placed.disconnect();
+        onPlaced();
+    });
+
+    auto& d = *AppView::dispatcher();
+    _connections.push_back(
+        d.connect(AppEvent::MENU_OPENING, [this](rt::Event& e) { onOtherPanel(e, true); }));
+    _connections.push_back(
+        d.connect(AppEvent::MENU_CLOSED, [this](rt::Event& e) { onOtherPanel(e, false); }));
+}
+
+MenuView::~MenuView() {
+    if (!released()) MenuView::release();
+}
+
+void MenuView::addConstraints() {
+    auto screen = rt::Runtime::current().stagePtr();
+    auto button = std::static_pointer_cast<rt::DisplayObject>(_menuButton);
+    auto bg = _menuPanel->part("bg");
+    addConstraint({button, A::WIDTH, screen, A::WIDTH, Op::MULT, BUTTON_SHARE});
+    addConstraint({_title, A::WIDTH, screen, A::WIDTH, Op::MULT, TITLE_SHARE});
+    addConstraint({_title, A::LEFT, button, A::RIGHT, Op::PLUS, TITLE_GAP, Scale::SCALE_X});
+    addConstraint({_title, A::CENTER_V, button, A::CENTER_V});
+    addConstraint({_menuPanel->part("buttonBg"), A::WIDTH, screen, A::WIDTH});
+    addConstraint({bg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
+    addConstraint(
+        {bg, A::HEIGHT, screen, A::HEIGHT, Op::MINUS, HEADER_HEIGHT, Scale::SCALE_X, false});
+    addConstraint({_headerBackground, A::WIDTH, screen, A::WIDTH});
+    for (const auto& entry : entries())
+        addConstraint({_menuPanel->part(entry.part), A::WIDTH, screen, A::WIDTH});
+    auto shadow = _menuPanel->part("shadow");
+    addConstraint({shadow, A::WIDTH, screen, A::WIDTH});
+    addConstraint({_headerBackground, A::TOP, screen, A::TOP});
+    const auto& table = entries();
+    for (std::size_t i = 1; i < table.size(); ++i)
+        addConstraint({_menuPanel->part(table[i].part), A::TOP, _menuPanel->part(table[i - 1].part),
+                       A::BOTTOM});
+    addConstraint({shadow, A::TOP, _menuPanel->part(table.back().part), A::BOTTOM});
+    auto logo = _menuPanel->part("logoGroup");
+    addConstraint({logo, A::WIDTH, screen, A::WIDTH});
+    addConstraint({logo, A::BOTTOM, bg, A::BOTTOM});
+    addCacheAsBitmapItems({_title, _headerBackground});
+}
+
+void MenuView::onPlaced() {
+    _placedOnce = true;
+    drawPicture();
+    _menuPanel->setVisible(false);
+}
+
+// The laid-out panel as one picture at the density it is shown at; the live entries stay
+// (hidden) so that their boxes answer taps.
+void MenuView::drawPicture() {
+    if (_picture) {
+        _menuPanel->removeChild(_picture.get());
+        _picture.reset();
+    }
+    rt::Rect bounds = _menuPanel->contentBounds();
+    double density = 1;
+    if (auto* stage = _menuPanel->stage()) density = stage->contentScale();
+    int width = static_cast<int>(std::floor(bounds.width * density));
+    int height = static_cast<int>(std::floor(bounds.height * density));
+    for (const auto& child : _menuPanel->children()) child->setVisible(true);
+    if (width <= 0 || height <= 0) {
+        rt::log::debug("MenuView has nothing to draw into its picture ({} x {})", width, height);
+        return;
+    }
+    auto pixels = rt::snapshot(
+        *_menuPanel,
+        rt::Matrix::scaling(density, density) * rt::Matrix::translation(-bounds.x, -bounds.y),
+        width, height);
+    for (const auto& child : _menuPanel->children()) child->setVisible(false);
+    _picture = rt::Bitmap::create(pixels, "panelPicture");
+    _picture->setPosition(bounds.x, bounds.y);
+    _picture->setScale(1 / density);
+    _menuPanel->addChild(_picture);
+}
+
+void MenuView::handleResize(double, double) {
+    applyConstraints();
+    _panelOn.y = Constraint::read(*_headerBackground, A::BOTTOM);
+    if (_picture) {
+        _menuPanel->removeChild(_picture.get());
+        _picture.reset();
+    }
+    // Without its picture the panel measures its live parts only.
+    _panelOff.y = -(_menuPanel->height() + 1);
+    if (!_menuOpen) _menuPanel->setY(_panelOff.y);
+    // The entries have moved: the picture must show them where taps find them.
+    if (_placedOnce) drawPicture();
+}
+
+std::optional<std::string> MenuView::currentGaId() const {
+    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
+    return nav ? nav->currentViewGATrackingId() : std::nullopt;
+}
+
+std::optional<std::string> MenuView::currentFlurryId() const {
+    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
+    return nav ? nav->currentViewFlurryTrackingId() : std::nullopt;
+}
+
+void MenuView::onMenuButtonClick() {
+    if (!uiEnabled()) {
+        rt::log::debug("ignored menu button click, ui disabled");
+        return;
+    }
+    if (auto ga = currentGaId())
+        dispatcher()->dispatchEvent(
+            TrackingEvent::gaEvent({.category = *ga,
+                                    .action = _menuOpen ? GA_CLOSE : GA_OPEN,
+                                    .label = GATrackingId::MENU_SCREEN}));
+    toggle();
+}
+
+void MenuView::toggle() {
+    if (_menuOpen)
+        close();
+    else
+        open();
+}
+
+void MenuView::open() {
+    lockUI();
+    _menuOpen = true;
+    auto& d = *dispatcher();
+    d.dispatchEvent(SoundEvent::play(SoundEvent::MENU_OPEN));
+    d.dispatchEvent(
+        AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(this)}}, this));
+    killTimeline();
+    _menuTween = rt::Timeline::create(
+        {.onComplete = [this] { onOpened(); }, .onReverseComplete = [this] { onClosed(); }});
+    _menuTween->set(_menuPanel, {rt::Prop::visible(true)}, 0);
+    _menuTween->set(_headerBackground, {rt::Prop::visible(true)}, 0);
+    _menuTween->set(_title, {rt::Prop::visible(true)}, 0);
+    _menuTween->to(_icon, ICON_SECONDS, {rt::Prop::frame(ICON_OPEN_FRAME)}, 0);
+    _menuTween->to(_menuPanel, SLIDE_SECONDS, {rt::Prop::x(_panelOn.x), rt::Prop::y(_panelOn.y)}, 0,
+                   {.ease = rt::Ease::quintOut()});
+}
+
+void MenuView::onOpened() {
+    unlockUI();
+    dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(GATrackingId::MENU_SCREEN));
+    _trackScreenOnClosed = true;
+}
+
+void MenuView::close() {
+    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::MENU_CLOSE));
+    _menuOpen = false;
+    lockUI();
+    if (_menuTween)
+        _menuTween->reverse();
+    else
+        onClosed();
+}
+
+void MenuView::onClosed() {
+    unlockUI();
+    dispatcher()->dispatchEvent(
+        AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(this)}}, this));
+    if (released()) return;
+    _headerBackground->setVisible(false);
+    _title->setVisible(false);
+    _menuPanel->setVisible(false);
+    _menuPanel->setY(_panelOff.y);
+    killTimeline();
+    if (_trackScreenOnClosed) {
+        if (auto ga = currentGaId()) dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(*ga));
+    }
+}
+
+void MenuView::killTimeline() {
+    if (_menuTween) _menuTween->kill();
+    _menuTween.reset();
+}
+
+const MenuView::Entry* MenuView::entryAt(rt::Point screen) const {
+    for (const auto& entry : entries()) {
+        rt::Rect box = _menuPanel->part(entry.part)->getBounds(nullptr);
+        if (box.contains(screen.x, screen.y)) return &entry;
+    }
+    return nullptr;
+}
+
+void MenuView::onPanelClick(rt::Event& event) {
+    if (!uiEnabled()) {
+        rt::log::debug("MenuView ignored navigation click uiEnabled false");
+        return;
+    }
+    auto& d = *dispatcher();
+    d.dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+    const auto& pointer = event.as<rt::PointerEvent>();
+    const Entry* chosen = entryAt({pointer.stageX, pointer.stageY});
+    // Asked before navigation replaces the screen the menu was opened over.
+    auto flurry = currentFlurryId();
+    auto ga = currentGaId();
+    if (chosen) d.dispatchEvent(AppEvent(chosen->event, nullptr, this));
+    if (flurry) {
+        TrackingParams params;
+        if (chosen) params[FLURRY_DESTINATION] = chosen->destination;
+        params[FLURRY_ORIGIN] = *flurry;
+        d.dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::MENU, params));
+    }
+    if (ga) {
+        if (chosen) {
+            d.dispatchEvent(TrackingEvent::gaEvent({.category = GATrackingId::MENU_SCREEN,
+                                                    .action = GA_TAPPED,
+                                                    .label = chosen->gaLabel}));
+            _trackScreenOnClosed = false;
+        } else {
+            d.dispatchEvent(TrackingEvent::gaEvent(
+                {.category = *ga, .action = GA_CLOSE, .label = GATrackingId::MENU_SCREEN}));
+        }
+    }
+    close();
+}
+
+void MenuView::onOtherPanel(rt::Event& event, bool opening) {
+    const EventData* data = event.as<AppEvent>().data();
+    IAppView* panel = data ? data->getOr<IAppView*>("view", nullptr) : nullptr;
+    if (panel == this) return;
+    _asset->setMouseChildren(!opening);
+}
+
+void MenuView::onKeyboardBack() {
+    // Already on its way up: the press only ends here.
+    if (!_menuOpen) return;
+    if (auto ga = currentGaId())
+        dispatcher()->dispatchEvent(TrackingEvent::gaEvent(
+            {.category = *ga, .action = GA_CLOSE, .label = GATrackingId::MENU_SCREEN}));
+    close();
+}
+
+void MenuView::lockUI() {
+    if (_holdsUILock) return;
+    _holdsUILock = true;
+    setUIEnabled(false);
+}
+
+void MenuView::unlockUI() {
+    if (!_holdsUILock) return;
+    _holdsUILock = false;
+    setUIEnabled(true);
+}
+
+void MenuView::release() {
+    killTimeline();
+    unlockUI();
+    _connections.clear();
+    _placed.disconnect();
+    if (_menuButton) {
+        destroyControl(_menuButton);
+        _menuButton.reset();
+    }
+    _picture.reset();
+    _icon.reset();
+    _menuPanel.reset();
+    _title.reset();
+    _headerBackground.reset();
+    _asset.reset();
+    AppView::release();
+}
+
+}  // namespace frettle

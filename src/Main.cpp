@@ -27,6 +27,7 @@
 #include "src/model/WorryList.h"
 #include "src/view/Screens.h"
 #include "src/view/menu/MenuView.h"
+#include "src/view/myworries/MyWorriesView.h"
 
 namespace frettle {
 
@@ -144,7 +145,8 @@ void Main::initViews() {
          {_viewContainer, _menuContainer, _helpContainer, _lockScreenContainer, _debugContainer})
         addChild(c);
     for (std::shared_ptr<AppView> panel :
-         {std::static_pointer_cast<AppView>(keep(std::make_shared<MenuView>(_dispatcher)))}) {
+         {std::static_pointer_cast<AppView>(keep(std::make_shared<MenuView>(_dispatcher))),
+          std::static_pointer_cast<AppView>(keep(std::make_shared<MyWorriesView>(_dispatcher)))}) {
         panel->view()->setVisible(false);
         _menuContainer->addChild(panel->view());
     }

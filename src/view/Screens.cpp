@@ -7,6 +7,7 @@
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroView.h"
+#include "src/view/myworries/MyWorriesOnboardingView.h"
 #include "src/view/review/ReviewView.h"
 
 namespace frettle {
@@ -19,6 +20,7 @@ void registerScreens() {
     ViewRegistry::add<IntroView>();
     ViewRegistry::add<AddWorryView>();
     ViewRegistry::add<ReviewView>();
+    ViewRegistry::add<MyWorriesOnboardingView>();
 }
 
 }  // namespace frettle

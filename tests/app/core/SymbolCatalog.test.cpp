@@ -175,7 +175,7 @@ const std::vector<Required> REQUIRED = {
       {"headerIcon", Part::Container},
       {"title", Part::Container},
       {"panel", Part::Container},
-      {"panel.bg", Part::Shape},
+      {"panel.bg", Part::Container},
       {"panel.contextHelp", Part::Container},
       {"panel.shadow", Part::Container}},
      {}},

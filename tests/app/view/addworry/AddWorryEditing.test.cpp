@@ -4,6 +4,7 @@
 #include "tests/app/view/addworry/AddWorryScenario.h"
 
 #include "src/layout/Constraint.h"
+#include "src/view/menu/MenuView.h"
 
 namespace frettle::addworrytest {
 namespace {
@@ -56,6 +57,37 @@ TEST_F(AddWorryEditing, TheMenuFreezesTheFieldAndItsClosingBringsItBack) {
     EXPECT_FALSE(textInput().softKeyboardUp());
 
     send(AppEvent::MENU_CLOSED);
+    expectLive();
+    host.advance(100);
+    EXPECT_TRUE(textInput().softKeyboardUp());
+    type(" and more bills");
+    EXPECT_EQ(field().text(), "Bills and more bills");
+}
+
+// The same with the menu itself, opened and closed by its button over the screen.
+TEST_F(AddWorryEditing, TheMenuButtonFreezesTheFieldAndClosingItBringsItBack) {
+    host.simulateSoftKeyboard(KEYBOARD, 0);
+    boot();
+    send(AppEvent::NAV_HOME);  // from the first home screen on, the menu button shows
+    host.advance(1000);
+    unfoldSheetAsHomeDoes();
+    send(AppEvent::NAV_ADD_WORRY);
+    host.advance(1500);
+    ASSERT_EQ(current(), "AddWorryView");
+    type("Bills");
+    auto* menu = AppComponent::viewAs<MenuView>(ViewList::MENU);
+    ASSERT_TRUE(menu && menu->view()->visible());
+
+    tapOn(*menu->menuButton());
+    expectFrozen();
+    host.advance(1000);
+    ASSERT_TRUE(menu->menuOpen());
+    expectFrozen();
+    EXPECT_FALSE(textInput().softKeyboardUp());
+
+    tapOn(*menu->menuButton());
+    host.advance(700);
+    ASSERT_FALSE(menu->menuOpen());
     expectLive();
     host.advance(100);
     EXPECT_TRUE(textInput().softKeyboardUp());

@@ -19,6 +19,8 @@
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
+#include "src/view/menu/MenuView.h"
+#include "src/view/myworries/MyWorriesView.h"
 #include "src/view/review/ReviewView.h"
 #include "src/view/review/ReviewWorryItem.h"
 
@@ -239,8 +241,73 @@ const std::vector<TourStep> STEPS = {
          app.wait(SETTLE_MS * 2);
          return true;
      }},
+    {"menu-open",
+     [](TourApp& app, std::string& why) {
+         auto* menu = AppComponent::viewAs<MenuView>(ViewList::MENU);
+         if (!menu || !menu->view()->visible()) {
+             why = "the menu button is not showing";
+             return false;
+         }
+         app.tapOn(*menu->menuButton());
+         app.wait(SETTLE_MS);
+         if (!menu->menuOpen()) {
+             why = "the menu did not open";
+             return false;
+         }
+         return true;
+     }},
+    {"my-worries-help",
+     [](TourApp& app, std::string& why) {
+         // Closed again, then a second worry written: the home screen now points at My Worries.
+         auto* menu = AppComponent::viewAs<MenuView>(ViewList::MENU);
+         if (menu && menu->menuOpen()) app.tapOn(*menu->menuButton());
+         app.wait(SETTLE_MS);
+         auto* home = app.screen<HomeView>();
+         if (!home) return expectScreen(app, "HomeView", why);
+         app.tapOn(*home->addButton());
+         if (!expectScreen(app, "AddWorryView", why)) return false;
+         app.wait(SETTLE_MS);
+         if (!app.host().typeText("Whether I locked the back door")) {
+             why = "no text field has the focus";
+             return false;
+         }
+         auto* add = app.screen<AddWorryView>();
+         app.tapOn(*add->okButton());
+         app.wait(SETTLE_MS * 2);
+         app.tapOn(*add->completeButton());
+         if (!expectScreen(app, "MyWorriesOnboardingView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"my-worries-open",
+     [](TourApp& app, std::string& why) {
+         // Got it: a tap anywhere; then the toggle the help pointed at.
+         double width = app.host().stage().stageWidth();
+         double height = app.host().stage().stageHeight();
+         app.host().tap(width / 2, height * 0.8);
+         if (!expectScreen(app, "HomeView", why)) return false;
+         app.wait(SETTLE_MS);
+         auto* panel = AppComponent::viewAs<MyWorriesView>(ViewList::MY_WORRIES);
+         if (!panel || !panel->view()->visible()) {
+             why = "the My Worries toggle is not showing";
+             return false;
+         }
+         app.tapOn(*panel->toggleButton());
+         app.wait(SETTLE_MS);
+         if (!panel->menuOpen()) {
+             why = "My Worries did not open";
+             return false;
+         }
+         return true;
+     }},
     {"review-page",
      [](TourApp& app, std::string& why) {
+         // My Worries is still open from the shot before.
+         auto* panel = AppComponent::viewAs<MyWorriesView>(ViewList::MY_WORRIES);
+         if (panel && panel->menuOpen()) {
+             app.tapOn(*panel->toggleButton());
+             app.wait(SETTLE_MS);
+         }
          addWorries(app, {{"What if I forget something important in the presentation on Friday "
                            "and everyone notices that I am not prepared at all?",
                            3},

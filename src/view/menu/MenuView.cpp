@@ -41,29 +41,19 @@ const std::vector<MenuView::Entry>& MenuView::entries() {
 }
 
 MenuView::MenuView(DispatcherPtr dispatcher)
-    : AppView(std::move(dispatcher), assets().create(ASSET)) {
+    : DropDownPanelView(std::move(dispatcher), ASSET, "menuButton", "menuPanel",
+                        {"headerBackground", "title"}, GATrackingId::MENU_SCREEN,
+                        "ignored menu button click, ui disabled") {
     registerView(ViewList::MENU);
-    _asset = std::static_pointer_cast<rt::DisplayContainer>(view());
-    _asset->setMouseEnabled(false);
-    _title = _asset->part("title");
-    _headerBackground = _asset->part("headerBackground");
-    _menuPanel = _asset->part<rt::DisplayContainer>("menuPanel");
-    _title->setVisible(false);
+    _menuPanel = panelPart();
+    _title = asset()->part("title");
     _title->setMouseEnabled(false);
     if (auto title = std::dynamic_pointer_cast<rt::DisplayContainer>(_title))
         title->setMouseChildren(false);
-    _headerBackground->setVisible(false);
     auto shadow = _menuPanel->part("shadow");
     shadow->setMouseEnabled(false);
     if (auto s = std::dynamic_pointer_cast<rt::DisplayContainer>(shadow))
         s->setMouseChildren(false);
-
-    _menuButton = Button::create(_asset->part<rt::Clip>("menuButton"));
-    _icon = _menuButton->clip()->part<rt::Clip>("icon");
-    _connections.push_back(_menuButton->connect(rt::PointerEvents::CLICK,
-                                                [this](rt::Event&) { onMenuButtonClick(); }));
-    _panelOn = {_menuPanel->x(), _menuPanel->y()};
-    _panelOff = {_menuPanel->x(), -_menuPanel->height()};
 
     for (const auto& entry : entries()) {
         auto part = _menuPanel->part<rt::DisplayContainer>(entry.part);
@@ -72,22 +62,16 @@ MenuView::MenuView(DispatcherPtr dispatcher)
         part->addChild(icon);
         part->part<rt::TextField>("label.text")->setText(entry.label);
     }
-    _connections.push_back(
-        _menuPanel->connect(rt::PointerEvents::CLICK, [this](rt::Event& e) { onPanelClick(e); }));
+    _panelClick =
+        _menuPanel->connect(rt::PointerEvents::CLICK, [this](rt::Event& e) { onPanelClick(e); });
 
     addConstraints();
     // After the base has applied the constraints (it listens first).
-    _placed = _asset->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
-        if (e.target() != _asset.get()) return;
+    _placed = asset()->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
+        if (e.target() != asset().get()) return;
         _placed.disconnect();
         onPlaced();
     });
-
-    auto& d = *AppView::dispatcher();
-    _connections.push_back(
-        d.connect(AppEvent::MENU_OPENING, [this](rt::Event& e) { onOtherPanel(e, true); }));
-    _connections.push_back(
-        d.connect(AppEvent::MENU_CLOSED, [this](rt::Event& e) { onOtherPanel(e, false); }));
 }
 
 MenuView::~MenuView() {
@@ -96,7 +80,8 @@ MenuView::~MenuView() {
 
 void MenuView::addConstraints() {
     auto screen = rt::Runtime::current().stagePtr();
-    auto button = std::static_pointer_cast<rt::DisplayObject>(_menuButton);
+    auto button = std::static_pointer_cast<rt::DisplayObject>(menuButton());
+    const auto& header = headerBackground();
     auto bg = _menuPanel->part("bg");
     addConstraint({button, A::WIDTH, screen, A::WIDTH, Op::MULT, BUTTON_SHARE});
     addConstraint({_title, A::WIDTH, screen, A::WIDTH, Op::MULT, TITLE_SHARE});
@@ -106,12 +91,12 @@ void MenuView::addConstraints() {
     addConstraint({bg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
     addConstraint(
         {bg, A::HEIGHT, screen, A::HEIGHT, Op::MINUS, HEADER_HEIGHT, Scale::SCALE_X, false});
-    addConstraint({_headerBackground, A::WIDTH, screen, A::WIDTH});
+    addConstraint({header, A::WIDTH, screen, A::WIDTH});
     for (const auto& entry : entries())
         addConstraint({_menuPanel->part(entry.part), A::WIDTH, screen, A::WIDTH});
     auto shadow = _menuPanel->part("shadow");
     addConstraint({shadow, A::WIDTH, screen, A::WIDTH});
-    addConstraint({_headerBackground, A::TOP, screen, A::TOP});
+    addConstraint({header, A::TOP, screen, A::TOP});
     const auto& table = entries();
     for (std::size_t i = 1; i < table.size(); ++i)
         addConstraint({_menuPanel->part(table[i].part), A::TOP, _menuPanel->part(table[i - 1].part),
@@ -120,7 +105,7 @@ void MenuView::addConstraints() {
     auto logo = _menuPanel->part("logoGroup");
     addConstraint({logo, A::WIDTH, screen, A::WIDTH});
     addConstraint({logo, A::BOTTOM, bg, A::BOTTOM});
-    addCacheAsBitmapItems({_title, _headerBackground});
+    addCacheAsBitmapItems({_title, header});
 }
 
 void MenuView::onPlaced() {
@@ -129,13 +114,16 @@ void MenuView::onPlaced() {
     _menuPanel->setVisible(false);
 }
 
+void MenuView::removePicture() {
+    if (!_picture) return;
+    _menuPanel->removeChild(_picture.get());
+    _picture.reset();
+}
+
 // The laid-out panel as one picture at the density it is shown at; the live entries stay
 // (hidden) so that their boxes answer taps.
 void MenuView::drawPicture() {
-    if (_picture) {
-        _menuPanel->removeChild(_picture.get());
-        _picture.reset();
-    }
+    removePicture();
     rt::Rect bounds = _menuPanel->contentBounds();
     double density = 1;
     if (auto* stage = _menuPanel->stage()) density = stage->contentScale();
@@ -158,101 +146,21 @@ void MenuView::drawPicture() {
 }
 
 void MenuView::handleResize(double, double) {
-    applyConstraints();
-    _panelOn.y = Constraint::read(*_headerBackground, A::BOTTOM);
-    if (_picture) {
-        _menuPanel->removeChild(_picture.get());
-        _picture.reset();
-    }
     // Without its picture the panel measures its live parts only.
-    _panelOff.y = -(_menuPanel->height() + 1);
-    if (!_menuOpen) _menuPanel->setY(_panelOff.y);
+    removePicture();
+    relayout();
     // The entries have moved: the picture must show them where taps find them.
     if (_placedOnce) drawPicture();
 }
 
-std::optional<std::string> MenuView::currentGaId() const {
-    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-    return nav ? nav->currentViewGATrackingId() : std::nullopt;
-}
-
-std::optional<std::string> MenuView::currentFlurryId() const {
-    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-    return nav ? nav->currentViewFlurryTrackingId() : std::nullopt;
-}
-
-void MenuView::onMenuButtonClick() {
-    if (!uiEnabled()) {
-        rt::log::debug("ignored menu button click, ui disabled");
-        return;
-    }
-    if (auto ga = currentGaId())
-        dispatcher()->dispatchEvent(
-            TrackingEvent::gaEvent({.category = *ga,
-                                    .action = _menuOpen ? GA_CLOSE : GA_OPEN,
-                                    .label = GATrackingId::MENU_SCREEN}));
-    toggle();
-}
-
-void MenuView::toggle() {
-    if (_menuOpen)
-        close();
-    else
-        open();
-}
-
-void MenuView::open() {
-    lockUI();
-    _menuOpen = true;
-    auto& d = *dispatcher();
-    d.dispatchEvent(SoundEvent::play(SoundEvent::MENU_OPEN));
-    d.dispatchEvent(
-        AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(this)}}, this));
-    killTimeline();
-    _menuTween = rt::Timeline::create(
-        {.onComplete = [this] { onOpened(); }, .onReverseComplete = [this] { onClosed(); }});
-    _menuTween->set(_menuPanel, {rt::Prop::visible(true)}, 0);
-    _menuTween->set(_headerBackground, {rt::Prop::visible(true)}, 0);
-    _menuTween->set(_title, {rt::Prop::visible(true)}, 0);
-    _menuTween->to(_icon, ICON_SECONDS, {rt::Prop::frame(ICON_OPEN_FRAME)}, 0);
-    _menuTween->to(_menuPanel, SLIDE_SECONDS, {rt::Prop::x(_panelOn.x), rt::Prop::y(_panelOn.y)}, 0,
-                   {.ease = rt::Ease::quintOut()});
-}
-
-void MenuView::onOpened() {
-    unlockUI();
+void MenuView::afterOpened() {
     dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(GATrackingId::MENU_SCREEN));
     _trackScreenOnClosed = true;
 }
 
-void MenuView::close() {
-    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::MENU_CLOSE));
-    _menuOpen = false;
-    lockUI();
-    if (_menuTween)
-        _menuTween->reverse();
-    else
-        onClosed();
-}
-
-void MenuView::onClosed() {
-    unlockUI();
-    dispatcher()->dispatchEvent(
-        AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(this)}}, this));
-    if (released()) return;
-    _headerBackground->setVisible(false);
-    _title->setVisible(false);
-    _menuPanel->setVisible(false);
-    _menuPanel->setY(_panelOff.y);
-    killTimeline();
-    if (_trackScreenOnClosed) {
-        if (auto ga = currentGaId()) dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(*ga));
-    }
-}
-
-void MenuView::killTimeline() {
-    if (_menuTween) _menuTween->kill();
-    _menuTween.reset();
+void MenuView::afterClosed() {
+    if (!_trackScreenOnClosed) return;
+    if (auto ga = currentGaId()) dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(*ga));
 }
 
 const MenuView::Entry* MenuView::entryAt(rt::Point screen) const {
@@ -296,50 +204,13 @@ void MenuView::onPanelClick(rt::Event& event) {
     close();
 }
 
-void MenuView::onOtherPanel(rt::Event& event, bool opening) {
-    const EventData* data = event.as<AppEvent>().data();
-    IAppView* panel = data ? data->getOr<IAppView*>("view", nullptr) : nullptr;
-    if (panel == this) return;
-    _asset->setMouseChildren(!opening);
-}
-
-void MenuView::onKeyboardBack() {
-    // Already on its way up: the press only ends here.
-    if (!_menuOpen) return;
-    if (auto ga = currentGaId())
-        dispatcher()->dispatchEvent(TrackingEvent::gaEvent(
-            {.category = *ga, .action = GA_CLOSE, .label = GATrackingId::MENU_SCREEN}));
-    close();
-}
-
-void MenuView::lockUI() {
-    if (_holdsUILock) return;
-    _holdsUILock = true;
-    setUIEnabled(false);
-}
-
-void MenuView::unlockUI() {
-    if (!_holdsUILock) return;
-    _holdsUILock = false;
-    setUIEnabled(true);
-}
-
 void MenuView::release() {
-    killTimeline();
-    unlockUI();
-    _connections.clear();
+    _panelClick.disconnect();
     _placed.disconnect();
-    if (_menuButton) {
-        destroyControl(_menuButton);
-        _menuButton.reset();
-    }
     _picture.reset();
-    _icon.reset();
     _menuPanel.reset();
     _title.reset();
-    _headerBackground.reset();
-    _asset.reset();
-    AppView::release();
+    DropDownPanelView::release();
 }
 
 }  // namespace frettle

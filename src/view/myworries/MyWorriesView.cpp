@@ -32,39 +32,24 @@ void takeNoInput(const rt::DisplayObjectPtr& item) {
 }  // namespace
 
 MyWorriesView::MyWorriesView(DispatcherPtr dispatcher)
-    : AppView(std::move(dispatcher), assets().create(ASSET)) {
+    : DropDownPanelView(std::move(dispatcher), ASSET, "toggleButton", "panel",
+                        {"headerBackground", "title", "headerIcon"},
+                        GATrackingId::MY_WORRIES_SCREEN,
+                        "ignored my worries button click, ui disabled") {
     registerView(ViewList::MY_WORRIES);
-    _asset = std::static_pointer_cast<rt::DisplayContainer>(view());
-    _asset->setMouseEnabled(false);
-    _title = _asset->part("title");
-    _headerBackground = _asset->part("headerBackground");
-    _headerIcon = _asset->part("headerIcon");
-    for (const auto& part : {_title, _headerBackground, _headerIcon}) {
-        part->setVisible(false);
-        takeNoInput(part);
-    }
-    _panel = _asset->part<rt::DisplayContainer>("panel");
+    _title = asset()->part("title");
+    _headerIcon = asset()->part("headerIcon");
+    for (const auto& part : {_title, headerBackground(), _headerIcon}) takeNoInput(part);
+    _panel = panelPart();
     _bg = _panel->part("bg");
     _contextHelp = _panel->part("contextHelp");
     takeNoInput(_panel->part("shadow"));
-
-    _toggleButton = Button::create(_asset->part<rt::Clip>("toggleButton"));
-    _icon = _toggleButton->clip()->part<rt::Clip>("icon");
-    _connections.push_back(
-        _toggleButton->connect(rt::PointerEvents::CLICK, [this](rt::Event&) { onToggleClick(); }));
-    _panelOn = {_panel->x(), _panel->y()};
-    _panelOff = {_panel->x(), _panel->y() - (_panel->height() + HEADER_HEIGHT)};
+    setPanelOffPosition({_panel->x(), _panel->y() - (_panel->height() + HEADER_HEIGHT)});
     _panel->setVisible(false);
 
     addConstraints();
-
-    auto& d = *AppView::dispatcher();
-    _connections.push_back(
-        d.connect(AppEvent::MENU_OPENING, [this](rt::Event& e) { onOtherPanel(e, true); }));
-    _connections.push_back(
-        d.connect(AppEvent::MENU_CLOSED, [this](rt::Event& e) { onOtherPanel(e, false); }));
-    _connections.push_back(
-        d.connect(AppEvent::WORRY_LIST_UPDATED, [this](rt::Event& e) { onWorryListUpdated(e); }));
+    _listUpdated = AppView::dispatcher()->connect(AppEvent::WORRY_LIST_UPDATED,
+                                                  [this](rt::Event& e) { onWorryListUpdated(e); });
 }
 
 MyWorriesView::~MyWorriesView() {
@@ -73,7 +58,8 @@ MyWorriesView::~MyWorriesView() {
 
 void MyWorriesView::addConstraints() {
     auto screen = rt::Runtime::current().stagePtr();
-    auto toggle = std::static_pointer_cast<rt::DisplayObject>(_toggleButton);
+    auto toggle = std::static_pointer_cast<rt::DisplayObject>(toggleButton());
+    const auto& header = headerBackground();
     addConstraint({_headerIcon, A::WIDTH, screen, A::WIDTH, Op::MULT, HEADER_ICON_SHARE});
     addConstraint(
         {_headerIcon, A::LEFT, screen, A::LEFT, Op::PLUS, HEADER_ICON_LEFT, Scale::SCALE_X});
@@ -90,107 +76,41 @@ void MyWorriesView::addConstraints() {
     auto shadow = _panel->part("shadow");
     addConstraint({shadow, A::WIDTH, screen, A::WIDTH});
     addConstraint({shadow, A::TOP, _contextHelp, A::BOTTOM});
-    addConstraint({_headerBackground, A::WIDTH, screen, A::WIDTH});
-    addConstraint({_headerBackground, A::TOP, screen, A::TOP});
+    addConstraint({header, A::WIDTH, screen, A::WIDTH});
+    addConstraint({header, A::TOP, screen, A::TOP});
     addCacheAsBitmapItems({_title, _contextHelp, _bg, _headerIcon});
 }
 
-void MyWorriesView::handleResize(double, double) {
-    applyConstraints();
-    _panelOn.y = Constraint::read(*_headerBackground, A::BOTTOM);
-    _panelOff.y = -(_panel->height() + 1);
-    if (!_menuOpen) _panel->setY(_panelOff.y);
-}
-
-std::optional<std::string> MyWorriesView::currentGaId() const {
-    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
-    return nav ? nav->currentViewGATrackingId() : std::nullopt;
-}
+void MyWorriesView::handleResize(double, double) { relayout(); }
 
 WorryList* MyWorriesView::activeList() const { return modelAs<WorryList>(ModelList::WORRY_LIST); }
 
-void MyWorriesView::onToggleClick() {
-    if (!uiEnabled()) {
-        rt::log::debug("ignored my worries button click, ui disabled");
-        return;
-    }
-    if (auto ga = currentGaId())
-        dispatcher()->dispatchEvent(
-            TrackingEvent::gaEvent({.category = *ga,
-                                    .action = _menuOpen ? GA_CLOSE : GA_OPEN,
-                                    .label = GATrackingId::MY_WORRIES_SCREEN}));
-    toggle();
-}
-
-void MyWorriesView::toggle() {
-    if (_menuOpen)
-        close();
-    else
-        open();
-}
-
-void MyWorriesView::setPanelCached(bool cached) { _panel->setCacheAsBitmap(cached); }
-
-void MyWorriesView::open() {
-    _menuOpen = true;
-    lockUI();
-    setPanelCached(true);
+void MyWorriesView::beforeOpening() {
+    _panel->setCacheAsBitmap(true);
     if (!_list) buildList();
-    auto& d = *dispatcher();
-    d.dispatchEvent(SoundEvent::play(SoundEvent::MENU_OPEN));
-    d.dispatchEvent(TrackingEvent::flurryEvent(
+    // The screen's header beneath takes no taps while the panel is open.
+    headerBackground()->setMouseEnabled(true);
+}
+
+void MyWorriesView::announceOpening() {
+    dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(
         FlurryTrackingId::MY_WORRIES_SCREEN,
         TrackingParams{{WORRY_COUNT, static_cast<std::int64_t>(_list ? _list->length() : 0)}}));
-    d.dispatchEvent(
-        AppEvent(AppEvent::MENU_OPENING, EventData{{"view", static_cast<IAppView*>(this)}}, this));
-    // The screen's header beneath takes no taps while the panel is open.
-    _headerBackground->setMouseEnabled(true);
-    killTimeline();
-    _panelTween = rt::Timeline::create(
-        {.onComplete = [this] { onOpened(); }, .onReverseComplete = [this] { onClosed(); }});
-    for (const auto& part : {std::static_pointer_cast<rt::DisplayObject>(_panel), _headerBackground,
-                             _title, _headerIcon})
-        _panelTween->set(part, {rt::Prop::visible(true)}, 0);
-    _panelTween->to(_icon, ICON_SECONDS, {rt::Prop::frame(ICON_OPEN_FRAME)}, 0);
-    _panelTween->to(_panel, SLIDE_SECONDS, {rt::Prop::x(_panelOn.x), rt::Prop::y(_panelOn.y)}, 0,
-                    {.ease = rt::Ease::quintOut()});
 }
 
-void MyWorriesView::onOpened() {
-    setPanelCached(false);
-    unlockUI();
+void MyWorriesView::afterOpened() {
+    _panel->setCacheAsBitmap(false);
     dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(GATrackingId::MY_WORRIES_SCREEN));
 }
 
-void MyWorriesView::close() {
-    _menuOpen = false;
-    lockUI();
-    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::MENU_CLOSE));
-    setPanelCached(true);
-    _headerBackground->setMouseEnabled(false);
-    if (_panelTween)
-        _panelTween->reverse();
-    else
-        onClosed();
+void MyWorriesView::beforeClosing() {
+    _panel->setCacheAsBitmap(true);
+    headerBackground()->setMouseEnabled(false);
 }
 
-void MyWorriesView::onClosed() {
-    setPanelCached(false);
-    unlockUI();
-    dispatcher()->dispatchEvent(
-        AppEvent(AppEvent::MENU_CLOSED, EventData{{"view", static_cast<IAppView*>(this)}}, this));
-    if (released()) return;
-    killTimeline();
-    for (const auto& part : {std::static_pointer_cast<rt::DisplayObject>(_panel), _headerBackground,
-                             _title, _headerIcon})
-        part->setVisible(false);
-    _panel->setY(_panelOff.y);
+void MyWorriesView::afterClosed() {
+    _panel->setCacheAsBitmap(false);
     if (auto ga = currentGaId()) dispatcher()->dispatchEvent(TrackingEvent::gaScreenView(*ga));
-}
-
-void MyWorriesView::killTimeline() {
-    if (_panelTween) _panelTween->kill();
-    _panelTween.reset();
 }
 
 std::vector<EventData> MyWorriesView::rows() const {
@@ -291,53 +211,19 @@ void MyWorriesView::onWorryListUpdated(rt::Event& event) {
     _list->reset(rows());
 }
 
-void MyWorriesView::onOtherPanel(rt::Event& event, bool opening) {
-    const EventData* data = event.as<AppEvent>().data();
-    IAppView* panel = data ? data->getOr<IAppView*>("view", nullptr) : nullptr;
-    if (panel == this) return;
-    _asset->setMouseChildren(!opening);
-}
-
-void MyWorriesView::onKeyboardBack() {
-    if (!_menuOpen) return;
-    if (auto ga = currentGaId())
-        dispatcher()->dispatchEvent(TrackingEvent::gaEvent(
-            {.category = *ga, .action = GA_CLOSE, .label = GATrackingId::MY_WORRIES_SCREEN}));
-    close();
-}
-
-void MyWorriesView::lockUI() {
-    if (_holdsUILock) return;
-    _holdsUILock = true;
-    setUIEnabled(false);
-}
-
-void MyWorriesView::unlockUI() {
-    if (!_holdsUILock) return;
-    _holdsUILock = false;
-    setUIEnabled(true);
-}
-
 void MyWorriesView::release() {
-    killTimeline();
-    unlockUI();
-    _connections.clear();
+    _listUpdated.disconnect();
     _dragConnections.clear();
     if (_gestures) _gestures->release();
     _gestures.reset();
     if (_list) _list->release();
     _list.reset();
-    if (_toggleButton) destroyControl(_toggleButton);
-    _toggleButton.reset();
-    _icon.reset();
     _panel.reset();
     _bg.reset();
     _contextHelp.reset();
     _title.reset();
     _headerIcon.reset();
-    _headerBackground.reset();
-    _asset.reset();
-    AppView::release();
+    DropDownPanelView::release();
 }
 
 }  // namespace frettle

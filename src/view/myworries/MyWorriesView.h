@@ -12,7 +12,7 @@
 #include "src/controller/GestureController.h"
 #include "src/model/WorryList.h"
 #include "src/toolkit/ui/button/Button.h"
-#include "src/view/AppView.h"
+#include "src/view/DropDownPanelView.h"
 #include "src/view/ScrollingListView.h"
 
 namespace frettle {
@@ -23,11 +23,9 @@ class MyWorriesListItem;
 // most frequent first; tapping one counts it again. A permanent view, built once at start-up;
 // the home screen's transition shows and fades it. The list is built on first opening and
 // rebuilt whenever the active list changes.
-class MyWorriesView : public AppView {
+class MyWorriesView : public DropDownPanelView {
 public:
     static inline const std::string ASSET = "MyWorriesAsset";
-    static inline const std::string GA_OPEN = "Open";
-    static inline const std::string GA_CLOSE = "Close";
     static inline const std::string GA_TAPPED = "Tapped";
     static inline const std::string GA_WORRY = "Worry";
     static inline const std::string WORRY_ID = "WORRY_ID";
@@ -41,21 +39,14 @@ public:
     static constexpr double TITLE_SHARE = 148.0 / 750;
     static constexpr double TITLE_GAP = 17;
     static constexpr double HEADER_HEIGHT = 115;
-    static constexpr int ICON_OPEN_FRAME = 20;
-    static constexpr double ICON_SECONDS = 0.3333;
-    static constexpr double SLIDE_SECONDS = 0.5;
 
     explicit MyWorriesView(DispatcherPtr dispatcher);
     ~MyWorriesView() override;
 
-    // True while open or opening.
-    bool menuOpen() const { return _menuOpen; }
-    void onKeyboardBack() override;
     void release() override;
 
-    const rt::DisplayContainerPtr& asset() const { return _asset; }
-    const std::shared_ptr<Button>& toggleButton() const { return _toggleButton; }
-    const rt::DisplayContainerPtr& panel() const { return _panel; }
+    const std::shared_ptr<Button>& toggleButton() const { return button(); }
+    const rt::DisplayContainerPtr& panel() const { return panelPart(); }
     const std::shared_ptr<ScrollingListView>& worriesListView() const { return _list; }
     const std::shared_ptr<GestureController>& gestures() const { return _gestures; }
     // The row showing the worry, when the list has one.
@@ -63,39 +54,25 @@ public:
 
 protected:
     void handleResize(double width, double height) override;
+    void beforeOpening() override;
+    void announceOpening() override;
+    void afterOpened() override;
+    void beforeClosing() override;
+    void afterClosed() override;
 
 private:
     void addConstraints();
-    void onToggleClick();
-    void onOtherPanel(rt::Event& event, bool opening);
     void onWorryListUpdated(rt::Event& event);
-    void toggle();
-    void open();
-    void close();
-    void onOpened();
-    void onClosed();
     void buildList();
     std::vector<EventData> rows() const;
     void onTap();
-    void setPanelCached(bool cached);
-    void lockUI();
-    void unlockUI();
-    void killTimeline();
     WorryList* activeList() const;
-    std::optional<std::string> currentGaId() const;
 
-    rt::DisplayContainerPtr _asset;
-    std::shared_ptr<Button> _toggleButton;
-    rt::ClipPtr _icon;
     rt::DisplayContainerPtr _panel;
-    rt::DisplayObjectPtr _bg, _contextHelp, _title, _headerIcon, _headerBackground;
-    rt::Point _panelOn, _panelOff;
-    rt::TimelinePtr _panelTween;
+    rt::DisplayObjectPtr _bg, _contextHelp, _title, _headerIcon;
     std::shared_ptr<ScrollingListView> _list;
     std::shared_ptr<GestureController> _gestures;
-    bool _menuOpen = false;
-    bool _holdsUILock = false;
-    std::vector<rt::Connection> _connections;
+    rt::Connection _listUpdated;
     std::vector<rt::Connection> _dragConnections;
 };
 

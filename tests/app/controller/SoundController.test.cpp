@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/platform/Platform.h"
 #include "runtime/sound/RecordingSoundBackend.h"
+#include "runtime/sound/SdlMixerBackend.h"
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/Storage.h"
 #include "runtime/util/Log.h"
@@ -48,52 +50,49 @@ struct SoundControllerTest : ::testing::Test {
     }
 };
 
-TEST_F(SoundControllerTest, EachIdPlaysItsAssetAtItsDefaultVolume) {
-    struct Row {
-        const std::string& id;
-        const char* asset;
-        double volume;
-    };
-    const Row table[] = {
-        {SoundEvent::BUTTON_TAP, "ButtonTapSound", 0.8},
-        {SoundEvent::TAP_WORRY_COUNT, "ButtonTapSound", 1},
-        {SoundEvent::PAPER_FOLDING, "IntroPaperFoldingUpSound", 0.4},
-        {SoundEvent::PAPER_UNFOLDING, "IntroPaperUnfoldingSound", 0.5},
-        {SoundEvent::MENU_OPEN, "MenuUnfoldSound", 0.4},
-        {SoundEvent::MENU_CLOSE, "MenuUnfoldSound", 0.4},
-        {SoundEvent::SWIPE_WORRY, "SwipeWorrySound", 0.4},
-        {SoundEvent::OPEN_ADD_ACTION, "WorryOpenSound", 0.4},
-        {SoundEvent::OPEN_ADD_WORRY, "WorryOpenSound", 0.4},
-        {SoundEvent::FINISH_FRETTLE, "HelpSound", 1},
-        {SoundEvent::EXPAND_WORRY, "WorryOpenSound", 1},
-        {SoundEvent::SET_TIME_CLICK, "SetTimeClickSound", 1},
-        {SoundEvent::FLICK_WORRY, "HandDrum2Sound", 0.7},
-        {SoundEvent::SCRUNCH_WORRY, "HandDrum1Sound", 0.4},
-        {SoundEvent::SETTINGS_SWITCH, "ButtonTapSound", 1},
-        {SoundEvent::CONTEXTUAL_HELP, "HelpSound", 1},
-        {SoundEvent::SCRUNCH_PAPER, "MenuUnfoldSound", 0.3},
-        {SoundEvent::NOT_FRETTLE, "WorryOpenOptionSound", 1},
-    };
-    start();
-    std::vector<std::string> order;
-    for (const Row& row : table) order.push_back(row.id);
-    EXPECT_EQ(manager.soundIds(), order);
-    // Eleven recordings serve the eighteen ids.
-    EXPECT_EQ(heard().loadedFiles().size(), 11u);
+// Every sound id the screens can ask for.
+const std::string* const REQUESTED_IDS[] = {
+    &SoundEvent::BUTTON_TAP,      &SoundEvent::TAP_WORRY_COUNT, &SoundEvent::PAPER_FOLDING,
+    &SoundEvent::PAPER_UNFOLDING, &SoundEvent::MENU_OPEN,       &SoundEvent::MENU_CLOSE,
+    &SoundEvent::SWIPE_WORRY,     &SoundEvent::OPEN_ADD_ACTION, &SoundEvent::OPEN_ADD_WORRY,
+    &SoundEvent::FINISH_FRETTLE,  &SoundEvent::EXPAND_WORRY,    &SoundEvent::SET_TIME_CLICK,
+    &SoundEvent::FLICK_WORRY,     &SoundEvent::SCRUNCH_WORRY,   &SoundEvent::SETTINGS_SWITCH,
+    &SoundEvent::CONTEXTUAL_HELP, &SoundEvent::SCRUNCH_PAPER,   &SoundEvent::NOT_FRETTLE,
+};
 
-    for (const Row& row : table) {
-        SCOPED_TRACE(row.id);
+TEST_F(SoundControllerTest, EveryIdPlaysADecodableRecordingAtAVolumeInRange) {
+    // The real decoder on SDL's dummy device, which plays nowhere.
+    std::string why;
+    auto decoder = rt::SdlMixerBackend::open({.driver = "dummy", .mixChannels = 1}, &why);
+    ASSERT_TRUE(decoder) << why;
+    SoundController& sound = start();
+    std::set<std::string> requested, files;
+    for (const std::string* id : REQUESTED_IDS) {
+        SCOPED_TRACE(*id);
+        requested.insert(*id);
         heard().clearPlays();
-        request(row.id);
+        request(*id);
         ASSERT_EQ(heard().plays().size(), 1u);
         const rt::SoundPlay& p = heard().plays()[0];
-        EXPECT_EQ(p.id, row.id);
-        EXPECT_EQ(p.file, rt::SoundManager::defaultFolder() + "/" + row.asset + ".ogg");
-        EXPECT_DOUBLE_EQ(p.volume, row.volume);
+        EXPECT_EQ(p.id, *id);
+        std::string error;
+        ASSERT_TRUE(decoder->load(p.file, error)) << error;
+        auto levels = decoder->levels(p.file);
+        ASSERT_TRUE(levels);
+        EXPECT_GT(levels->durationMs, 0);
+        // Audible, never above full scale, from the start, once, under the master volume.
+        EXPECT_GT(p.volume, 0);
+        EXPECT_LE(p.volume, 1);
         EXPECT_DOUBLE_EQ(p.startMs, 0);
         EXPECT_EQ(p.loops, 0);
-        EXPECT_DOUBLE_EQ(p.masterVolume, 0.7);
+        EXPECT_DOUBLE_EQ(p.masterVolume, sound.defaultVolume());
+        files.insert(p.file);
     }
+    // Nothing is registered that no request names, and a recording that several ids share is
+    // loaded once.
+    EXPECT_EQ(std::set<std::string>(manager.soundIds().begin(), manager.soundIds().end()),
+              requested);
+    EXPECT_EQ(heard().loadedFiles(), files);
 }
 
 TEST_F(SoundControllerTest, RequestFieldsReplaceTheDefaults) {

@@ -17,6 +17,7 @@
 #include "src/controller/NavigationController.h"
 #include "src/controller/PaperAnimationController.h"
 #include "src/controller/SoundController.h"
+#include "src/controller/StoredDataController.h"
 #include "src/core/Assets.h"
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
@@ -150,6 +151,8 @@ void Main::initViews() {
         panel->view()->setVisible(false);
         _menuContainer->addChild(panel->view());
     }
+    // What became of the stored data is said above everything else.
+    keep(std::make_shared<StoredDataController>(_dispatcher, _debugContainer));
 }
 
 void Main::initPaperAnimation() {

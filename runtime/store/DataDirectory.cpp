@@ -37,7 +37,7 @@ std::string DataDirectory::parentOf(const std::string& filePath) {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, int err) {
-    throw StoreError("data folder " + path + ": " + what + ": " + std::strerror(err));
+    throw SystemStoreError("data folder " + path + ": " + what, err);
 }
 
 void makeOne(const std::string& path) {

@@ -23,12 +23,52 @@ std::string describe(sqlite3* db, int rc) {
     return text + " (SQLite code " + std::to_string(rc) + ")";
 }
 
-// An SQLite failure that keeps its result code, so that a file that is not a database can be
-// told apart from every other failure to open.
+// An SQLite failure that keeps its result code, so that damage, a full disk and a store that
+// cannot be written are told apart.
 struct SqliteFailure : StoreError {
     SqliteFailure(sqlite3* db, int rc) : StoreError(describe(db, rc)), code(rc) {}
     int code;
 };
+
+using FileFailure = SystemStoreError;
+
+// SQLite's ways of saying the database itself is damaged: all of it is moved aside. An I/O
+// error counts only while reading (SQLite does not always say which kind it was); one while
+// writing is the disk refusing, not the file being damaged.
+enum class While { Reading, Writing };
+bool isDamage(int rc, While doing = While::Reading) {
+    int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return true;
+    return doing == While::Reading &&
+           (rc == SQLITE_IOERR || rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ);
+}
+
+WriteProblem problemOf(const StoreError& e) {
+    int code = 0, err = 0;
+    if (auto* s = dynamic_cast<const SqliteFailure*>(&e)) code = s->code & 0xff;
+    if (auto* f = dynamic_cast<const SystemStoreError*>(&e)) err = f->error();
+    if (code == SQLITE_FULL || err == ENOSPC || err == EDQUOT)
+        return {WriteProblem::Kind::DiskFull, e.what()};
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM ||
+        err == EACCES || err == EROFS || err == EPERM)
+        return {WriteProblem::Kind::ReadOnly, e.what()};
+    return {WriteProblem::Kind::Other, e.what()};
+}
+
+// A path as an SQLite URI: "file:" and the path with the characters URIs reserve escaped.
+std::string fileUri(const std::string& path) {
+    std::string out = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 const std::string REPLACED_UNREAD = "replaced while the store could not be read";
 
@@ -93,6 +133,17 @@ std::optional<StoreValue> columnValue(sqlite3_stmt* stmt, int col) {
     }
 }
 
+const char* kindName(int type) {
+    switch (type) {
+        case SQLITE_FLOAT:
+            return "stored as a real number";
+        case SQLITE_BLOB:
+            return "stored as a blob";
+        default:
+            return "stored as null";
+    }
+}
+
 // The database file is made by us, private to the owner; SQLite gives its -wal and -shm files
 // the same mode.
 void createPrivateFile(const std::string& path) {
@@ -102,12 +153,17 @@ void createPrivateFile(const std::string& path) {
         created = false;
         fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     }
-    if (fd < 0) throw StoreError("cannot open " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw FileFailure("cannot open " + path, errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
     ::close(fd);
     if (created) DataDirectory::syncEntries(DataDirectory::parentOf(path));
 }
+
+const char* SCHEMA =
+    "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value);"
+    "CREATE TABLE IF NOT EXISTS aside (key TEXT NOT NULL, value, reason TEXT NOT NULL,"
+    " at INTEGER NOT NULL);";
 
 }  // namespace
 
@@ -118,6 +174,31 @@ struct LocalStore::Connection {
     // close_v2 waits for the statements, which are finalised right after this body.
     ~Connection() { sqlite3_close_v2(db); }
 
+    void openDb(const std::string& name, int flags) {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc != SQLITE_OK) throw SqliteFailure(db, rc);
+        sqlite3_extended_result_codes(db, 1);
+        // Only one copy of the app uses a data folder (InstanceLock), so nothing else writes.
+        sqlite3_busy_timeout(db, 0);
+    }
+    void prepare() {
+        select = Statement(db, "SELECT value FROM kv WHERE key = ?1");
+        upsert = Statement(db, "INSERT INTO kv (key, value) VALUES (?1, ?2)"
+                               " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+        erase = Statement(db, "DELETE FROM kv WHERE key = ?1");
+        eraseAll = Statement(db, "DELETE FROM kv");
+        keys = Statement(db, "SELECT key FROM kv ORDER BY key");
+        begin = Statement(db, "BEGIN IMMEDIATE");
+        commit = Statement(db, "COMMIT");
+        rollback = Statement(db, "ROLLBACK");
+        keepAside = Statement(db, "INSERT INTO aside (key, value, reason, at)"
+                                  " SELECT kv.key, kv.value, ?2, ?3 FROM kv WHERE kv.key = ?1"
+                                  " AND NOT EXISTS (SELECT 1 FROM aside"
+                                  " WHERE aside.key = kv.key AND aside.value IS kv.value)");
+        aside = Statement(db, "SELECT key, value, reason, at FROM aside ORDER BY rowid");
+    }
     void exec(const char* sql) {
         char* message = nullptr;
         int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
@@ -145,19 +226,39 @@ LocalStore::LocalStore(std::string name, std::string path)
     : _name(std::move(name)), _path(std::move(path)) {}
 
 LocalStore::~LocalStore() {
-    if (hasPendingWrites()) log::warn("{}: closed with writes that could not be stored", label());
+    // One last try: the disk may have room again.
+    if (hasPendingWrites() && !retryWrites())
+        log::warn("{}: closed with writes that could not be stored", label());
 }
 
 std::string LocalStore::label() const { return "store '" + _name + "'"; }
 
-std::unique_ptr<LocalStore::Connection> LocalStore::connect() {
+std::unique_ptr<LocalStore::Connection> LocalStore::connect(bool writable) {
     auto c = std::make_unique<Connection>();
-    int rc = sqlite3_open_v2(_path.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
-    if (rc != SQLITE_OK) throw SqliteFailure(c->db, rc);
-    sqlite3_extended_result_codes(c->db, 1);
-    // Only one copy of the app uses a data folder (InstanceLock), so nothing else writes here.
-    sqlite3_busy_timeout(c->db, 0);
+    if (!writable) {
+        if (::access(_path.c_str(), F_OK) != 0) {
+            // Only a file that is not there holds nothing; one out of reach may hold anything.
+            if (errno != ENOENT) throw FileFailure("cannot read " + _path, errno);
+            // Nothing stored yet, and nowhere to store it: an empty store in memory.
+            c->openDb(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+            c->exec(SCHEMA);
+            c->prepare();
+            return c;
+        }
+        c->openDb(_path, SQLITE_OPEN_READONLY);
+        try {
+            c->prepare();
+            return c;
+        } catch (const SqliteFailure& e) {
+            if (isDamage(e.code)) throw;
+        }
+        // A log file SQLite may not make beside the database: the file is read as it stands
+        // (nothing else writes to it while this copy holds the folder).
+        c->openDb(fileUri(_path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        c->prepare();
+        return c;
+    }
+    c->openDb(_path, SQLITE_OPEN_READWRITE);
     // page_size applies to a new, empty database only; an existing one keeps its own.
     c->exec(("PRAGMA page_size=" + std::to_string(PAGE_SIZE)).c_str());
     std::string mode = c->pragmaText("PRAGMA journal_mode=WAL");
@@ -171,75 +272,126 @@ std::unique_ptr<LocalStore::Connection> LocalStore::connect() {
              std::to_string(WAL_SIZE_LIMIT) +
              ";"
              // One commit (one sync) for the whole schema of a new store.
-             "BEGIN IMMEDIATE;"
-             "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value);"
-             "CREATE TABLE IF NOT EXISTS aside (key TEXT NOT NULL, value, reason TEXT NOT NULL,"
-             " at INTEGER NOT NULL);"
-             "COMMIT;")
+             "BEGIN IMMEDIATE;" +
+             SCHEMA + "COMMIT;")
                 .c_str());
-    c->select = Statement(c->db, "SELECT value FROM kv WHERE key = ?1");
-    c->upsert = Statement(c->db, "INSERT INTO kv (key, value) VALUES (?1, ?2)"
-                                 " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    c->erase = Statement(c->db, "DELETE FROM kv WHERE key = ?1");
-    c->eraseAll = Statement(c->db, "DELETE FROM kv");
-    c->keys = Statement(c->db, "SELECT key FROM kv ORDER BY key");
-    c->begin = Statement(c->db, "BEGIN IMMEDIATE");
-    c->commit = Statement(c->db, "COMMIT");
-    c->rollback = Statement(c->db, "ROLLBACK");
-    c->keepAside = Statement(c->db, "INSERT INTO aside (key, value, reason, at)"
-                                    " SELECT kv.key, kv.value, ?2, ?3 FROM kv WHERE kv.key = ?1"
-                                    " AND NOT EXISTS (SELECT 1 FROM aside"
-                                    " WHERE aside.key = kv.key AND aside.value IS kv.value)");
-    c->aside = Statement(c->db, "SELECT key, value, reason, at FROM aside ORDER BY rowid");
+    c->prepare();
     return c;
+}
+
+void LocalStore::openForWriting() {
+    DataDirectory::ensure(DataDirectory::parentOf(_path));
+    createPrivateFile(_path);
+    _conn = connect(true);
+    _writable = true;
 }
 
 void LocalStore::open() {
     if (_conn) return;
-    DataDirectory::ensure(DataDirectory::parentOf(_path));
-    createPrivateFile(_path);
-    try {
-        _conn = connect();
-    } catch (const SqliteFailure& e) {
-        // A file that is not a database is moved aside whole and the store starts afresh: its
-        // content stays on disk for whoever wants to look, and the app can keep its settings.
-        if ((e.code & 0xff) != SQLITE_NOTADB) throw;
-        std::string aside = _path + ".damaged-" + std::to_string(nowEpochMs());
-        if (::rename(_path.c_str(), aside.c_str()) != 0) throw;
-        ::rename((_path + "-wal").c_str(), (aside + "-wal").c_str());
-        ::unlink((_path + "-shm").c_str());
-        log::error("{}: {} is not a database; moved to {} and started afresh", label(), _path,
-                   aside);
-        createPrivateFile(_path);
-        _conn = connect();
+    for (bool moved = false;;) {
+        try {
+            openForWriting();
+            return;
+        } catch (const SqliteFailure& e) {
+            _conn.reset();
+            if (isDamage(e.code)) {
+                if (!moved && moveAside(e.what())) {
+                    moved = true;
+                    continue;
+                }
+                throw;
+            }
+            _writeProblem = problemOf(e);
+        } catch (const StoreError& e) {
+            _conn.reset();
+            _writeProblem = problemOf(e);
+        }
+        break;
     }
+    log::warn("{}: cannot be written ({}); opened for reading", label(), _writeProblem->detail);
+    _conn = connect(false);
+    _writable = false;
 }
 
 void LocalStore::close() { _conn.reset(); }
+
+bool LocalStore::moveAside(const std::string& why) {
+    close();
+    std::string aside = _path + ".damaged-" + std::to_string(nowEpochMs());
+    if (::rename(_path.c_str(), aside.c_str()) != 0) {
+        log::error("{}: {} is damaged ({}) and cannot be moved aside: {}", label(), _path, why,
+                   std::strerror(errno));
+        return false;
+    }
+    ::rename((_path + "-wal").c_str(), (aside + "-wal").c_str());
+    ::unlink((_path + "-shm").c_str());
+    DataDirectory::syncEntries(DataDirectory::parentOf(_path));
+    log::error("{}: {} is damaged ({}); moved to {} and started afresh", label(), _path, why,
+               aside);
+    // What could not be read is in the moved file now, not under these keys.
+    _unread.clear();
+    _notices.push_back({StoreNotice::Kind::FileMovedAside, _name, {}, aside, why});
+    return true;
+}
+
+void LocalStore::keptAside(const std::string& key, const std::string& reason) {
+    log::warn("{}: the value under '{}' was kept aside ({})", label(), key, reason);
+    _notices.push_back({StoreNotice::Kind::ValueKeptAside, _name, key, _path, reason});
+}
+
+template <class Fn>
+auto LocalStore::withDatabase(const std::string& action, Fn fn, bool writes) {
+    for (bool moved = false;; moved = true) {
+        try {
+            open();
+            return fn(*_conn);
+        } catch (const SqliteFailure& e) {
+            if (!moved && isDamage(e.code, writes ? While::Writing : While::Reading) &&
+                moveAside(e.what()))
+                continue;
+            close();
+            throw StoreError(label() + ": could not " + action + ": " + e.what());
+        } catch (const StoreError& e) {
+            close();
+            throw StoreError(label() + ": could not " + action + ": " + e.what());
+        }
+    }
+}
 
 std::optional<StoreValue> LocalStore::load(const std::string& key) {
     if (auto it = _pending.find(key); it != _pending.end()) return it->second;
     if (_pendingClear) return std::nullopt;
     try {
-        open();
-        Use use(_conn->select);
-        use.text(1, key);
-        int rc = use.step();
-        if (rc == SQLITE_DONE) {
-            _unread.erase(key);
+        return withDatabase("load '" + key + "'", [&](Connection& c) -> std::optional<StoreValue> {
+            Use use(c.select);
+            use.text(1, key);
+            int rc = use.step();
+            if (rc == SQLITE_DONE) {
+                _unread.erase(key);
+                return std::nullopt;
+            }
+            if (rc != SQLITE_ROW) throw SqliteFailure(c.db, rc);
+            if (auto value = columnValue(use.stmt, 0)) {
+                _unread.erase(key);
+                return value;
+            }
+            // Another program's kind of value: read as absent, and never written over before
+            // it is kept aside.
+            std::string reason = kindName(sqlite3_column_type(use.stmt, 0));
+            _unread.insert(key);
+            sqlite3_reset(use.stmt);
+            if (_writable) {
+                Use copy(c.keepAside);
+                copy.text(1, key);
+                copy.text(2, reason);
+                copy.integer(3, nowEpochMs());
+                if (copy.step() == SQLITE_DONE && sqlite3_changes(c.db) > 0) keptAside(key, reason);
+            }
             return std::nullopt;
-        }
-        if (rc != SQLITE_ROW) throw SqliteFailure(_conn->db, rc);
-        auto value = columnValue(use.stmt, 0);
-        if (!value)
-            log::debug("{}: the value under '{}' is neither integer nor text; read as absent",
-                       label(), key);
-        _unread.erase(key);
-        return value;
-    } catch (const StoreError& e) {
+        });
+    } catch (const StoreError&) {
         _unread.insert(key);
-        close();
-        throw StoreError(label() + ": could not load '" + key + "': " + e.what());
+        throw;
     }
 }
 
@@ -260,64 +412,89 @@ void LocalStore::clear() {
     flush("clear");
 }
 
-void LocalStore::flush(const std::string& action) {
+bool LocalStore::retryWrites() {
+    if (!hasPendingWrites()) return true;
     try {
-        open();
-        Connection& c = *_conn;
-        c.run(c.begin);
-        try {
-            if (_pendingClear) c.run(c.eraseAll);
-            for (const auto& [key, value] : _pending) {
-                if (_unread.count(key)) {
-                    Use use(c.keepAside);
-                    use.text(1, key);
-                    use.text(2, REPLACED_UNREAD);
-                    use.integer(3, nowEpochMs());
-                    if (use.step() != SQLITE_DONE) throw SqliteFailure(c.db, sqlite3_errcode(c.db));
-                    if (sqlite3_changes(c.db) > 0)
-                        log::warn("{}: the earlier value under '{}' was kept aside", label(), key);
-                }
-                Use use(value ? c.upsert : c.erase);
-                use.text(1, key);
-                if (value) use.value(2, *value);
-                int rc = use.step();
-                if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
-            }
-            c.run(c.commit);
-        } catch (const StoreError&) {
-            if (!sqlite3_get_autocommit(c.db)) {
-                Use use(c.rollback);
-                use.step();
-            }
-            throw;
-        }
+        flush("store the writes that waited");
     } catch (const StoreError& e) {
-        // A connection that failed mid-write is not trusted again; the next write reopens.
-        close();
-        throw StoreError(label() + ": could not " + action + ": " + e.what());
+        log::debug("{}", e.what());
+    }
+    return !hasPendingWrites();
+}
+
+void LocalStore::writePending(Connection& c) {
+    c.run(c.begin);
+    try {
+        if (_pendingClear) c.run(c.eraseAll);
+        std::vector<std::string> copied;
+        for (const auto& [key, value] : _pending) {
+            // A value nobody could read is copied aside in the same transaction that replaces
+            // it: either both happen or neither.
+            if (_unread.count(key)) {
+                Use use(c.keepAside);
+                use.text(1, key);
+                use.text(2, REPLACED_UNREAD);
+                use.integer(3, nowEpochMs());
+                if (use.step() != SQLITE_DONE) throw SqliteFailure(c.db, sqlite3_errcode(c.db));
+                if (sqlite3_changes(c.db) > 0) copied.push_back(key);
+            }
+            Use use(value ? c.upsert : c.erase);
+            use.text(1, key);
+            if (value) use.value(2, *value);
+            int rc = use.step();
+            if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
+        }
+        c.run(c.commit);
+        for (const auto& key : copied) keptAside(key, REPLACED_UNREAD);
+    } catch (const StoreError&) {
+        if (!sqlite3_get_autocommit(c.db)) {
+            Use use(c.rollback);
+            use.step();
+        }
+        throw;
+    }
+}
+
+void LocalStore::flush(const std::string& action) {
+    for (bool moved = false;;) {
+        try {
+            if (_conn && !_writable) close();  // the folder may take writes again
+            open();
+            if (!_writable) throw StoreError(_writeProblem ? _writeProblem->detail : "read-only");
+            writePending(*_conn);
+            break;
+        } catch (const StoreError& e) {
+            // A connection that failed mid-write is not trusted again; the next use reopens.
+            close();
+            auto* sqlite = dynamic_cast<const SqliteFailure*>(&e);
+            if (sqlite && isDamage(sqlite->code, While::Writing) && !moved && moveAside(e.what())) {
+                moved = true;
+                continue;
+            }
+            if (_writable || !_writeProblem) _writeProblem = problemOf(e);
+            throw StoreError(label() + ": could not " + action + ": " + e.what());
+        }
     }
     for (const auto& [key, value] : _pending) _unread.erase(key);
     _pending.clear();
     _pendingClear = false;
+    _writeProblem.reset();
 }
 
 std::vector<std::string> LocalStore::keys() {
     std::set<std::string> found;
     if (!_pendingClear) {
-        try {
-            open();
-            Use use(_conn->keys);
+        withDatabase("list keys", [&](Connection& c) {
+            Use use(c.keys);
             int rc;
             while ((rc = use.step()) == SQLITE_ROW) {
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(use.stmt, 0));
                 found.emplace(t ? t : "",
                               static_cast<std::size_t>(sqlite3_column_bytes(use.stmt, 0)));
             }
-            if (rc != SQLITE_DONE) throw SqliteFailure(_conn->db, rc);
-        } catch (const StoreError& e) {
-            close();
-            throw StoreError(label() + ": could not list keys: " + e.what());
-        }
+            if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
+            return 0;
+        });
     }
     for (const auto& [key, value] : _pending) {
         if (value)
@@ -330,25 +507,33 @@ std::vector<std::string> LocalStore::keys() {
 
 bool LocalStore::keepAside(const std::string& key, const std::string& reason) {
     try {
-        open();
-        Use use(_conn->keepAside);
-        use.text(1, key);
-        use.text(2, reason);
-        use.integer(3, nowEpochMs());
-        int rc = use.step();
-        if (rc != SQLITE_DONE) throw SqliteFailure(_conn->db, rc);
-        return sqlite3_changes(_conn->db) > 0;
-    } catch (const StoreError& e) {
-        close();
-        throw StoreError(label() + ": could not keep '" + key + "' aside: " + e.what());
+        return withDatabase(
+            "keep '" + key + "' aside",
+            [&](Connection& c) {
+                if (!_writable)
+                    throw StoreError(_writeProblem ? _writeProblem->detail : "opened for reading");
+                Use use(c.keepAside);
+                use.text(1, key);
+                use.text(2, reason);
+                use.integer(3, nowEpochMs());
+                int rc = use.step();
+                if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
+                bool copied = sqlite3_changes(c.db) > 0;
+                if (copied) keptAside(key, reason);
+                return copied;
+            },
+            true);
+    } catch (const StoreError&) {
+        // Whatever replaces the value is then written together with its copy, or not at all.
+        _unread.insert(key);
+        throw;
     }
 }
 
 std::vector<AsideEntry> LocalStore::asideEntries() {
     std::vector<AsideEntry> out;
-    try {
-        open();
-        Use use(_conn->aside);
+    withDatabase("list the values kept aside", [&](Connection& c) {
+        Use use(c.aside);
         int rc;
         while ((rc = use.step()) == SQLITE_ROW) {
             AsideEntry e;
@@ -360,25 +545,24 @@ std::vector<AsideEntry> LocalStore::asideEntries() {
             e.epochMs = sqlite3_column_int64(use.stmt, 3);
             out.push_back(std::move(e));
         }
-        if (rc != SQLITE_DONE) throw SqliteFailure(_conn->db, rc);
-    } catch (const StoreError& e) {
-        close();
-        throw StoreError(label() + ": could not list the values kept aside: " + e.what());
-    }
+        if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
+        return 0;
+    });
     return out;
 }
 
 void LocalStore::purgeRemoved() {
-    try {
-        open();
-        int logFrames = 0, done = 0;
-        int rc = sqlite3_wal_checkpoint_v2(_conn->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                           &logFrames, &done);
-        if (rc != SQLITE_OK) throw SqliteFailure(_conn->db, rc);
-    } catch (const StoreError& e) {
-        close();
-        throw StoreError(label() + ": could not purge removed content: " + e.what());
-    }
+    withDatabase(
+        "purge removed content",
+        [&](Connection& c) {
+            if (!_writable) return 0;
+            int logFrames = 0, done = 0;
+            int rc = sqlite3_wal_checkpoint_v2(c.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                               &logFrames, &done);
+            if (rc != SQLITE_OK) throw SqliteFailure(c.db, rc);
+            return 0;
+        },
+        true);
 }
 
 }  // namespace rt

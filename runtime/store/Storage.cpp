@@ -65,6 +65,44 @@ LocalStore& Storage::local(const std::string& name, const std::string& localPath
     return *slot;
 }
 
+namespace {
+template <class Fn>
+void forEachStore(const std::map<std::string, std::unique_ptr<LocalStore>>& local,
+                  const std::unique_ptr<EncryptedStore>& encrypted, Fn fn) {
+    for (auto& [path, store] : local) fn(*store);
+    if (encrypted) fn(encrypted->sealedValues());
+}
+}  // namespace
+
+bool Storage::hasPendingWrites() const {
+    bool pending = false;
+    forEachStore(_local, _encrypted,
+                 [&](LocalStore& s) { pending = pending || s.hasPendingWrites(); });
+    return pending;
+}
+
+std::optional<WriteProblem> Storage::writeProblem() const {
+    std::optional<WriteProblem> problem;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) {
+        if (!problem && s.hasPendingWrites()) problem = s.writeProblem();
+    });
+    return problem;
+}
+
+bool Storage::retryWrites() {
+    bool done = true;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) { done = s.retryWrites() && done; });
+    return done;
+}
+
+std::vector<StoreNotice> Storage::takeNotices() {
+    std::vector<StoreNotice> out;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) {
+        for (auto& n : s.takeNotices()) out.push_back(std::move(n));
+    });
+    return out;
+}
+
 EncryptedStore& Storage::encrypted() {
     if (!_encrypted)
         _encrypted = std::make_unique<EncryptedStore>(_dir + "/encrypted/values.sqlite",

@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/store/EncryptedStore.h"
 #include "runtime/store/LocalStore.h"
@@ -35,6 +37,13 @@ public:
     // characters); anything else throws StoreError.
     LocalStore& local(const std::string& name, const std::string& localPath = "/");
     EncryptedStore& encrypted();
+
+    // Over every store of the folder: writes still waiting in memory, why they wait, a retry
+    // of them (true when none is left), and what was done with damaged data since last asked.
+    bool hasPendingWrites() const;
+    std::optional<WriteProblem> writeProblem() const;
+    bool retryWrites();
+    std::vector<StoreNotice> takeNotices();
 
 private:
     std::string _dir;

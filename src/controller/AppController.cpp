@@ -208,6 +208,8 @@ void AppController::onStartUpComplete(const AppEvent&) {
     if (s && s->history()) {
         if (auto* list = archivedList()) restoreList(*list, Settings::HISTORY, *s->history());
     }
+    AppEvent restored(AppEvent::STORED_DATA_RESTORED, nullptr, this);
+    dispatcher()->dispatchEvent(restored);
     present<IntroView>(PresentMode::REPLACE);
 }
 
@@ -220,22 +222,15 @@ void AppController::restoreList(WorryList& list, const std::string& key, const s
             "Stored {} could not be read ({}); it is kept aside and the list starts empty", key,
             e.what());
     }
-    std::int64_t now = rt::Runtime::current().clock().epochMs();
-    std::string backupKey = key + ".damaged." + std::to_string(now);
-    bool copied = false;
+    // Copied once however often the app starts with it. Until the copy is made the store writes
+    // nothing over it, so the list saves as usual.
     try {
-        copied = SharedObjUtil::save(Settings::STORE_NAME, backupKey, rt::StoreValue(text),
-                                     Settings::LOCAL_PATH);
+        SharedObjUtil::keepAside(Settings::STORE_NAME, key, "not a worry list",
+                                 Settings::LOCAL_PATH);
     } catch (const std::exception& e) {
-        rt::log::error("Could not copy the damaged {} aside: {}", key, e.what());
-    }
-    if (copied) {
-        rt::log::warn("The damaged {} text was copied to the key {}", key, backupKey);
-    } else {
-        // Saving over it now would lose the only copy.
-        rt::log::error(
-            "The damaged {} text stays under its own key; the list is not saved this run", key);
-        _unsafeToSave.push_back(&list);
+        rt::log::error("Could not copy the damaged {} aside yet ({}); it goes aside before "
+                       "anything replaces it",
+                       key, e.what());
     }
 }
 
@@ -328,6 +323,11 @@ void AppController::onArchiveWorry(const AppEvent& e) {
     WorryList* active = activeList();
     WorryList* archived = archivedList();
     if (!worry || !active || !archived) return;
+    if (archived->has(*worry)) {
+        rt::log::debug("AppController: worry {} is already archived; nothing to do",
+                       worry->id().value_or("without an id"));
+        return;
+    }
     active->remove(*worry);
     archived->add(worry);
 }
@@ -364,8 +364,6 @@ void AppController::onWorryListUpdated(const AppEvent& e) {
 void AppController::save(const WorryList& list) {
     Settings* s = settings();
     if (!s) return;
-    for (const WorryList* unsafe : _unsafeToSave)
-        if (unsafe == &list) return;
     if (&list == activeList())
         s->setWorries(list.toJSON());
     else if (&list == archivedList())

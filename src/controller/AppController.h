@@ -67,7 +67,7 @@ private:
     void onReset(const AppEvent&);
     void onIncrementWorryCount(const AppEvent&);
 
-    // Reads stored list text; damaged text is first copied to a backup key.
+    // Reads stored list text; damaged text is kept aside in the store.
     void restoreList(WorryList& list, const std::string& key, const std::string& text);
     void save(const WorryList& list);
 
@@ -78,8 +78,6 @@ private:
     NavigationController* navigation() const;
 
     std::vector<std::pair<std::string, rt::ListenerId>> _listeners;
-    // Lists whose damaged stored text could not be copied aside: not saved over this run.
-    std::vector<const WorryList*> _unsafeToSave;
     Replaced _onReplaced;
 };
 

@@ -24,6 +24,7 @@ inline const std::string PHONE_CALL = "PHONE_CALL";
 inline const std::string SOUND = "SOUND";
 inline const std::string FACEBOOK = "FACEBOOK";
 inline const std::string GOOGLE_ANALYTICS = "GOOGLE_ANALYTICS";
+inline const std::string STORED_DATA = "STORED_DATA";
 }  // namespace ControllerList
 
 // Names in the views registry.

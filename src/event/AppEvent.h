@@ -50,6 +50,11 @@ public:
     static inline const std::string APP_UNLOCKED = "APP_UNLOCKED";
     static inline const std::string MAKE_CALL = "MAKE_CALL";
     static inline const std::string RESET = "RESET";
+    // The store cannot take changes for now (they wait in memory), and again it can.
+    static inline const std::string SAVING_PAUSED = "SAVING_PAUSED";
+    static inline const std::string SAVING_RESUMED = "SAVING_RESUMED";
+    // Everything stored has been read at start-up (after the lists were restored).
+    static inline const std::string STORED_DATA_RESTORED = "STORED_DATA_RESTORED";
 
     explicit AppEvent(std::string type, std::shared_ptr<const EventData> data = nullptr,
                       IAppComponent* sender = nullptr)

@@ -12,6 +12,7 @@
 #include "runtime/util/Log.h"
 #include "src/controller/ISoundMute.h"
 #include "src/core/Registries.h"
+#include "src/event/AppEvent.h"
 #include "src/model/IReminderScheduler.h"
 #include "src/toolkit/util/SharedObjUtil.h"
 
@@ -78,7 +79,35 @@ bool Settings::write(const std::string& key, std::optional<rt::StoreValue> value
         rt::log::debug("Settings: could not save setting {}: {}", key, e.what());
     }
     if (stored && _pinUnsaved) storePinAgain();
+    noteWriteState();
     return stored;
+}
+
+std::optional<rt::WriteProblem> Settings::writeProblem() const {
+    return rt::Storage::hasCurrent() ? rt::Storage::current().writeProblem() : std::nullopt;
+}
+
+bool Settings::retryWrites() {
+    if (!rt::Storage::hasCurrent()) return false;
+    bool done = rt::Storage::current().retryWrites();
+    if (done && _pinUnsaved) storePinAgain();
+    noteWriteState();
+    return done;
+}
+
+void Settings::noteWriteState() {
+    bool paused = rt::Storage::hasCurrent() && rt::Storage::current().hasPendingWrites();
+    if (paused == _savingPaused) return;
+    _savingPaused = paused;
+    if (paused)
+        rt::log::warn("Settings: saving is paused: {}",
+                      writeProblem() ? writeProblem()->detail : std::string("unknown"));
+    else
+        rt::log::debug("Settings: everything that waited is saved");
+    if (auto d = dispatcher()) {
+        AppEvent e(paused ? AppEvent::SAVING_PAUSED : AppEvent::SAVING_RESUMED);
+        d->dispatchEvent(e);
+    }
 }
 
 void Settings::damaged(const std::string& key, const std::string& expected) {
@@ -233,6 +262,7 @@ bool Settings::saveSecure(const std::string& key, const SecureValue& value) {
         rt::log::debug("Could not save setting {}: {}", key, e.what());
     }
     sodium_memzero(bytes.data(), bytes.size());
+    noteWriteState();
     return stored;
 }
 

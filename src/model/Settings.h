@@ -81,6 +81,13 @@ public:
     const std::string& userId() const { return _userId; }
     bool setUserId(std::string id);
 
+    // Whether changes wait in memory because the store cannot take them, and why. Saving is
+    // tried again with every change and with each retryWrites(); SAVING_PAUSED and
+    // SAVING_RESUMED announce the turns.
+    bool savingPaused() const { return _savingPaused; }
+    std::optional<rt::WriteProblem> writeProblem() const;
+    bool retryWrites();
+
     // Empties both stores and loads again: every value returns to its default and a new user id
     // is made and stored.
     void clearAll();
@@ -107,6 +114,7 @@ private:
     bool write(const std::string& key, std::optional<rt::StoreValue> value);
     bool readFlag(const std::string& key);
     void damaged(const std::string& key, const std::string& expected);
+    void noteWriteState();
     void forgetPlainPin();
     void storePinAgain();
     bool saveSecure(const std::string& key, const SecureValue& value);
@@ -128,6 +136,7 @@ private:
     bool _plainPinLingers = false;
     // The PIN in memory could not be stored yet; tried again after the next write that works.
     bool _pinUnsaved = false;
+    bool _savingPaused = false;
 };
 
 }  // namespace frettle

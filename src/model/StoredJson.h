@@ -21,3 +21,15 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+namespace frettle {
+
+// RapidJSON 1.1's SIMD string writer (the one for Writer<StringBuffer>) leaves U+001A-U+001F
+// unescaped, so a list holding them would be refused by the reader after one save. The lists
+// are written through this type, which that writer does not cover; its flag only lets NaN and
+// infinity through, and no worry holds a real number.
+using StoredWriter =
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                      rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>;
+
+}  // namespace frettle

@@ -168,7 +168,7 @@ bool Worry::writeTo(Handler& h) const {
     return h.EndArray(static_cast<rapidjson::SizeType>(d.actions.size())) && h.EndObject(8);
 }
 
-template bool Worry::writeTo(rapidjson::Writer<rapidjson::StringBuffer>&) const;
+template bool Worry::writeTo(StoredWriter&) const;
 template bool Worry::writeTo(rapidjson::Document&) const;
 
 const std::string& Worry::storedJson() const {
@@ -177,7 +177,7 @@ const std::string& Worry::storedJson() const {
         // Reused: a first save writes every worry, and a fresh buffer and writer would cost
         // several allocations each.
         thread_local rapidjson::StringBuffer buffer;
-        thread_local rapidjson::Writer<rapidjson::StringBuffer> writer;
+        thread_local StoredWriter writer;
         buffer.Clear();
         writer.Reset(buffer);
         writeTo(writer);

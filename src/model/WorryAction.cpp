@@ -26,7 +26,7 @@ bool WorryAction::writeTo(Handler& h) const {
            h.String(_dateString.data(), size(_dateString), true) && h.EndObject(2);
 }
 
-template bool WorryAction::writeTo(rapidjson::Writer<rapidjson::StringBuffer>&) const;
+template bool WorryAction::writeTo(StoredWriter&) const;
 template bool WorryAction::writeTo(rapidjson::Document&) const;
 
 rapidjson::Document WorryAction::toObject() const {

@@ -7,6 +7,7 @@
 #include "runtime/util/Log.h"
 #include "src/event/AppEvent.h"
 #include "src/model/StoredForm.h"
+#include "src/model/StoredText.h"
 
 namespace frettle {
 
@@ -159,7 +160,9 @@ std::string WorryList::toJSON() const {
     return out;
 }
 
-void WorryList::fromJSON(std::string_view text) {
+void WorryList::fromJSON(std::string_view stored) {
+    const std::optional<std::string> repaired = storedtext::withLoneSurrogatesReplaced(stored);
+    const std::string_view text = repaired ? std::string_view(*repaired) : stored;
     // JSON text never holds a NUL byte; the in-place parser would stop at one.
     if (text.find('\0') != std::string_view::npos) reject("not JSON: it holds a NUL byte");
     // Parsed in place in a copy: the document's strings then point into it, not into copies.

@@ -274,20 +274,20 @@ TEST_F(AppScenario, StartingThePeriodTwiceStartsTheTimedEventOnce) {
     EXPECT_TRUE(frettle().frettleStarted());
 }
 
-TEST_F(AppScenario, DamagedListTextIsKeptInABackupKeyAndTheAppGoesOn) {
+TEST_F(AppScenario, DamagedListTextIsKeptAsideAndTheAppGoesOn) {
     const std::string damaged = R"({"worries": [{"id": 7, "text": "half a worr)";
     store(Settings::WORRIES, damaged);
     bootToIntro();
     EXPECT_EQ(active().size(), 0u);
-    std::string backupKey;
-    for (const auto& k : storage->local(Settings::STORE_NAME).keys())
-        if (k.rfind("worries.damaged.", 0) == 0) backupKey = k;
-    ASSERT_FALSE(backupKey.empty());
-    EXPECT_EQ(storedText(backupKey), damaged);
-    // The next save writes a good list; the damaged text is still in its backup.
+    auto kept = [&] { return storage->local(Settings::STORE_NAME).asideEntries(); };
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(kept()[0].key, Settings::WORRIES);
+    EXPECT_EQ(kept()[0].value, rt::StoreValue(damaged));
+    // The next save writes a good list; the damaged text is still aside.
     addWorry("a new one");
     EXPECT_NE(storedText(Settings::WORRIES).find("a new one"), std::string::npos);
-    EXPECT_EQ(storedText(backupKey), damaged);
+    ASSERT_EQ(kept().size(), 1u);
+    EXPECT_EQ(kept()[0].value, rt::StoreValue(damaged));
 }
 
 TEST_F(AppScenario, ResetClearsEverythingAndStartsOverWithTheSplash) {

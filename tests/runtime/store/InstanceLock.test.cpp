@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/store/StoreError.h"
+#include "tests/support/HostileFolder.h"
 #include "tests/support/TempDir.h"
 
 using namespace rt;
@@ -82,6 +83,21 @@ TEST(InstanceLock, AFolderThatCannotBeUsedIsAStoreErrorNotAnotherInstance) {
     } catch (const StoreError& e) {
         EXPECT_THAT(e.what(), HasSubstr(dir / "file"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstanceLock, HoldsInAFolderTheUserCannotWrite) {
+    TempDir dir;
+    frettle_test::HostileFolder folder(dir.path());
+    folder.readOnlyFolderOnly();
+    InstanceLock first = InstanceLock::acquire(dir.path());
+    EXPECT_TRUE(first.held());
+    EXPECT_THROW(InstanceLock::acquire(dir.path()), AlreadyRunningError);
+    first.release();
+    EXPECT_TRUE(InstanceLock::acquire(dir.path()).held());
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include "runtime/alert/NativeAlerts.h"
+#include "runtime/alert/SdlMessageBoxAlert.h"
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
@@ -139,6 +141,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     // The desktop's notification service (and systemd user timers) instead of the recording
     // plug-in; choosing a reminder brings the window to the front.
     SDL_Window* window = host->window();
+    rt::NativeAlerts::install(std::make_shared<rt::SdlMessageBoxAlert>(window));
     rt::LocalNotifications::install(
         rt::DesktopNotifications::forThisDesktop(rt::Storage::current().dataDirectory(), [window] {
             SDL_RestoreWindow(window);
@@ -153,6 +156,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     }
     // While the runtime's timers and the sound manager are still there.
     rt::LocalNotifications::reset();
+    rt::NativeAlerts::reset();
     // Before SDL goes, not during static teardown.
     rt::SoundManager::current().closeAudioDevice();
     return 0;

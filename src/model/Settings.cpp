@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <stdexcept>
 
@@ -142,6 +143,7 @@ void Settings::load() {
     setUserId(id);
 
     loadPin();
+    loadPinFailures();
 
     _dontShowIntro = readFlag(DONT_SHOW_INTRO);
     _myWorriesHelpViewed = readFlag(MY_WORRIES_HELP_VIEWED);
@@ -231,6 +233,45 @@ void Settings::forgetPlainPin() {
     }
 }
 
+void Settings::loadPinFailures() {
+    _pinFailures = 0;
+    _pinWaitUntilMs = 0;
+    if (auto count = loadSecure(PIN_FAILURES, SecureType::Int))
+        _pinFailures = std::max<std::int32_t>(0, std::get<std::int32_t>(*count));
+    if (auto until = loadSecure(PIN_WAIT_UNTIL, SecureType::String)) {
+        const std::string& text = std::get<std::string>(*until);
+        std::int64_t ms = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+        if (error == std::errc() && end == text.data() + text.size() && ms >= 0)
+            _pinWaitUntilMs = ms;
+        else
+            rt::log::debug("Settings: the stored PIN wait is not a time; no wait");
+    }
+}
+
+bool Settings::recordPinFailure(std::int64_t nowMs) {
+    if (_pinFailures < INT32_MAX) ++_pinFailures;
+    bool stored = saveSecure(PIN_FAILURES, static_cast<std::int32_t>(_pinFailures));
+    if (_pinFailures % PIN_FAILURES_BEFORE_WAIT == 0) {
+        _pinWaitUntilMs = nowMs + PIN_WAIT_MS;
+        stored = saveSecure(PIN_WAIT_UNTIL, std::to_string(_pinWaitUntilMs)) && stored;
+    }
+    return stored;
+}
+
+bool Settings::clearPinFailures() {
+    if (_pinFailures == 0 && _pinWaitUntilMs == 0) return true;
+    _pinFailures = 0;
+    _pinWaitUntilMs = 0;
+    bool stored = saveSecure(PIN_FAILURES, std::int32_t{0});
+    return saveSecure(PIN_WAIT_UNTIL, std::string("0")) && stored;
+}
+
+std::int64_t Settings::pinWaitRemainingMs(std::int64_t nowMs) const {
+    if (_pinWaitUntilMs <= nowMs) return 0;
+    return std::min(_pinWaitUntilMs - nowMs, PIN_WAIT_MS);
+}
+
 bool Settings::testPin(const std::string& pin) const {
     return pin.size() == _pin.size() && sodium_memcmp(pin.data(), _pin.data(), pin.size()) == 0;
 }
@@ -242,6 +283,8 @@ bool Settings::setPin(const std::string& pin) {
     // back through the move at the next load.
     bool stored = saveSecure(PIN, _pin);
     _pinUnsaved = !stored;
+    // A count of wrong tries belongs to the PIN it was counted against.
+    clearPinFailures();
     if (stored && _plainPinLingers) forgetPlainPin();
     return stored;
 }

@@ -38,6 +38,12 @@ public:
     static inline const std::string MUTED = "muted";
     static inline const std::string USER_ID = "userId";
     static inline const std::string PIN = "pin";
+    // Wrong PINs in a row, and when the keypad takes a PIN again (epoch ms, as text), both in
+    // the encrypted store so that a restart resets neither.
+    static inline const std::string PIN_FAILURES = "pinFailures";
+    static inline const std::string PIN_WAIT_UNTIL = "pinWaitUntil";
+    static constexpr int PIN_FAILURES_BEFORE_WAIT = 5;
+    static constexpr std::int64_t PIN_WAIT_MS = 30000;
 
     static constexpr std::size_t USER_ID_LENGTH = 4;
 
@@ -55,6 +61,17 @@ public:
     // "" removes the PIN. False when the encrypted store could not keep it; the PIN then holds
     // in memory and is stored by the next write of any setting that succeeds.
     bool setPin(const std::string& pin);
+
+    // Wrong PINs typed in a row since the last right one.
+    int pinFailures() const { return _pinFailures; }
+    // Counts a wrong PIN at `nowMs`; every PIN_FAILURES_BEFORE_WAIT-th in a row starts a wait of
+    // PIN_WAIT_MS. False when the encrypted store could not keep the count.
+    bool recordPinFailure(std::int64_t nowMs);
+    // The right PIN: no count, no wait.
+    bool clearPinFailures();
+    // How long the keypad still waits at `nowMs`; never more than one whole wait, so a clock
+    // set back cannot stretch it.
+    std::int64_t pinWaitRemainingMs(std::int64_t nowMs) const;
 
     bool dontShowIntro() const { return _dontShowIntro; }
     bool setDontShowIntro(bool value);
@@ -109,6 +126,7 @@ public:
 private:
     void load();
     void loadPin();
+    void loadPinFailures();
     std::optional<rt::StoreValue> read(const std::string& key);
     // Stores the value, or removes the key for none.
     bool write(const std::string& key, std::optional<rt::StoreValue> value);
@@ -121,6 +139,8 @@ private:
     std::optional<SecureValue> loadSecure(const std::string& key, SecureType type);
 
     std::string _pin;
+    int _pinFailures = 0;
+    std::int64_t _pinWaitUntilMs = 0;
     bool _dontShowIntro = false;
     bool _myWorriesHelpViewed = false;
     bool _frettleHelpViewed = false;

@@ -528,3 +528,62 @@ TEST(SettingsSecureValues, HaveTheirByteForms) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::int64_t NOW = 1'773'150'000'000;  // a time in 2026, epoch ms
+
+TEST_F(SettingsTest, EveryFifthWrongPinInARowStartsAWaitThatARestartKeeps) {
+    Settings& s = start();
+    s.setPin("2580");
+    for (int i = 1; i <= 4; ++i) {
+        s.recordPinFailure(NOW + i);
+        EXPECT_EQ(s.pinWaitRemainingMs(NOW + i), 0) << "after " << i;
+    }
+    s.recordPinFailure(NOW + 10);
+    EXPECT_EQ(s.pinFailures(), 5);
+    EXPECT_EQ(s.pinWaitRemainingMs(NOW + 10), Settings::PIN_WAIT_MS);
+
+    Settings& again = restart();
+    EXPECT_EQ(again.pinFailures(), 5);
+    EXPECT_EQ(again.pinWaitRemainingMs(NOW + 20010), 10000);
+    EXPECT_EQ(again.pinWaitRemainingMs(NOW + 30010), 0);
+
+    // After the wait one more wrong PIN does not wait; the tenth does.
+    again.recordPinFailure(NOW + 40000);
+    EXPECT_EQ(again.pinWaitRemainingMs(NOW + 40000), 0);
+    for (int i = 0; i < 4; ++i) again.recordPinFailure(NOW + 41000);
+    EXPECT_EQ(again.pinFailures(), 10);
+    EXPECT_EQ(again.pinWaitRemainingMs(NOW + 41000), Settings::PIN_WAIT_MS);
+}
+
+TEST_F(SettingsTest, TheRightPinOrANewPinClearsTheCountAndTheWait) {
+    Settings& s = start();
+    s.setPin("2580");
+    for (int i = 0; i < 5; ++i) s.recordPinFailure(NOW);
+    EXPECT_TRUE(s.clearPinFailures());
+    EXPECT_EQ(s.pinFailures(), 0);
+    EXPECT_EQ(s.pinWaitRemainingMs(NOW), 0);
+    EXPECT_EQ(restart().pinFailures(), 0);
+
+    for (int i = 0; i < 3; ++i) settings->recordPinFailure(NOW);
+    settings->setPin("1111");
+    EXPECT_EQ(restart().pinFailures(), 0);
+}
+
+TEST_F(SettingsTest, AClockSetBackDoesNotStretchTheWait) {
+    Settings& s = start();
+    for (int i = 0; i < 5; ++i) s.recordPinFailure(NOW);
+    EXPECT_EQ(s.pinWaitRemainingMs(NOW - 3'600'000), Settings::PIN_WAIT_MS);
+}
+
+TEST_F(SettingsTest, TheCountAndTheWaitLiveOnlyInTheEncryptedStore) {
+    Settings& s = start();
+    for (int i = 0; i < 5; ++i) s.recordPinFailure(NOW);
+    EXPECT_FALSE(stored(Settings::PIN_FAILURES));
+    EXPECT_FALSE(stored(Settings::PIN_WAIT_UNTIL));
+    EXPECT_TRUE(storage->encrypted().load(Settings::PIN_FAILURES));
+    EXPECT_TRUE(storage->encrypted().load(Settings::PIN_WAIT_UNTIL));
+}
+
+}  // namespace

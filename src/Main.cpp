@@ -11,6 +11,7 @@
 #include "src/PaperFoldAnimationAsset.h"
 #include "src/Version.h"
 #include "src/controller/AppController.h"
+#include "src/controller/AppLockController.h"
 #include "src/controller/FacebookController.h"
 #include "src/controller/FlurryController.h"
 #include "src/controller/GoogleAnalyticsController.h"
@@ -191,7 +192,9 @@ void Main::initFlurry() {
                                             build::FLURRY_KEY_ANDROID,
                                             std::make_shared<rt::FlurryJournalClient>(journal())));
 }
-void Main::initAppLockAndPhone() {}
+void Main::initAppLockAndPhone() {
+    keep(std::make_shared<AppLockController>(_dispatcher, _lockScreenContainer));
+}
 void Main::initFacebook() {
     keep(std::make_shared<FacebookController>(_dispatcher, std::make_shared<rt::FacebookSdk>(),
                                               build::FACEBOOK_APP_ID));

@@ -9,6 +9,7 @@
 #include "src/view/intro/IntroView.h"
 #include "src/view/myworries/MyWorriesOnboardingView.h"
 #include "src/view/review/ReviewView.h"
+#include "src/view/settings/SettingsView.h"
 
 namespace frettle {
 
@@ -21,6 +22,7 @@ void registerScreens() {
     ViewRegistry::add<AddWorryView>();
     ViewRegistry::add<ReviewView>();
     ViewRegistry::add<MyWorriesOnboardingView>();
+    ViewRegistry::add<SettingsView>();
 }
 
 }  // namespace frettle

@@ -5,14 +5,17 @@
 
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
+#include "src/controller/AppLockController.h"
 #include "src/controller/NavigationController.h"
 #include "src/core/AppComponent.h"
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
 #include "src/event/AppEvent.h"
+#include "src/model/Settings.h"
 #include "src/model/Worry.h"
 #include "src/model/WorryList.h"
 #include "src/view/ForceSetTimeView.h"
+#include "src/view/LoginView.h"
 #include "src/view/SetFrettleView.h"
 #include "src/view/ViewRegistry.h"
 #include "src/view/addworry/AddWorryView.h"
@@ -23,6 +26,7 @@
 #include "src/view/myworries/MyWorriesView.h"
 #include "src/view/review/ReviewView.h"
 #include "src/view/review/ReviewWorryItem.h"
+#include "src/view/settings/SettingsView.h"
 
 namespace frettle::shots {
 
@@ -102,6 +106,41 @@ bool turnPage(TourApp& app, int page, std::string& why) {
         return false;
     }
     return true;
+}
+
+// The tour's PIN, typed on the settings screen and then on the lock screen.
+constexpr const char* TOUR_PIN = "2580";
+constexpr const char* WRONG_PIN = "1234";
+
+void typeKeys(TourApp& app, const PinKeypad& keypad, const std::string& digits) {
+    for (char c : digits) {
+        if (c == '<')
+            app.tapOn(*keypad.deleteKey());
+        else
+            app.tapOn(*keypad.numberKey(c - '0'));
+        app.wait(60);
+    }
+}
+
+bool onSettings(TourApp& app, SettingsView*& screen, const std::string& mode, std::string& why) {
+    screen = app.screen<SettingsView>();
+    if (!screen) return expectScreen(app, "SettingsView", why);
+    auto* state = screen->settingsState();
+    if (!state || state->name() != mode) {
+        why = "the settings screen is in " + (state ? state->name() : std::string("no mode")) +
+              ", not " + mode;
+        return false;
+    }
+    return true;
+}
+
+LoginView* lockScreen(std::string& why) {
+    auto* lock = AppComponent::controllerAs<AppLockController>(ControllerList::APP_LOCK);
+    if (!lock || !lock->loginView()) {
+        why = "the lock screen is not up";
+        return nullptr;
+    }
+    return lock->loginView().get();
 }
 
 const std::vector<TourStep> STEPS = {
@@ -381,6 +420,86 @@ const std::vector<TourStep> STEPS = {
          app.send(AppEvent::NAV_REVIEW);
          if (!expectScreen(app, "ReviewView", why)) return false;
          app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"settings-unlocked",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_SETTINGS);
+         if (!expectScreen(app, "SettingsView", why)) return false;
+         app.wait(SETTLE_MS);
+         SettingsView* screen = nullptr;
+         return onSettings(app, screen, SettingsView::MODE_UNLOCKED, why);
+     }},
+    {"settings-new-pin",
+     [](TourApp& app, std::string& why) {
+         SettingsView* screen = nullptr;
+         if (!onSettings(app, screen, SettingsView::MODE_UNLOCKED, why)) return false;
+         app.tapOn(*screen->row(SettingsView::Switch::PinLock));
+         app.wait(SETTLE_MS);
+         if (!onSettings(app, screen, SettingsView::MODE_NEW_PIN, why)) return false;
+         typeKeys(app, screen->keypad(), std::string(TOUR_PIN).substr(0, 2));
+         return true;
+     }},
+    {"settings-reenter-pin",
+     [](TourApp& app, std::string& why) {
+         SettingsView* screen = nullptr;
+         if (!onSettings(app, screen, SettingsView::MODE_NEW_PIN, why)) return false;
+         typeKeys(app, screen->keypad(), std::string(TOUR_PIN).substr(2));
+         app.wait(SETTLE_MS);
+         return onSettings(app, screen, SettingsView::MODE_REENTER_PIN, why);
+     }},
+    {"settings-locked",
+     [](TourApp& app, std::string& why) {
+         SettingsView* screen = nullptr;
+         if (!onSettings(app, screen, SettingsView::MODE_REENTER_PIN, why)) return false;
+         typeKeys(app, screen->keypad(), TOUR_PIN);
+         app.wait(SETTLE_MS);
+         return onSettings(app, screen, SettingsView::MODE_LOCKED, why);
+     }},
+    {"settings-unlock-pin",
+     [](TourApp& app, std::string& why) {
+         SettingsView* screen = nullptr;
+         if (!onSettings(app, screen, SettingsView::MODE_LOCKED, why)) return false;
+         app.tapOn(*screen->row(SettingsView::Switch::PinLock));
+         app.wait(SETTLE_MS);
+         return onSettings(app, screen, SettingsView::MODE_UNLOCK_PIN, why);
+     }},
+    {"lock-two-digits",
+     [](TourApp& app, std::string& why) {
+         SettingsView* screen = nullptr;
+         if (!onSettings(app, screen, SettingsView::MODE_UNLOCK_PIN, why)) return false;
+         // Back out, keeping the PIN; then away from the app and back.
+         app.tapOn(*screen->keypad().backKey());
+         app.wait(SETTLE_MS);
+         app.host().deactivate();
+         app.wait(1000);
+         app.host().activate();
+         LoginView* login = lockScreen(why);
+         if (!login) return false;
+         typeKeys(app, login->keypad(), std::string(TOUR_PIN).substr(0, 2));
+         return true;
+     }},
+    {"lock-wrong",
+     [](TourApp& app, std::string& why) {
+         LoginView* login = lockScreen(why);
+         if (!login) return false;
+         typeKeys(app, login->keypad(), "<<");
+         typeKeys(app, login->keypad(), WRONG_PIN);
+         return login->error();
+     }},
+    {"lock-wait",
+     [](TourApp& app, std::string& why) {
+         LoginView* login = lockScreen(why);
+         if (!login) return false;
+         for (int i = 0; i < Settings::PIN_FAILURES_BEFORE_WAIT - 1; ++i) {
+             app.wait(1100);
+             typeKeys(app, login->keypad(), WRONG_PIN);
+         }
+         app.wait(3000);
+         if (!login->pinWait().waiting()) {
+             why = "the keypad does not wait after five wrong PINs";
+             return false;
+         }
          return true;
      }},
 };

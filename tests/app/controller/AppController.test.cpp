@@ -192,8 +192,9 @@ TEST_F(AppScenario, RequestsForScreensNotBuiltYetAreLoggedAndChangeNothing) {
     bootToIntro();
     ViewRegistry::remove<ReviewView>();  // as the app is until the review screen is built
     const std::pair<std::string, std::string> requests[] = {
-        {AppEvent::NAV_ABOUT, "AboutView"},     {AppEvent::NAV_HELP, "HelpView"},
-        {AppEvent::NAV_CREDITS, "CreditsView"}, {AppEvent::NAV_SETTINGS, "SettingsView"},
+        {AppEvent::NAV_ABOUT, "AboutView"},
+        {AppEvent::NAV_HELP, "HelpView"},
+        {AppEvent::NAV_CREDITS, "CreditsView"},
         {AppEvent::NAV_REVIEW, "ReviewView"},
     };
     for (const auto& [request, screen] : requests) {

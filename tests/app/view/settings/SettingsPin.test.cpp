@@ -16,6 +16,8 @@ TEST_F(SettingsPin, FirstVisitShowsTheSwitchesAndTheVersionLine) {
     EXPECT_TRUE(switchOff(Switch::PinLock));
     EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, "screen-settings"), 1);
     EXPECT_EQ(count(TrackingEvent::GA_SCREEN_VIEW, "Settings"), 1);
+    EXPECT_EQ(nav().currentViewFlurryTrackingId(), "screen-settings");
+    EXPECT_EQ(nav().currentViewGATrackingId(), "Settings");
 
     std::string version = screen().versionText();
     EXPECT_EQ(version, "v" + Version::buildNumber() + "    " + settings().userId());

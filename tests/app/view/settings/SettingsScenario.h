@@ -31,7 +31,6 @@ namespace frettle::settingstest {
 
 using frettle_test::Heard;
 
-
 // Whether `text` holds `pin` as a token of its own (no letter or digit right beside it), as a
 // PIN written into a file or a log line would be; random bytes and longer numbers that merely
 // contain the digits do not count.

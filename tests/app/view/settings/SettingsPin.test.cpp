@@ -345,3 +345,44 @@ TEST_F(SettingsPin, ThePinStepWaitsWhileAPanelIsOpen) {
 
 }  // namespace
 }  // namespace frettle::settingstest
+
+namespace frettle::settingstest {
+namespace {
+
+// Removing the PIN takes no more guesses than the lock screen: the same count, the same wait.
+TEST_F(SettingsPin, FiveWrongPinsWhenRemovingTheLockMakeTheKeypadWait) {
+    openSettings();
+    settings().setPin("9182");
+    send(AppEvent::NAV_HOME);
+    host.advance(1000);
+    send(AppEvent::NAV_SETTINGS);
+    host.advance(1000);
+    ASSERT_EQ(mode(), "locked");
+    flip(Switch::PinLock);
+    host.advance(500);
+    for (int i = 0; i < 5; ++i) {
+        type("0000");
+        host.advance(1100);
+    }
+    EXPECT_EQ(settings().pinFailures(), 5);
+    EXPECT_EQ(error().rfind("Too many tries. Try again in ", 0), 0u) << error();
+    type("9182");
+    EXPECT_EQ(dots(), 0u) << "no digits taken while it waits";
+
+    // Backing out and in again: still waiting.
+    pressKeypadBack();
+    host.advance(500);
+    flip(Switch::PinLock);
+    host.advance(500);
+    EXPECT_TRUE(screen().pinWait().waiting());
+    host.advance(30000);
+    EXPECT_EQ(error(), "");
+    type("9182");
+    host.advance(400);
+    EXPECT_EQ(mode(), "unlocked");
+    EXPECT_TRUE(noPinStored());
+    EXPECT_EQ(settings().pinFailures(), 0);
+}
+
+}  // namespace
+}  // namespace frettle::settingstest

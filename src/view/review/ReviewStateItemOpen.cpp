@@ -8,8 +8,8 @@ namespace frettle {
 void ReviewStateItemOpen::onEnter(IReviewState*) {
     if (const auto& list = context()->worriesListView()) list->setVisible(true);
     asset()->part("pageCount")->setVisible(true);
-    // At rest: the pages a swipe can reach get their words now rather than mid-swipe.
-    context()->fitPagesNearCentre();
+    // At rest: the pages a swipe can reach are made now rather than mid-swipe.
+    context()->preparePagesNearCentre();
 }
 
 void ReviewStateItemOpen::onDragStart(const GestureControllerEvent&) {

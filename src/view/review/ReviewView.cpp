@@ -226,7 +226,7 @@ void ReviewView::onAdded() {
     createHelpView();
     chooseState();
     updatePageIndex();
-    fitPagesNearCentre();
+    preparePagesNearCentre();
 }
 
 void ReviewView::onViewDisplayed() {
@@ -330,7 +330,7 @@ void ReviewView::resetWorriesListItems() {
             scrunched.push_back(*item->worry()->id());
     }
     _worriesListView->reset(itemRecords(scrunched), true);
-    fitPagesNearCentre();
+    preparePagesNearCentre();
 }
 
 void ReviewView::addAction(const WorryPtr& worry) {
@@ -400,13 +400,13 @@ void ReviewView::gaTrackItemAction(const std::string& category, const std::strin
         {.category = category, .action = action, .label = label}, itemDimensions()));
 }
 
-void ReviewView::fitPagesNearCentre() {
+void ReviewView::preparePagesNearCentre() {
     if (!_worriesListView) return;
-    int last = std::min(_worriesListView->length() - 1, _worryIndex + PAGES_FITTED_AHEAD);
-    for (int i = std::max(0, _worryIndex - PAGES_FITTED_AHEAD); i <= last; ++i)
+    int last = std::min(_worriesListView->length() - 1, _worryIndex + PAGES_PREPARED_AHEAD);
+    for (int i = std::max(0, _worryIndex - PAGES_PREPARED_AHEAD); i <= last; ++i)
         if (auto item =
                 std::dynamic_pointer_cast<ReviewWorryItem>(_worriesListView->getChildItem(i)))
-            item->fitText();
+            item->prepare();
 }
 
 void ReviewView::updatePageIndex() {

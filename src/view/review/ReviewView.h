@@ -77,8 +77,8 @@ public:
     static constexpr double PANEL_OK_RAISE = 54;
     static constexpr double PAGE_COUNT_SHARE = 0.26666666666666666;
     static constexpr double FINISHED_ICON_SHARE = 0.68;
-    // Pages ahead of and behind the centred one that get their words before they show.
-    static constexpr int PAGES_FITTED_AHEAD = 2;
+    // Pages ahead of and behind the centred one that are made before they show.
+    static constexpr int PAGES_PREPARED_AHEAD = 2;
 
     // The action list of an expanded worry is built by whoever provides it; until then there is
     // none. The factory gets the shared dispatcher, the worry and this screen.
@@ -135,9 +135,9 @@ public:
     void gaTrackItemAction(const std::string& category, const std::string& action,
                            const std::string& label);
 
-    // Fits the words of the pages up to PAGES_FITTED_AHEAD away from the centred one, so that a
-    // swipe finds them written (a page also writes itself when it is about to show).
-    void fitPagesNearCentre();
+    // Prepares the pages up to PAGES_PREPARED_AHEAD away from the centred one, so that a swipe
+    // finds them made and written (a page also prepares itself when it is about to show).
+    void preparePagesNearCentre();
 
     ReviewStateEmpty* stateEmpty() const { return _stateEmpty.get(); }
     ReviewStateFinished* stateFinished() const { return _stateFinished.get(); }

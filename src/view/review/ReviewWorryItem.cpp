@@ -30,12 +30,18 @@ void ReviewWorryItem::init(DispatcherPtr dispatcher, int index, const EventData&
     if (!_worry) throw std::invalid_argument("ReviewWorryItem needs a worry in its item data");
     _reviewView = item.getOr<std::weak_ptr<ReviewView>>("reviewView", {});
 
+    _madeScrunched = item.getOr<bool>("scrunched", false);
+    _scrollConnection = owner->scrollSignal.connect(this, &ReviewWorryItem::onScroll);
+    // The list tells its pages only of changes; start from where it stands.
+    onScroll(owner->scroll());
+}
+
+void ReviewWorryItem::prepare() {
+    if (_paper || !_worry) return;
     _content = assets().create(CONTENT_ASSET);
     _content->setName(CONTENT);
     _text = _content->part<rt::TextField>("text");
     _text->setMouseEnabled(false);
-    // Written when the page is first about to show.
-    _text->setText("");
     _badge = _content->part<rt::DisplayContainer>("count");
     _badge->setMouseEnabled(false);
     _badge->setMouseChildren(false);
@@ -52,7 +58,7 @@ void ReviewWorryItem::init(DispatcherPtr dispatcher, int index, const EventData&
     });
     _addActionsButton->setVisible(false);
 
-    const double width = displayRect.width;
+    const double width = _displayRect.width;
     _paper = std::make_shared<PaperAnimationController>(nullptr,
                                                         PaperFoldAnimationAsset::create(assets()));
     _paper->setIcon(PaperAnimationController::ICON_OFF);
@@ -70,21 +76,19 @@ void ReviewWorryItem::init(DispatcherPtr dispatcher, int index, const EventData&
     // The badge keeps its size on the screen from the start, not only once the page expands.
     onExpandUpdate();
 
-    _scrollConnection = owner->scrollSignal.connect(this, &ReviewWorryItem::onScroll);
-    // The list tells its pages only of changes; start from where it stands.
-    onScroll(owner->scroll());
-
-    if (item.getOr<bool>("scrunched", false)) {
+    if (_madeScrunched) {
         _paper->saveUnscrunchRestoreFrame();
         _paper->setScrunchedness(1);
     }
+    fitText();
+    if (auto list = owner(); list && !isScrunched()) onScroll(list->scroll());
 }
 
-bool ReviewWorryItem::isScrunched() const { return _paper && _paper->scrunchedness() == 1; }
+bool ReviewWorryItem::isScrunched() const {
+    return _paper ? _paper->scrunchedness() == 1 : _madeScrunched;
+}
 
 void ReviewWorryItem::fitText() {
-    if (_textFitted || !_text || !_worry) return;
-    _textFitted = true;
     _text->setText(
         TextFitUtil::fitLines(_worry->text(), *_text, MAX_TEXT_CHARACTERS, MAX_FIT_PASSES));
 }
@@ -103,11 +107,11 @@ void ReviewWorryItem::fitBadge() {
 
 void ReviewWorryItem::onScroll(double) {
     auto list = owner();
-    if (!_paper || !list) return;
+    if (!list) return;
     double d = list->scrollIndexFloat() - index;
-    // A page that is about to show gets its words now if the screen has not asked yet.
-    if (std::abs(d) < 1) fitText();
-    if (_paper->scrunchedness() > 0) return;
+    // A page about to show is made now if the screen has not asked for it yet.
+    if (!_paper && std::abs(d) < 1) prepare();
+    if (!_paper || _paper->scrunchedness() > 0) return;
     _paper->setOpenedness(d > -0.5 && d < 0.5 ? 1 - std::abs(d) / 0.5 : 0);
 }
 

@@ -20,8 +20,9 @@ class ReviewView;
 // "reviewView" (a std::weak_ptr<ReviewView>, the owning screen) and, for a page rebuilt after a
 // removal, "scrunched" (true: it shows as a ball at once).
 //
-// Laying a worry out costs a few text layouts, so a page writes its text only when it is first
-// about to show (see fitText); the screen asks the pages next to the centred one ahead of time.
+// A page is cheap until it is first about to show: only then does it make its sheet and card and
+// lay its worry out (a few text layouts), see prepare(). The screen prepares the pages next to
+// the centred one ahead of time, while the list rests.
 class ReviewWorryItem : public ScrollingListItem {
 public:
     static inline const std::string CONTENT_ASSET = "ReviewWorryContentAsset";
@@ -40,16 +41,18 @@ public:
     void release() override;
 
     const WorryPtr& worry() const { return _worry; }
+    // Null until the page is prepared.
     const rt::DisplayContainerPtr& content() const { return _content; }
     const std::shared_ptr<Button>& addActionsButton() const { return _addActionsButton; }
-    // The page's own sheet; null after release and for a list's measuring probe.
+    // The page's own sheet; null until the page is prepared, and after release.
     PaperAnimationController* paperController() const { return _paper.get(); }
-    // Shows as a ball: the sheet's scrunchedness is 1.
+    // Shows as a ball: the sheet's scrunchedness is 1 (or, before it has a sheet, the page was
+    // made as a ball).
     bool isScrunched() const;
 
-    // Puts the worry's text, fitted to the page, on the card; once.
-    void fitText();
-    bool textFitted() const { return _textFitted; }
+    // Makes the sheet and the card and puts the worry's text, fitted to the page, on it; once.
+    void prepare();
+    bool prepared() const { return _paper != nullptr; }
 
     // On every frame of an expand, contract or pinch: the add-actions button shows as the
     // sheet expands, and the badge keeps its size on the screen.
@@ -63,6 +66,7 @@ protected:
 private:
     void onScroll(double scroll);
     void fitBadge();
+    void fitText();
 
     WorryPtr _worry;
     std::weak_ptr<ReviewView> _reviewView;
@@ -73,7 +77,7 @@ private:
     rt::Connection _addActionsPress;
     std::shared_ptr<PaperAnimationController> _paper;
     rt::SignalConnection _scrollConnection;
-    bool _textFitted = false;
+    bool _madeScrunched = false;
 };
 
 }  // namespace frettle

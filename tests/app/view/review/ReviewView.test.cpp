@@ -167,7 +167,7 @@ TEST_F(ReviewPages, WorryTextsAreFittedToThePageAsTheLoopsWouldFitThem) {
         // Each page in turn comes to the centre (and so is written).
         review().worriesListView()->setScrollIndexFloat(i);
         auto shown = page(i);
-        ASSERT_TRUE(shown->textFitted());
+        ASSERT_TRUE(shown->prepared());
         auto field = shown->content()->part<rt::TextField>("text");
         scratch->setFormat(field->format());
         scratch->setBoxSize(field->boxWidth(), field->boxHeight());
@@ -193,17 +193,17 @@ TEST_F(ReviewPages, WorryTextsAreFittedToThePageAsTheLoopsWouldFitThem) {
     EXPECT_EQ(word.find_first_not_of('W'), word.size() - 3);
 }
 
-TEST_F(ReviewPages, PagesAreWrittenOnlyAsTheyComeNear) {
+TEST_F(ReviewPages, PagesAreMadeOnlyAsTheyComeNear) {
     boot();
     for (int i = 0; i < 8; ++i) addWorry("Worry number " + std::to_string(i), 8 - i);
     openReview();
-    int near = ReviewView::PAGES_FITTED_AHEAD;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(page(i)->textFitted(), i <= near) << "page " << i;
-    // No page shows unwritten: one that comes into view writes itself.
+    int near = ReviewView::PAGES_PREPARED_AHEAD;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(page(i)->prepared(), i <= near) << "page " << i;
+    // No page shows unmade: one that comes into view makes itself.
     review().worriesListView()->setScrollIndexFloat(5.5);
-    EXPECT_TRUE(page(5)->textFitted());
-    EXPECT_TRUE(page(6)->textFitted());
-    EXPECT_FALSE(page(7)->textFitted());
+    EXPECT_TRUE(page(5)->prepared());
+    EXPECT_TRUE(page(6)->prepared());
+    EXPECT_FALSE(page(7)->prepared());
 }
 
 TEST_F(ReviewPages, TheBadgeShowsCountsAboveZeroAndShrinksAWideNumberToItsDisc) {

@@ -29,9 +29,12 @@ void EventDispatcher::Table::remove(ListenerId id) {
 
 void EventDispatcher::Table::compact() {
     if (!needsCompaction) return;
-    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
-                                   [](const Listener& l) { return l.removed; }),
-                    listeners.end());
+    // The removed handlers die only once the list is whole again: what they captured may own
+    // connections to this same list, which then remove themselves as they go.
+    std::vector<Listener> kept, removed;
+    kept.reserve(listeners.size());
+    for (auto& l : listeners) (l.removed ? removed : kept).push_back(std::move(l));
+    listeners = std::move(kept);
     needsCompaction = false;
 }
 
@@ -92,7 +95,7 @@ void EventDispatcher::removeAllListeners() {
 
 Connection EventDispatcher::connect(const std::string& type, Handler handler) {
     ListenerId id = addEventListener(type, std::move(handler));
-    return Connection(std::weak_ptr<void>(std::static_pointer_cast<void>(_table)), id);
+    return Connection(std::weak_ptr<ConnectionSource>(_table), id);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
@@ -143,31 +146,15 @@ bool EventDispatcher::dispatchEvent(Event& event) {
     return !event.isDefaultPrevented();
 }
 
-Connection& Connection::operator=(Connection&& o) noexcept {
-    if (this != &o) {
-        disconnect();
-        _table = std::move(o._table);
-        _id = o._id;
-        o._id = 0;
-    }
-    return *this;
+bool EventDispatcher::Table::disconnect(std::uint64_t id) {
+    bool had = isConnected(id);
+    remove(id);
+    return had;
 }
 
-void Connection::disconnect() {
-    if (auto t = _table.lock()) {
-        static_cast<EventDispatcher::Table*>(t.get())->remove(_id);
-    }
-    _table.reset();
-    _id = 0;
-}
-
-bool Connection::connected() const {
-    auto t = _table.lock();
-    if (!t) return false;
-    auto* table = static_cast<EventDispatcher::Table*>(t.get());
-    return std::any_of(
-        table->listeners.begin(), table->listeners.end(),
-        [&](const EventDispatcher::Listener& l) { return l.id == _id && !l.removed; });
+bool EventDispatcher::Table::isConnected(std::uint64_t id) const {
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](const Listener& l) { return l.id == id && !l.removed; });
 }
 
 }  // namespace rt

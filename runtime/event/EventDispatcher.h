@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/event/Event.h"
+#include "runtime/util/Connection.h"
 
 namespace rt {
 
@@ -32,29 +33,6 @@ struct ListenerKey {
     bool operator==(const ListenerKey& o) const {
         return hasTag && o.hasTag && owner == o.owner && tag == o.tag;
     }
-};
-
-class EventDispatcher;
-
-// Removes its listener when destroyed or disconnected; safe to outlive the dispatcher.
-class Connection {
-public:
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    Connection(Connection&& o) noexcept { *this = std::move(o); }
-    Connection& operator=(Connection&& o) noexcept;
-    ~Connection() { disconnect(); }
-
-    void disconnect();
-    bool connected() const;
-    ListenerId id() const { return _id; }
-
-private:
-    friend class EventDispatcher;
-    Connection(std::weak_ptr<void> table, ListenerId id) : _table(std::move(table)), _id(id) {}
-    std::weak_ptr<void> _table;
-    ListenerId _id = 0;
 };
 
 // Listeners are called synchronously, in the order added. A listener removed during a dispatch
@@ -104,7 +82,6 @@ protected:
     void invokeListeners(Event& event);
 
 private:
-    friend class Connection;
     struct Listener {
         ListenerId id;
         std::string type;
@@ -112,12 +89,14 @@ private:
         std::shared_ptr<Handler> handler;
         bool removed = false;
     };
-    struct Table {
+    struct Table final : ConnectionSource {
         std::vector<Listener> listeners;
         int dispatchDepth = 0;
         bool needsCompaction = false;
         void remove(ListenerId id);
         void compact();
+        bool disconnect(std::uint64_t id) override;
+        bool isConnected(std::uint64_t id) const override;
     };
     std::shared_ptr<Table> _table;
     static ListenerId nextId();

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "runtime/event/EventDispatcher.h"
-#include "runtime/signal/SignalConnection.h"
+#include "runtime/util/Connection.h"
 #include "runtime/util/Log.h"
 
 namespace rt {
+
+using SignalSlotId = std::uint64_t;
 
 // A typed observer list. Observers are called synchronously in the order they were added. The
 // same object and method added twice count once. During a dispatch an observer may remove any
@@ -18,10 +21,9 @@ namespace rt {
 // and may even destroy the signal (the dispatch then stops).
 //
 //     Signal<const PeriodReport&> tick;
-//     auto id = tick.add(this, &HomeView::onTick);   // remove(id) or remove(this,
-//     &HomeView::onTick) SignalConnection c = tick.connect([](const PeriodReport& r) { ... });  //
-//     ends with `c` tick.add(sharedState, &State::onTick);         // held weakly, dropped once the
-//     state is gone tick.dispatch(report);
+//     rt::Connection c = tick.connect([](const PeriodReport& r) { ... });  // ends with `c`
+//     tick.add(sharedState, &State::onTick);  // held weakly, dropped once the state is gone
+//     tick.dispatch(report);
 template <class... Args>
 class Signal {
 public:
@@ -52,9 +54,9 @@ public:
     }
 
     // An observer that stays only as long as the returned connection.
-    [[nodiscard]] SignalConnection connect(Slot fn) { return connection(add(std::move(fn))); }
+    [[nodiscard]] Connection connect(Slot fn) { return connection(add(std::move(fn))); }
     template <class T, class... M>
-    [[nodiscard]] SignalConnection connect(T* obj, void (T::*method)(M...)) {
+    [[nodiscard]] Connection connect(T* obj, void (T::*method)(M...)) {
         return connection(add(obj, method));
     }
 
@@ -80,7 +82,7 @@ public:
             if (e.weak) {
                 keep = e.life.lock();
                 if (!keep) {
-                    table->drop(e);
+                    auto gone = table->drop(e);
                     continue;
                 }
             }
@@ -108,7 +110,7 @@ private:
         bool removed;
     };
 
-    struct Table final : signal_detail::SlotTableBase {
+    struct Table final : ConnectionSource {
         std::vector<Entry> entries;
         int depth = 0;
         bool dirty = false;
@@ -131,28 +133,33 @@ private:
             return id;
         }
         static bool live(const Entry& e) { return !e.removed && !(e.weak && e.life.expired()); }
-        void drop(Entry& e) {
+        // Marks `e` removed and hands back its function, to be destroyed by the caller once the
+        // table is consistent again: what the observer captured may own connections to this same
+        // signal, which then disconnect as they go. Freed now rather than after the dispatch.
+        [[nodiscard]] std::shared_ptr<Slot> drop(Entry& e) {
             e.removed = true;
-            e.fn.reset();  // frees what the observer captured, now rather than after the dispatch
             e.life.reset();
             dirty = true;
+            return std::move(e.fn);
         }
         void compactIfIdle() {
             if (depth > 0 || !dirty) return;
             std::erase_if(entries, [](const Entry& e) { return e.removed; });
             dirty = false;
         }
-        bool removeSlot(SignalSlotId id) override {
+        bool disconnect(std::uint64_t id) override { return removeSlot(id); }
+        bool isConnected(std::uint64_t id) const override { return hasSlot(id); }
+        bool removeSlot(SignalSlotId id) {
             for (Entry& e : entries) {
                 if (e.id == id && !e.removed) {
-                    drop(e);
+                    auto gone = drop(e);
                     compactIfIdle();
                     return true;
                 }
             }
             return false;
         }
-        bool hasSlot(SignalSlotId id) const override {
+        bool hasSlot(SignalSlotId id) const {
             for (const Entry& e : entries)
                 if (e.id == id && !e.removed) return live(e);
             return false;
@@ -160,7 +167,7 @@ private:
         bool removeKey(const ListenerKey& key) {
             for (Entry& e : entries) {
                 if (live(e) && e.key == key) {
-                    drop(e);
+                    auto gone = drop(e);
                     compactIfIdle();
                     return true;
                 }
@@ -168,8 +175,9 @@ private:
             return false;
         }
         void removeAll() {
+            std::vector<std::shared_ptr<Slot>> gone;
             for (Entry& e : entries)
-                if (!e.removed) drop(e);
+                if (!e.removed) gone.push_back(drop(e));
             compactIfIdle();
         }
         void close() {
@@ -198,9 +206,9 @@ private:
         log::debug("signal: add() with a null observer ignored");
         return 0;
     }
-    SignalConnection connection(SignalSlotId id) {
+    Connection connection(SignalSlotId id) {
         if (!id) return {};
-        return SignalConnection(std::weak_ptr<signal_detail::SlotTableBase>(_table), id);
+        return Connection(std::weak_ptr<ConnectionSource>(_table), id);
     }
 
     std::shared_ptr<Table> _table;

@@ -74,14 +74,12 @@ AppController::~AppController() {
 
 void AppController::listen(const std::string& type,
                            void (AppController::*handler)(const AppEvent&)) {
-    rt::ListenerId id = dispatcher()->addEventListener(
-        type, [this, handler](rt::Event& e) { (this->*handler)(e.as<AppEvent>()); }, this);
-    _listeners.emplace_back(type, id);
+    _listeners.emplace_back(type, dispatcher()->connect(type, [this, handler](rt::Event& e) {
+        (this->*handler)(e.as<AppEvent>());
+    }));
 }
 
 void AppController::release() {
-    if (auto& d = dispatcher())
-        for (auto& [type, id] : _listeners) d->removeEventListener(id);
     _listeners.clear();
     AppComponent::release();
 }
@@ -184,8 +182,7 @@ void AppController::onNavReview(const AppEvent&) {
 void AppController::onStartUpComplete(const AppEvent&) {
     for (auto it = _listeners.begin(); it != _listeners.end(); ++it) {
         if (it->first != AppEvent::START_UP_COMPLETE) continue;
-        dispatcher()->removeEventListener(it->second);
-        _listeners.erase(it);
+        _listeners.erase(it);  // heard once
         break;
     }
     rt::log::debug("AppController.onStartUpComplete()");

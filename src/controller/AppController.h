@@ -77,7 +77,7 @@ private:
     Settings* settings() const;
     NavigationController* navigation() const;
 
-    std::vector<std::pair<std::string, rt::ListenerId>> _listeners;
+    std::vector<std::pair<std::string, rt::Connection>> _listeners;
     Replaced _onReplaced;
 };
 

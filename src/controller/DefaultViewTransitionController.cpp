@@ -14,14 +14,11 @@ DefaultViewTransitionController::DefaultViewTransitionController(DispatcherPtr d
                                                                  AppViewPtr view)
     : AppComponent(std::move(dispatcher)), _view(std::move(view)) {
     if (auto& d = AppComponent::dispatcher()) {
-        _unlockListener = d->addEventListener(
-            AppEvent::APP_UNLOCKED,
-            [this](rt::Event&) {
-                if (!_displayViewOnAppUnlock) return;
-                _displayViewOnAppUnlock = false;
-                displayView();
-            },
-            this);
+        _unlockListener = d->connect(AppEvent::APP_UNLOCKED, [this](rt::Event&) {
+            if (!_displayViewOnAppUnlock) return;
+            _displayViewOnAppUnlock = false;
+            displayView();
+        });
     }
 }
 
@@ -46,20 +43,20 @@ std::shared_ptr<rt::Animation> DefaultViewTransitionController::animationOut() {
 std::shared_ptr<IAsyncViewControllerCommand> DefaultViewTransitionController::open() {
     if (_view->view()->parent()) throw std::logic_error("view is already on the display list");
     auto command = std::make_shared<AsyncViewControllerCommand>(animationIn(), this);
-    command->addEventListener(
-        AsyncCommandEvent::START, [this](rt::Event&) { onOpenStart(); }, this);
-    command->addEventListener(
-        AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onOpenComplete(); }, this);
+    _commandListeners.push_back(
+        command->connect(AsyncCommandEvent::START, [this](rt::Event&) { onOpenStart(); }));
+    _commandListeners.push_back(
+        command->connect(AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onOpenComplete(); }));
     return command;
 }
 
 std::shared_ptr<IAsyncViewControllerCommand> DefaultViewTransitionController::close() {
     if (!_view->view()->parent()) throw std::logic_error("view is not on the display list");
     auto command = std::make_shared<AsyncViewControllerCommand>(animationOut(), this);
-    command->addEventListener(
-        AsyncCommandEvent::START, [this](rt::Event&) { onCloseStart(); }, this);
-    command->addEventListener(
-        AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onCloseComplete(); }, this);
+    _commandListeners.push_back(
+        command->connect(AsyncCommandEvent::START, [this](rt::Event&) { onCloseStart(); }));
+    _commandListeners.push_back(
+        command->connect(AsyncCommandEvent::COMPLETE, [this](rt::Event&) { onCloseComplete(); }));
     return command;
 }
 
@@ -94,8 +91,8 @@ void DefaultViewTransitionController::onCloseStart() { _view->view()->setComposi
 void DefaultViewTransitionController::onCloseComplete() { _view->release(); }
 
 void DefaultViewTransitionController::release() {
-    if (auto& d = dispatcher(); d && _unlockListener) d->removeEventListener(_unlockListener);
-    _unlockListener = 0;
+    _unlockListener.disconnect();
+    _commandListeners.clear();
     if (_animationIn) _animationIn->kill();
     if (_animationOut) _animationOut->kill();
     _animationIn.reset();

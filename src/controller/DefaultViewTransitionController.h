@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "runtime/tween/Animation.h"
 #include "src/controller/IViewTransitionController.h"
@@ -48,7 +49,9 @@ protected:
     bool _displayViewOnAppUnlock = false;
 
 private:
-    rt::ListenerId _unlockListener = 0;
+    rt::Connection _unlockListener;
+    // On the open and close commands this controller made.
+    std::vector<rt::Connection> _commandListeners;
 };
 
 }  // namespace frettle

@@ -22,7 +22,7 @@ enum class Axis { X, Y };
 // nothing: the owner decides what a drag means.
 //
 //     auto gestures = GestureController::create(page, Axis::X);
-//     gestures->addEventListener(GestureControllerEvent::MOVE, [this](rt::Event& e) {
+//     _moved = gestures->connect(GestureControllerEvent::MOVE, [this](rt::Event& e) {
 //         list->applyDelta(e.as<GestureControllerEvent>().delta);
 //     });
 class GestureController : public rt::EventDispatcher,

@@ -12,8 +12,8 @@ namespace frettle {
 NavigationController::NavigationController(DispatcherPtr dispatcher,
                                            rt::DisplayContainerPtr container)
     : AppComponent(std::move(dispatcher)), _container(std::move(container)) {
-    _lockListener = AppComponent::dispatcher()->addEventListener(
-        AppEvent::SET_UI_ENABLED, [this](rt::Event& e) { onSetUIEnabled(e); }, this);
+    _lockListener = AppComponent::dispatcher()->connect(
+        AppEvent::SET_UI_ENABLED, [this](rt::Event& e) { onSetUIEnabled(e); });
 }
 
 NavigationController::~NavigationController() {
@@ -43,13 +43,10 @@ void NavigationController::presentView(const ViewClass& viewClass, const std::st
     ViewTransitionControllerPtr controller = view->getViewTransitionController();
     controller->setContainer(_container);
     auto open = controller->open();
-    open->addEventListener(
-        AsyncCommandEvent::COMPLETE,
-        [this, controller](rt::Event&) {
-            _controllerStack.push_back(controller);
-            _navEnabled = true;
-        },
-        this);
+    listenTo(*open, [this, controller] {
+        _controllerStack.push_back(controller);
+        _navEnabled = true;
+    });
     _viewCommandQueue.addCommand(open);
     // Disabled before the run starts, so that a change that completes at once re-enables it.
     _navEnabled = false;
@@ -59,18 +56,20 @@ void NavigationController::presentView(const ViewClass& viewClass, const std::st
 void NavigationController::attachClose(const std::shared_ptr<IAsyncViewControllerCommand>& command,
                                        const ViewTransitionControllerPtr& controller,
                                        bool reenable) {
-    command->addEventListener(
-        AsyncCommandEvent::COMPLETE,
-        [this, controller](rt::Event&) {
-            _controllerStack.erase(
-                std::remove(_controllerStack.begin(), _controllerStack.end(), controller),
-                _controllerStack.end());
-            controller->release();
-        },
-        this);
-    if (reenable)
-        command->addEventListener(
-            AsyncCommandEvent::COMPLETE, [this](rt::Event&) { _navEnabled = true; }, this);
+    listenTo(*command, [this, controller] {
+        _controllerStack.erase(
+            std::remove(_controllerStack.begin(), _controllerStack.end(), controller),
+            _controllerStack.end());
+        controller->release();
+    });
+    if (reenable) listenTo(*command, [this] { _navEnabled = true; });
+}
+
+void NavigationController::listenTo(AsyncCommand& command, std::function<void()> onComplete) {
+    // Those of finished changes have gone with their commands.
+    std::erase_if(_commandListeners, [](const rt::Connection& c) { return !c.connected(); });
+    _commandListeners.push_back(command.connect(
+        AsyncCommandEvent::COMPLETE, [fn = std::move(onComplete)](rt::Event&) { fn(); }));
 }
 
 void NavigationController::closeView(IAppView* view) {
@@ -130,8 +129,8 @@ void NavigationController::onSetUIEnabled(rt::Event& event) {
 }
 
 void NavigationController::release() {
-    if (auto& d = dispatcher(); d && _lockListener) d->removeEventListener(_lockListener);
-    _lockListener = 0;
+    _lockListener.disconnect();
+    _commandListeners.clear();
     _viewCommandQueue.removeAll();
     for (auto it = _controllerStack.rbegin(); it != _controllerStack.rend(); ++it) {
         if (auto v = (*it)->view()) v->release();

@@ -46,6 +46,7 @@ private:
     void attachClose(const std::shared_ptr<IAsyncViewControllerCommand>& command,
                      const ViewTransitionControllerPtr& controller, bool reenable);
     void onSetUIEnabled(rt::Event& event);
+    void listenTo(AsyncCommand& command, std::function<void()> onComplete);
 
     std::vector<ViewTransitionControllerPtr> _controllerStack;
     rt::DisplayContainerPtr _container;
@@ -53,7 +54,9 @@ private:
     bool _navEnabled = true;
     bool _uiEnabled = true;
     std::vector<const IAppComponent*> _uiLocks;
-    rt::ListenerId _lockListener = 0;
+    rt::Connection _lockListener;
+    // On the open and close commands of the changes in progress.
+    std::vector<rt::Connection> _commandListeners;
 };
 
 }  // namespace frettle

@@ -7,9 +7,9 @@
 
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/notifications/ILocalNotifications.h"
-#include "runtime/signal/SignalConnection.h"
 #include "runtime/time/Clock.h"
 #include "runtime/time/Timers.h"
+#include "runtime/util/Connection.h"
 #include "src/core/AppComponent.h"
 #include "src/model/IReminderScheduler.h"
 
@@ -73,7 +73,7 @@ private:
     rt::Connection _frettleListener;
     rt::Connection _listListener;
     rt::Connection _startUpListener;
-    std::vector<rt::SignalConnection> _notices;
+    std::vector<rt::Connection> _notices;
     rt::ScopedTimer _afterStartUp;
     std::vector<rt::ScopedTimer> _selectedCancels;
 };

@@ -26,8 +26,8 @@ AppView::AppView(DispatcherPtr dispatcher, rt::DisplayObjectPtr view)
         }
     });
     auto& d = *AppComponent::dispatcher();
-    _appListeners.push_back(d.addEventListener(
-        AppEvent::RESIZE, [this](rt::Event& e) { onResize(&e.as<AppEvent>()); }, this));
+    _appListeners.push_back(
+        d.connect(AppEvent::RESIZE, [this](rt::Event& e) { onResize(&e.as<AppEvent>()); }));
     auto remember = [this](IAppView** slot, bool opening) {
         return [this, slot, opening](rt::Event& e) {
             if (!opening) {
@@ -38,14 +38,10 @@ AppView::AppView(DispatcherPtr dispatcher, rt::DisplayObjectPtr view)
             *slot = data ? data->getOr<IAppView*>("view", nullptr) : nullptr;
         };
     };
-    _appListeners.push_back(
-        d.addEventListener(AppEvent::MENU_OPENING, remember(&_openMenuView, true), this));
-    _appListeners.push_back(
-        d.addEventListener(AppEvent::MENU_CLOSED, remember(&_openMenuView, false), this));
-    _appListeners.push_back(
-        d.addEventListener(AppEvent::HELP_OPENING, remember(&_openHelpView, true), this));
-    _appListeners.push_back(
-        d.addEventListener(AppEvent::HELP_CLOSED, remember(&_openHelpView, false), this));
+    _appListeners.push_back(d.connect(AppEvent::MENU_OPENING, remember(&_openMenuView, true)));
+    _appListeners.push_back(d.connect(AppEvent::MENU_CLOSED, remember(&_openMenuView, false)));
+    _appListeners.push_back(d.connect(AppEvent::HELP_OPENING, remember(&_openHelpView, true)));
+    _appListeners.push_back(d.connect(AppEvent::HELP_CLOSED, remember(&_openHelpView, false)));
 }
 
 AppView::~AppView() {
@@ -144,9 +140,6 @@ void AppView::onKeyDown(rt::Event& event) {
 }
 
 void AppView::release() {
-    if (auto& d = dispatcher()) {
-        for (auto id : _appListeners) d->removeEventListener(id);
-    }
     _appListeners.clear();
     _openMenuView = nullptr;
     _openHelpView = nullptr;

@@ -60,7 +60,7 @@ private:
     std::vector<rt::DisplayObjectPtr> _cacheAsBitmapItems;
     IAppView* _openMenuView = nullptr;
     IAppView* _openHelpView = nullptr;
-    std::vector<rt::ListenerId> _appListeners;
+    std::vector<rt::Connection> _appListeners;
     rt::Connection _firstPlacement;
     rt::Connection _keyListener;
     bool _constraintsApplied = false;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
-#include "runtime/signal/SignalConnection.h"
 #include "runtime/tween/Timeline.h"
+#include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
 #include "src/event/EventData.h"
 #include "src/model/Time.h"
@@ -91,7 +91,7 @@ private:
     std::array<PickerGroup, 3> _pickerGroups{};
     std::array<GestureControllerPtr, 3> _gestures{};
     std::vector<rt::Connection> _gestureListeners;
-    std::vector<rt::SignalConnection> _listListeners;
+    std::vector<rt::Connection> _listListeners;
     std::array<int, 3> _lastIndexes{-1, -1, -1};
     bool _autoAmTweenStarted = false;
     bool _autoPmTweenStarted = false;

@@ -36,28 +36,22 @@ void AsyncQueue::execute(rt::Event* event) {
     if (!_commands.empty()) next();
 }
 
-void AsyncQueue::stopListening() {
-    if (_lastCommand && _completeListener) _lastCommand->removeEventListener(_completeListener);
-    _completeListener = 0;
-}
+void AsyncQueue::stopListening() { _completeListener.disconnect(); }
 
 void AsyncQueue::next() {
     stopListening();
     AsyncCommandPtr command = _commands.front();
     _commands.pop_front();
     _lastCommand = command;
-    _completeListener = command->addEventListener(
-        AsyncCommandEvent::COMPLETE,
-        [this](rt::Event&) {
-            if (!_commands.empty()) {
-                next();
-                return;
-            }
-            stopListening();
-            _lastCommand.reset();
-            onComplete();
-        },
-        this);
+    _completeListener = command->connect(AsyncCommandEvent::COMPLETE, [this](rt::Event&) {
+        if (!_commands.empty()) {
+            next();
+            return;
+        }
+        stopListening();
+        _lastCommand.reset();
+        onComplete();
+    });
     command->execute();
 }
 

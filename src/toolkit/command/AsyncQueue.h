@@ -30,7 +30,7 @@ private:
     void stopListening();
     std::deque<AsyncCommandPtr> _commands;
     AsyncCommandPtr _lastCommand;
-    rt::ListenerId _completeListener = 0;
+    rt::Connection _completeListener;
 };
 
 }  // namespace frettle

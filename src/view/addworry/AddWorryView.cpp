@@ -79,8 +79,8 @@ AddWorryView::AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const Event
 
     auto& d = *AppView::dispatcher();
     auto on = [this, &d](const std::string& type, void (AddWorryView::*handler)()) {
-        _appListeners.push_back(d.addEventListener(
-            type, [this, handler](rt::Event&) { (this->*handler)(); }, this));
+        _appListeners.push_back(
+            d.connect(type, [this, handler](rt::Event&) { (this->*handler)(); }));
     };
     on(AppEvent::MENU_OPENING, &AddWorryView::onMenuOpening);
     on(AppEvent::MENU_CLOSED, &AddWorryView::onMenuClosed);
@@ -488,8 +488,6 @@ void AddWorryView::release() {
     _placed.disconnect();
     _activate.disconnect();
     _deactivate.disconnect();
-    if (auto& d = dispatcher())
-        for (auto id : _appListeners) d->removeEventListener(id);
     _appListeners.clear();
     _presses.clear();
     _fieldListeners.clear();

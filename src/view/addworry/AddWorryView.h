@@ -117,7 +117,7 @@ private:
     std::shared_ptr<Button> _backButton, _okButton, _completeButton;
     std::vector<rt::Connection> _presses;
     std::vector<rt::Connection> _fieldListeners;
-    std::vector<rt::ListenerId> _appListeners;
+    std::vector<rt::Connection> _appListeners;
     rt::Connection _placed;
     rt::Connection _frames;
     rt::Connection _activate, _deactivate;

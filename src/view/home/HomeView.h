@@ -8,8 +8,8 @@
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayContainer.h"
-#include "runtime/signal/SignalConnection.h"
 #include "runtime/time/Timers.h"
+#include "runtime/util/Connection.h"
 #include "src/event/EventData.h"
 #include "src/event/FrettleSignalData.h"
 #include "src/model/Time.h"
@@ -125,7 +125,7 @@ private:
     std::shared_ptr<Button> _worryButton;
     std::vector<rt::Connection> _presses;
     rt::Connection _placed;
-    rt::SignalConnection _frettleConnection;
+    rt::Connection _frettleConnection;
 
     bool _isFrettle = false;
     int _timeUntilFrettle = 0;

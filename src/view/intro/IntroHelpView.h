@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runtime/display/Shape.h"
-#include "runtime/signal/SignalConnection.h"
 #include "runtime/tween/Tween.h"
+#include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
 #include "src/event/EventData.h"
 #include "src/tracking/FlurryTrackingId.h"
@@ -84,7 +84,7 @@ private:
     rt::Connection _placed;
     rt::Connection _dragStart, _dragMove, _dragEnd;
     rt::Connection _indicatorPress;
-    rt::SignalConnection _scrolled;
+    rt::Connection _scrolled;
 };
 
 }  // namespace frettle

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
-#include "runtime/signal/SignalConnection.h"
 #include "runtime/time/Timers.h"
 #include "runtime/tween/Timeline.h"
+#include "runtime/util/Connection.h"
 #include "src/controller/PaperAnimationController.h"
 #include "src/event/EventData.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
@@ -108,7 +108,7 @@ private:
     bool _holdsLock = false;
     std::vector<rt::Connection> _presses;
     rt::Connection _placed;
-    rt::SignalConnection _scrolled;
+    rt::Connection _scrolled;
 };
 
 }  // namespace frettle

@@ -8,7 +8,7 @@
 
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/event/EventDispatcher.h"
-#include "runtime/signal/SignalConnection.h"
+#include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
 #include "src/event/EventData.h"
 #include "src/event/FrettleSignalData.h"
@@ -179,12 +179,12 @@ private:
     std::shared_ptr<Button> _backButton;
     rt::Connection _backPress;
     ScrollingListViewPtr _worriesListView;
-    rt::SignalConnection _scrollConnection;
+    rt::Connection _scrollConnection;
     std::shared_ptr<GestureController> _gestureController;
     std::vector<rt::Connection> _dragConnections;
     rt::Connection _pinchConnection;
     std::vector<rt::Connection> _appConnections;
-    rt::SignalConnection _frettleConnection;
+    rt::Connection _frettleConnection;
     rt::Connection _placed;
     AppViewPtr _helpView;
     AppViewPtr _actionListView;

@@ -5,7 +5,7 @@
 
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/display/TextField.h"
-#include "runtime/signal/SignalConnection.h"
+#include "runtime/util/Connection.h"
 #include "src/controller/PaperAnimationController.h"
 #include "src/model/Worry.h"
 #include "src/toolkit/ui/button/Button.h"
@@ -76,7 +76,7 @@ private:
     std::shared_ptr<Button> _addActionsButton;
     rt::Connection _addActionsPress;
     std::shared_ptr<PaperAnimationController> _paper;
-    rt::SignalConnection _scrollConnection;
+    rt::Connection _scrollConnection;
     bool _madeScrunched = false;
 };
 

@@ -125,6 +125,23 @@ TEST(EventDispatcher, ConnectionDisconnectsOnDestructionAndOutlivesDispatcher) {
     outlives.disconnect();  // the dispatcher is gone; nothing happens
 }
 
+TEST(EventDispatcher, ConnectionDroppedDuringDispatchSilencesItsListener) {
+    EventDispatcher d;
+    std::vector<std::string> heard;
+    auto later = std::make_unique<rt::Connection>();
+    rt::Connection self;
+    self = d.connect("x", [&](Event&) {
+        heard.push_back("self");
+        self.disconnect();  // its own, from inside its call
+        later.reset();      // and one still to be called
+    });
+    *later = d.connect("x", [&](Event&) { heard.push_back("later"); });
+    d.dispatchEvent(Event("x"));
+    d.dispatchEvent(Event("x"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"self"}));
+    EXPECT_EQ(d.listenerCount("x"), 0u);
+}
+
 TEST(EventDispatcher, DispatcherDestroyedByItsOwnListenerIsSafe) {
     auto* d = new EventDispatcher;
     int after = 0;

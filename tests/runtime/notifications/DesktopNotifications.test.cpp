@@ -65,7 +65,7 @@ struct DesktopTest : ::testing::Test {
     rt::SoundManager sound;
     std::unique_ptr<DesktopNotifications> desktop;
     std::vector<NotificationNotice> notices;
-    std::vector<rt::SignalConnection> connections;
+    std::vector<rt::Connection> connections;
     int raised = 0;
     rt::log::Capture log;
 

@@ -7,8 +7,8 @@
 
 #include "runtime/signal/Signal.h"
 
+using rt::Connection;
 using rt::Signal;
-using rt::SignalConnection;
 using rt::SignalSlotId;
 
 namespace {
@@ -142,10 +142,10 @@ TEST_F(SignalTest, NestedDispatchReachesEveryObserver) {
 
 TEST_F(SignalTest, AConnectionDisconnectsWhenItGoes) {
     {
-        SignalConnection conn = signal.connect(&a, &Listener::onReport);
+        Connection conn = signal.connect(&a, &Listener::onReport);
         EXPECT_TRUE(conn.connected());
         dispatch(1);
-        SignalConnection moved = std::move(conn);
+        Connection moved = std::move(conn);
         EXPECT_FALSE(conn.connected());
         EXPECT_TRUE(moved.connected());
         dispatch(2);
@@ -156,19 +156,19 @@ TEST_F(SignalTest, AConnectionDisconnectsWhenItGoes) {
 }
 
 TEST_F(SignalTest, AConnectionDroppedDuringDispatch) {
-    std::unique_ptr<SignalConnection> conn;
+    std::unique_ptr<Connection> conn;
     signal.add([&](const Report&) {
         heard.push_back("dropper");
         conn.reset();
     });
-    conn = std::make_unique<SignalConnection>(signal.connect(&b, &Listener::onReport));
+    conn = std::make_unique<Connection>(signal.connect(&b, &Listener::onReport));
     dispatch();
     EXPECT_EQ(heard, (std::vector<std::string>{"dropper"}));
     EXPECT_EQ(signal.size(), 1u);
 }
 
 TEST(Signal, AConnectionMayOutliveItsSignal) {
-    SignalConnection conn;
+    Connection conn;
     {
         Signal<int> s;
         conn = s.connect([](int) {});

@@ -229,33 +229,6 @@ bool NativeText::forwardsToNativeField(const std::string& type) {
                        [&](const std::string* t) { return *t == type; });
 }
 
-rt::ListenerId NativeText::addEventListener(const std::string& type, Handler handler,
-                                            const void* owner) {
-    if (forwardsToNativeField(type))
-        return _nativeField->addEventListener(type, std::move(handler), owner);
-    return rt::DisplayContainer::addEventListener(type, std::move(handler), owner);
-}
-
-rt::ListenerId NativeText::addKeyed(const std::string& type, const rt::ListenerKey& key,
-                                    Handler handler) {
-    if (forwardsToNativeField(type)) return _nativeField->addKeyed(type, key, std::move(handler));
-    return rt::DisplayContainer::addKeyed(type, key, std::move(handler));
-}
-
-bool NativeText::removeEventListener(rt::ListenerId id) {
-    return _nativeField->removeEventListener(id) || rt::DisplayContainer::removeEventListener(id);
-}
-
-bool NativeText::removeKeyed(const std::string& type, const rt::ListenerKey& key) {
-    if (forwardsToNativeField(type)) return _nativeField->removeKeyed(type, key);
-    return rt::DisplayContainer::removeKeyed(type, key);
-}
-
-void NativeText::removeListenersOf(const void* owner) {
-    _nativeField->removeListenersOf(owner);
-    rt::DisplayContainer::removeListenersOf(owner);
-}
-
 rt::Connection NativeText::connect(const std::string& type, Handler handler) {
     if (forwardsToNativeField(type)) return _nativeField->connect(type, std::move(handler));
     return rt::DisplayContainer::connect(type, std::move(handler));

@@ -115,21 +115,12 @@ public:
 
     // Listeners for these event types are kept by the native field.
     static bool forwardsToNativeField(const std::string& type);
-    rt::ListenerId addEventListener(const std::string& type, Handler handler,
-                                    const void* owner = nullptr);
-    template <class T, class E>
-    rt::ListenerId addEventListener(const std::string& type, T* obj, void (T::*method)(E&)) {
-        return addKeyed(type, rt::ListenerKey::of(obj, method),
-                        [obj, method](rt::Event& e) { (obj->*method)(e.as<E>()); });
-    }
-    rt::ListenerId addKeyed(const std::string& type, const rt::ListenerKey& key, Handler handler);
-    bool removeEventListener(rt::ListenerId id);
-    template <class T, class E>
-    bool removeEventListener(const std::string& type, T* obj, void (T::*method)(E&)) {
-        return removeKeyed(type, rt::ListenerKey::of(obj, method));
-    }
-    bool removeKeyed(const std::string& type, const rt::ListenerKey& key);
-    void removeListenersOf(const void* owner);
+    // Subscribe with connect(): listeners added to the container by id would miss the field's
+    // events.
+    template <class... A>
+    rt::ListenerId addEventListener(A&&...) = delete;
+    template <class... A>
+    rt::ListenerId addKeyed(A&&...) = delete;
     [[nodiscard]] rt::Connection connect(const std::string& type, Handler handler);
     bool hasEventListener(const std::string& type) const;
     std::size_t listenerCount(const std::string& type) const;

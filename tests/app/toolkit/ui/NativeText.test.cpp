@@ -223,7 +223,7 @@ TEST_F(NativeTextTest, FieldEventsGoToTheNativeFieldOthersStayOnTheWrapper) {
     host.tap(t->x() + 1, t->y() + 20);
     EXPECT_EQ(presses, 1);
 
-    // All eight kinds, added and removed through the wrapper.
+    // All eight kinds, connected through the wrapper and gone with the connection.
     const std::string* types[] = {&rt::TextInputEvents::CHANGE,
                                   &rt::TextInputEvents::FOCUS_IN,
                                   &rt::TextInputEvents::FOCUS_OUT,
@@ -234,31 +234,29 @@ TEST_F(NativeTextTest, FieldEventsGoToTheNativeFieldOthersStayOnTheWrapper) {
                                   &rt::TextInputEvents::SOFT_KEYBOARD_DEACTIVATE};
     for (const std::string* type : types) {
         std::size_t before = t->nativeField()->listenerCount(*type);
-        rt::ListenerId id = t->addEventListener(*type, [](rt::Event&) {});
-        EXPECT_EQ(t->nativeField()->listenerCount(*type), before + 1) << *type;
-        EXPECT_EQ(t->rt::DisplayContainer::listenerCount(*type), 0u) << *type;
-        EXPECT_TRUE(t->removeEventListener(id)) << *type;
-        EXPECT_EQ(t->nativeField()->listenerCount(*type), before) << *type;
+        {
+            rt::Connection c = t->connect(*type, [](rt::Event&) {});
+            EXPECT_EQ(t->nativeField()->listenerCount(*type), before + 1) << *type;
+            EXPECT_EQ(t->rt::DisplayContainer::listenerCount(*type), 0u) << *type;
+        }
+        EXPECT_EQ(t->nativeField()->listenerCount(*type), before) << *type << " ends with it";
     }
     EXPECT_FALSE(NativeText::forwardsToNativeField(rt::PointerEvents::CLICK));
 }
 
-struct Owner {
-    int changes = 0;
-    void onChange(rt::Event&) { ++changes; }
-};
-
-TEST_F(NativeTextTest, MethodListenersAreForwardedAndRemovedTheSameWay) {
+TEST_F(NativeTextTest, AFieldListenerDroppedWhileTheFieldReportsIsNotCalledAgain) {
     auto t = placed(1, 32);
-    Owner owner;
-    t->addEventListener(rt::TextInputEvents::CHANGE, &owner, &Owner::onChange);
-    t->addEventListener(rt::TextInputEvents::CHANGE, &owner, &Owner::onChange);  // once only
+    int changes = 0;
+    rt::Connection c;
+    c = t->connect(rt::TextInputEvents::CHANGE, [&](rt::Event&) {
+        ++changes;
+        c.disconnect();
+    });
     t->assignFocus();
     host.typeText("a");
-    EXPECT_EQ(owner.changes, 1);
-    EXPECT_TRUE(t->removeEventListener(rt::TextInputEvents::CHANGE, &owner, &Owner::onChange));
     host.typeText("b");
-    EXPECT_EQ(owner.changes, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(c.connected());
 }
 
 TEST_F(NativeTextTest, FocusAndSelectionPassThrough) {

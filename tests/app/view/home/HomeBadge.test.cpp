@@ -21,7 +21,7 @@ double ringPercent(HomeView& view) { return view.stateLocked()->worryRingPercent
 struct ReportLog {
     std::vector<std::string> states;
     std::vector<bool> animating;
-    rt::SignalConnection connection;
+    rt::Connection connection;
 };
 
 TEST_F(HomeBadge, ThePeriodStartingWhileHomeShowsUnlocksWithinASecond) {

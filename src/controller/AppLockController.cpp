@@ -13,8 +13,8 @@ namespace frettle {
 AppLockController::AppLockController(DispatcherPtr dispatcher, rt::DisplayContainerPtr container)
     : AppComponent(std::move(dispatcher)), _container(std::move(container)) {
     registerController(ControllerList::APP_LOCK);
-    _startUp = AppComponent::dispatcher()->addEventListener(
-        AppEvent::START_UP_COMPLETE, [this](rt::Event&) { onStartUpComplete(); }, this);
+    _startUp = AppComponent::dispatcher()->connect(AppEvent::START_UP_COMPLETE,
+                                                   [this](rt::Event&) { onStartUpComplete(); });
     // Made before any screen listens for keys, so it hears the back key first.
     if (rt::Runtime::hasCurrent())
         _backKey =
@@ -32,8 +32,7 @@ AppLockController::~AppLockController() {
 }
 
 void AppLockController::onStartUpComplete() {
-    if (auto& d = dispatcher(); d && _startUp) d->removeEventListener(_startUp);
-    _startUp = 0;
+    _startUp.disconnect();  // heard once
     if (rt::Runtime::hasCurrent())
         _activate = rt::Runtime::current().stage().connect(rt::StageEvents::ACTIVATE,
                                                            [this](rt::Event&) { checkLockApp(); });
@@ -68,8 +67,7 @@ void AppLockController::unlockApplication() {
 
 void AppLockController::release() {
     if (released()) return;
-    if (auto& d = dispatcher(); d && _startUp) d->removeEventListener(_startUp);
-    _startUp = 0;
+    _startUp.disconnect();
     _activate.disconnect();
     _backKey.disconnect();
     if (_loginView) _loginView->release();

@@ -37,7 +37,7 @@ private:
     rt::DisplayContainerPtr _container;
     std::shared_ptr<LoginView> _loginView;
     bool _appLocked = false;
-    rt::ListenerId _startUp = 0;
+    rt::Connection _startUp;
     rt::Connection _activate;
     rt::Connection _backKey;
 };

@@ -66,12 +66,9 @@ SettingsView::SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     for (const auto& item : _keypadParts) item->setVisible(false);
     _pinWait = std::make_unique<PinWait>(*_display, s);
     // After the base's own listener, which forgets the panel first.
-    _panelClosed = this->dispatcher()->addEventListener(
-        AppEvent::MENU_CLOSED,
-        [this](rt::Event&) {
-            if (_stepWaitsForPanel) runPinStep();
-        },
-        this);
+    _panelClosed = this->dispatcher()->connect(AppEvent::MENU_CLOSED, [this](rt::Event&) {
+        if (_stepWaitsForPanel) runPinStep();
+    });
 
     addConstraints();
 }
@@ -363,8 +360,7 @@ std::string SettingsView::versionText() const {
 void SettingsView::release() {
     if (released()) return;
     cancelPinStep();
-    if (auto& d = dispatcher(); d && _panelClosed) d->removeEventListener(_panelClosed);
-    _panelClosed = 0;
+    _panelClosed.disconnect();
     if (_pinWait) _pinWait->stop();
     _backClick.disconnect();
     for (auto& r : _switches) {

@@ -155,7 +155,7 @@ private:
     rt::ScopedTimer _pinStep;
     std::function<void()> _pendingStep;
     bool _stepWaitsForPanel = false;
-    rt::ListenerId _panelClosed = 0;
+    rt::Connection _panelClosed;
 };
 
 }  // namespace frettle

@@ -19,7 +19,7 @@ struct RecordingAlertTest : ::testing::Test {
     rt::HeadlessHost host;
     rt::RecordingAlert alert;
     std::vector<std::pair<int, int>> closed;
-    rt::SignalConnection listening = alert.closed().connect(
+    rt::Connection listening = alert.closed().connect(
         [this](const rt::AlertClosed& c) { closed.emplace_back(c.id, c.buttonIndex); });
 };
 

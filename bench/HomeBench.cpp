@@ -27,6 +27,11 @@
 #include "src/view/home/FrettleStateUnlocked.h"
 #include "src/view/home/HomeView.h"
 
+#include "bench/DesignCanvas.h"
+
+using frettle_bench::H;
+using frettle_bench::W;
+
 namespace {
 
 using frettle::AppComponent;
@@ -34,7 +39,6 @@ using frettle::AppEvent;
 using frettle::EventData;
 using frettle::HomeView;
 
-constexpr int W = 750, H = 1334;
 constexpr double FRAME_MS = 1000.0 / 60;
 
 // The real app, booted on the headless host with a period set, showing the home screen.

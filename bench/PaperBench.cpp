@@ -21,11 +21,15 @@
 #include "src/PaperFoldAnimationAsset.h"
 #include "src/controller/PaperAnimationController.h"
 
+#include "bench/DesignCanvas.h"
+
+using frettle_bench::FRAME;
+using frettle_bench::H;
+using frettle_bench::W;
+
 namespace {
 
 using frettle::PaperAnimationController;
-constexpr int W = 750, H = 1334;
-constexpr double FRAME = 1.0 / 60;
 
 const rt::SymbolLibrary& library() {
     static const auto instance = [] {

@@ -10,12 +10,16 @@
 #include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
 
+#include "bench/DesignCanvas.h"
+
 using namespace rt;
+
+using frettle_bench::H;
+using frettle_bench::W;
 
 namespace {
 
-constexpr int W = 750, H = 1334;
-constexpr int ROWS = 20;  // 20 rows of 10 shapes and one text: 200 shapes, 20 texts
+constexpr int SHAPE_ROWS = 20;  // 20 rows of 10 shapes and one text: 200 shapes, 20 texts
 
 // A list-like screen on the design canvas: cards with a shadow, an icon disc, a badge, rules and
 // a line of text, over a header band.
@@ -34,7 +38,7 @@ struct Screen {
         }
         list = DisplayContainer::create("list");
         stage->addChild(list);
-        for (int r = 0; r < ROWS; ++r) {
+        for (int r = 0; r < SHAPE_ROWS; ++r) {
             auto row = DisplayContainer::create("row" + std::to_string(r));
             row->setPosition(0, 20 + r * 64.0);
             auto add = [&](auto draw) {

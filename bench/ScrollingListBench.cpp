@@ -13,12 +13,16 @@
 #include "src/view/ScrollingListItem.h"
 #include "src/view/ScrollingListView.h"
 
+#include "bench/DesignCanvas.h"
+
 using namespace frettle;
+
+using frettle_bench::H;
+using frettle_bench::W;
 
 namespace {
 
-constexpr int W = 750, H = 1334;
-constexpr int ROWS = 100;
+constexpr int LIST_ROWS = 100;
 constexpr double ROW = 120;
 
 // A history-like row: a card with a shadow, an icon disc with a tick, a badge, a chevron, a rule
@@ -81,7 +85,7 @@ void throwFrame(benchmark::State& state, bool cached) {
     rt::HeadlessHost host(W, H);
     Device::init(host.stage());
     auto dispatcher = std::make_shared<rt::EventDispatcher>();
-    std::vector<EventData> rows(ROWS);
+    std::vector<EventData> rows(LIST_ROWS);
     auto list = ScrollingListView::create(
         dispatcher, ScrollingListItemClass::of<BenchRow>("BenchRow"), {0, 0, W, H},
         {.spacing = ROW, .items = rows, .cacheChildrenAsBitmaps = cached, .snap = false});

@@ -8,9 +8,11 @@
 #include "runtime/tween/Timeline.h"
 #include "runtime/tween/TweenEngine.h"
 
-namespace {
+#include "bench/DesignCanvas.h"
 
-constexpr double FRAME = 1.0 / 60;
+using frettle_bench::FRAME;
+
+namespace {
 
 // One frame of the tween engine with `n` tweens running, each moving x and alpha of its own item.
 void BM_StepRunningTweens(benchmark::State& state) {

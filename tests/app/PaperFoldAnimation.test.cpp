@@ -17,19 +17,14 @@
 #include "src/PaperFoldAnimation.h"
 #include "src/PaperFoldAnimationAsset.h"
 #include "tests/support/AssetFixture.h"
+#include "tests/support/PaperLibrary.h"
 #include "tests/support/PixelTesting.h"
 
 using namespace frettle;
 
-namespace {
+using frettle_test::paperLibrary;
 
-const rt::SymbolLibrary& library() {
-    static const auto instance = [] {
-        PaperFoldAnimationAsset::registerGenerators();
-        return std::make_unique<rt::SymbolLibrary>();
-    }();
-    return *instance;
-}
+namespace {
 
 constexpr std::uint32_t PAGE = 0xF3F1EA;
 
@@ -43,7 +38,7 @@ bool isPaper(std::uint32_t argb) {
 // The fold timeline drawn at scale 1 on a 900 × 900 page, centred.
 struct Page : ::testing::Test {
     rt::HeadlessHost host{900, 900};
-    rt::ClipPtr anim = library().createClip(PaperFoldAnimation::CLASS_NAME);
+    rt::ClipPtr anim = paperLibrary().createClip(PaperFoldAnimation::CLASS_NAME);
     void SetUp() override {
         host.stage().setBackgroundColor(PAGE);
         anim->setPosition(450, 450);
@@ -62,7 +57,7 @@ struct Page : ::testing::Test {
 }  // namespace
 
 TEST(PaperFoldAnimation, HasItsPartsOnTheirFrames) {
-    auto anim = library().createClip(PaperFoldAnimation::CLASS_NAME);
+    auto anim = paperLibrary().createClip(PaperFoldAnimation::CLASS_NAME);
     EXPECT_EQ(anim->totalFrames(), 140);
     ASSERT_NE(std::dynamic_pointer_cast<PaperFoldAnimation>(anim), nullptr);
     struct Case {
@@ -97,7 +92,7 @@ TEST(PaperFoldAnimation, HasItsPartsOnTheirFrames) {
 }
 
 TEST(PaperFoldAnimation, FrameScriptsStopItAndSetPointerRulesAndCaches) {
-    auto anim = library().createClip(PaperFoldAnimation::CLASS_NAME);
+    auto anim = paperLibrary().createClip(PaperFoldAnimation::CLASS_NAME);
     auto base = anim->part<rt::Clip>(PaperFoldAnimation::BASE);
     auto baseShadow = anim->part(PaperFoldAnimation::BASE_SHADOW);
     auto container = anim->part<rt::Clip>(PaperFoldAnimation::CONTAINER);
@@ -129,7 +124,7 @@ TEST(PaperFoldAnimation, FrameScriptsStopItAndSetPointerRulesAndCaches) {
 }
 
 TEST(PaperFoldAnimation, ContentIsFittedToThePaper) {
-    auto anim = library().createClip(PaperFoldAnimation::CLASS_NAME);
+    auto anim = paperLibrary().createClip(PaperFoldAnimation::CLASS_NAME);
     auto container = anim->part(PaperFoldAnimation::CONTAINER);
     struct Case {
         int frame;
@@ -152,7 +147,7 @@ TEST(PaperFoldAnimation, ContentIsFittedToThePaper) {
 }
 
 TEST(PaperFoldAnimation, KeepsOnlyTheDrawingOfTheFrameShown) {
-    auto anim = library().createClip(PaperFoldAnimation::CLASS_NAME);
+    auto anim = paperLibrary().createClip(PaperFoldAnimation::CLASS_NAME);
     auto base = anim->part<rt::Clip>(PaperFoldAnimation::BASE);
     auto shadow = anim->part<rt::Shape>(PaperFoldAnimation::BASE_SHADOW);
     const std::size_t paperAtOne = base->graphicsIfAny()->commands().size();
@@ -234,7 +229,7 @@ TEST_F(Page, TheCrumpledSheetIsARoundBallNotASmallRectangle) {
 }
 
 TEST(PaperFoldAnimationAsset, TheSheetHasItsFoldAndStickerAndItsFramesShowTheFold) {
-    auto asset = PaperFoldAnimationAsset::create(library());
+    auto asset = PaperFoldAnimationAsset::create(paperLibrary());
     EXPECT_EQ(asset->name(), PaperFoldAnimationAsset::CLASS_NAME);
     auto anim = asset->part<rt::Clip>(PaperFoldAnimationAsset::ANIM);
     auto sticker = asset->part<rt::Clip>(PaperFoldAnimationAsset::STICKER);
@@ -249,7 +244,7 @@ TEST(PaperFoldAnimationAsset, TheSheetHasItsFoldAndStickerAndItsFramesShowTheFol
 }
 
 TEST(PaperFoldAnimationAsset, EachStickerLooksItsOwnAndOffShowsNone) {
-    auto sticker = library().createClip(PaperFoldAnimationAsset::STICKER_CLASS_NAME);
+    auto sticker = paperLibrary().createClip(PaperFoldAnimationAsset::STICKER_CLASS_NAME);
     EXPECT_FALSE(sticker->mouseEnabled());
     EXPECT_FALSE(sticker->mouseChildren());
     std::set<std::vector<std::uint32_t>> looks;

@@ -15,20 +15,15 @@
 #include "src/PaperFoldAnimationAsset.h"
 #include "src/controller/PaperAnimationController.h"
 #include "src/core/Registries.h"
+#include "tests/support/PaperLibrary.h"
 #include "tests/support/PixelTesting.h"
 
 using namespace frettle;
 using Paper = PaperAnimationController;
 
-namespace {
+using frettle_test::paperLibrary;
 
-const rt::SymbolLibrary& library() {
-    static const auto instance = [] {
-        PaperFoldAnimationAsset::registerGenerators();
-        return std::make_unique<rt::SymbolLibrary>();
-    }();
-    return *instance;
-}
+namespace {
 
 constexpr double FRAME_MS = 1000.0 / 60;
 
@@ -40,7 +35,7 @@ struct Sheet : ::testing::Test {
     std::unique_ptr<Paper> paper;
     void SetUp() override {
         host.stage().addChild(screen);
-        paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(library()));
+        paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(paperLibrary()));
         paper->closedPosition = {375, 300, 0.24, 0.9};
         paper->openPosition = {375, 300, 0.5, 0.5};
         paper->expandedPosition = {375, 465, 1, 1};
@@ -68,7 +63,7 @@ struct Sheet : ::testing::Test {
 }  // namespace
 
 TEST_F(Sheet, StartsWithTheDefaultPosesNoStickerAndOnlyItsContentTakingThePointer) {
-    Paper fresh(nullptr, PaperFoldAnimationAsset::create(library()));
+    Paper fresh(nullptr, PaperFoldAnimationAsset::create(paperLibrary()));
     EXPECT_EQ(fresh.closedPosition, (AnimPosition{0, 0, 0.266, 1}));
     EXPECT_EQ(fresh.openPosition, (AnimPosition{0, 0, 0.553, 0.553}));
     EXPECT_EQ(fresh.expandedPosition, (AnimPosition{0, 0, 1, 1}));
@@ -496,7 +491,7 @@ TEST_F(Sheet, ReleaseStopsEverythingAndLeavesNothingBehind) {
     paper.reset();
     host.advance(2000);
     EXPECT_EQ(calls, 0);
-    paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(library()));
+    paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(paperLibrary()));
 }
 
 TEST_F(Sheet, ADestroyedControllerNeverCallsBack) {
@@ -510,7 +505,7 @@ TEST_F(Sheet, ADestroyedControllerNeverCallsBack) {
     paper.reset();
     host.advance(2000);
     EXPECT_EQ(calls, 0);
-    paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(library()));
+    paper = std::make_unique<Paper>(nullptr, PaperFoldAnimationAsset::create(paperLibrary()));
 }
 
 TEST_F(Sheet, ContentFollowsThePaperAndItsButtonsTakePressesThePaperDoesNot) {

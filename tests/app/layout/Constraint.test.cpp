@@ -13,7 +13,6 @@
 
 using namespace frettle;
 namespace A = frettle::LayoutAttribute;
-namespace Op = frettle::LayoutOp;
 namespace S = frettle::LayoutAppScaleMode;
 
 namespace {
@@ -56,7 +55,8 @@ TEST_F(Layout, WidthWithAndWithoutKeepingProportions) {
     for (const Case& c : {Case{true, 375, 188}, Case{false, 375, 100}}) {
         auto item = root->addChild(box(0, 0, 200, 100));
         rt::DisplayObjectPtr ref = root->addChild(box(0, 0, 375, 10));
-        Constraint(item, A::WIDTH, ref, A::WIDTH, Op::PLUS, 0, S::NONE, c.maintainAspect).apply();
+        Constraint(item, A::WIDTH, ref, A::WIDTH, LayoutOp::PLUS, 0, S::NONE, c.maintainAspect)
+            .apply();
         EXPECT_DOUBLE_EQ(item->width(), c.width);
         EXPECT_DOUBLE_EQ(item->height(), c.height);
     }
@@ -64,7 +64,7 @@ TEST_F(Layout, WidthWithAndWithoutKeepingProportions) {
 
 TEST_F(Layout, HeightKeepsProportionsWithTheWidthRounded) {
     auto item = root->addChild(box(0, 0, 300, 200));
-    Constraint(item, A::HEIGHT, stage(), A::HEIGHT, Op::MULT, 0.1).apply();  // 133.4
+    Constraint(item, A::HEIGHT, stage(), A::HEIGHT, LayoutOp::MULT, 0.1).apply();  // 133.4
     EXPECT_DOUBLE_EQ(item->height(), 133.4);
     EXPECT_DOUBLE_EQ(item->width(), 200);  // 133.4 * 1.5 = 200.1 -> 200
 }
@@ -90,14 +90,15 @@ TEST_F(Layout, ScaleModesMultiplyTheConstantOnly) {
     };
     const std::vector<Case> cases = {
         // "right" ← screen "right" minus 36 × scaleX.
-        {1080, 1920, S::SCALE_X, Op::MINUS, 36, A::RIGHT, 1080 - 51.84},
-        {750, 1334, S::SCALE_X, Op::MINUS, 36, A::RIGHT, 750 - 36},
+        {1080, 1920, S::SCALE_X, LayoutOp::MINUS, 36, A::RIGHT, 1080 - 51.84},
+        {750, 1334, S::SCALE_X, LayoutOp::MINUS, 36, A::RIGHT, 750 - 36},
         // "multiplied_by" with "none": the reference times the constant alone.
-        {1080, 1920, S::NONE, Op::MULT, 0.15333333333333332, A::WIDTH, 1080 * 0.15333333333333332},
-        {1080, 1920, S::SCALE_Y, Op::PLUS, 10, A::TOP, 10 * 1920 / 1334.0},
-        {1080, 1920, S::SCALE_APP, Op::PLUS, 100, A::LEFT,
+        {1080, 1920, S::NONE, LayoutOp::MULT, 0.15333333333333332, A::WIDTH,
+         1080 * 0.15333333333333332},
+        {1080, 1920, S::SCALE_Y, LayoutOp::PLUS, 10, A::TOP, 10 * 1920 / 1334.0},
+        {1080, 1920, S::SCALE_APP, LayoutOp::PLUS, 100, A::LEFT,
          100 * 1920 / 1334.0},  // the smaller scale
-        {1080, 1920, S::NONE, Op::DIV, 4, A::CENTER_H, 540 / 4.0},
+        {1080, 1920, S::NONE, LayoutOp::DIV, 4, A::CENTER_H, 540 / 4.0},
     };
     for (const auto& c : cases) {
         screen(c.w, c.h);
@@ -116,9 +117,9 @@ TEST_F(Layout, ApplyingAListTwiceChangesNothing) {
     auto body = root->addChild(box(0, 0, 375, 500));
     std::vector<Constraint> list = {
         {header, A::WIDTH, stage(), A::WIDTH},
-        {body, A::TOP, header, A::BOTTOM, Op::PLUS, 20, S::SCALE_X},
+        {body, A::TOP, header, A::BOTTOM, LayoutOp::PLUS, 20, S::SCALE_X},
         {body, A::CENTER_H, stage(), A::CENTER_H},
-        {body, A::HEIGHT, stage(), A::HEIGHT, Op::MINUS, 115, S::SCALE_X, false},
+        {body, A::HEIGHT, stage(), A::HEIGHT, LayoutOp::MINUS, 115, S::SCALE_X, false},
     };
     for (auto& c : list) c.apply();
     std::vector<double> first = {header->x(), header->y(), header->scaleX(), header->scaleY(),
@@ -165,7 +166,7 @@ TEST_F(Layout, Errors) {
     } catch (const ConstraintError& e) {
         EXPECT_STREQ(e.what(), "Constraint op failed");
     }
-    EXPECT_EQ(Constraint(item, A::LEFT, stage(), A::LEFT, "").operation, Op::PLUS);
+    EXPECT_EQ(Constraint(item, A::LEFT, stage(), A::LEFT, "").operation, LayoutOp::PLUS);
 }
 
 TEST(GraphicsUtilArcs, ArcEndsWhereTheAnglesSay) {

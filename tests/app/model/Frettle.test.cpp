@@ -12,25 +12,16 @@
 #include "src/core/AppComponent.h"
 #include "src/core/Registries.h"
 #include "src/event/AppEvent.h"
+#include "tests/support/LocalTime.h"
 
 using namespace frettle;
 
+using frettle_test::at;
+using frettle_test::DAY_S;
+using frettle_test::MINUTE;
+using frettle_test::SECOND;
+
 namespace {
-
-constexpr std::int64_t SECOND = 1000;
-constexpr std::int64_t MINUTE = 60 * SECOND;
-constexpr int DAY_S = 86400;
-
-rt::LocalDateTime at(int y, int mo, int d, int h, int mi, int s = 0) {
-    rt::LocalDateTime l;
-    l.year = y;
-    l.month = mo;
-    l.day = d;
-    l.hour = h;
-    l.minute = mi;
-    l.second = s;
-    return l;
-}
 
 struct FrettleTest : ::testing::Test {
     rt::HeadlessHost host;

@@ -20,28 +20,18 @@
 #include "src/model/Frettle.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/TempDir.h"
 
 using namespace frettle;
 using rt::RecordingNotifications;
 using Op = rt::RecordingNotifications::Operation;
 
+using frettle_test::at;
+using frettle_test::DAY_S;
+using frettle_test::SECOND;
+
 namespace {
-
-constexpr std::int64_t SECOND = 1000;
-constexpr std::int64_t DAY_S = 86400;
-
-rt::LocalDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    rt::LocalDateTime l;
-    l.year = y;
-    l.month = mo;
-    l.day = d;
-    l.hour = h;
-    l.minute = mi;
-    l.second = s;
-    l.millisecond = ms;
-    return l;
-}
 
 using Ops = std::vector<std::string>;
 

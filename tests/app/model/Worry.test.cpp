@@ -12,14 +12,16 @@
 #include "src/model/WorryAction.h"
 #include "src/model/WorryFormatError.h"
 #include "src/model/WorryStatus.h"
+#include "tests/support/LocalTime.h"
 
 using namespace frettle;
 
+using frettle_test::DAY;
+using frettle_test::HOUR;
+using frettle_test::MINUTE;
+
 namespace {
 
-constexpr std::int64_t MINUTE = 60000;
-constexpr std::int64_t HOUR = 60 * MINUTE;
-constexpr std::int64_t DAY = 24 * HOUR;
 // Tue Sep 8 21:05:09 GMT+1000 2015
 constexpr std::int64_t SEP_8_2015 = 1441710309000;
 

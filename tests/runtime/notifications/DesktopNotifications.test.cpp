@@ -14,6 +14,7 @@
 #include "runtime/sound/SoundManager.h"
 #include "runtime/util/Log.h"
 #include "tests/runtime/notifications/NotificationFakes.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -23,22 +24,12 @@ using rt::DesktopNotifications;
 using rt::LocalNotification;
 using rt::NotificationNotice;
 
+using frettle_test::at;
+using frettle_test::HOUR;
+using frettle_test::MINUTE;
+using frettle_test::SECOND;
+
 namespace {
-
-constexpr std::int64_t SECOND = 1000;
-constexpr std::int64_t MINUTE = 60 * SECOND;
-constexpr std::int64_t HOUR = 60 * MINUTE;
-
-rt::LocalDateTime at(int y, int mo, int d, int h, int mi, int s = 0) {
-    rt::LocalDateTime l;
-    l.year = y;
-    l.month = mo;
-    l.day = d;
-    l.hour = h;
-    l.minute = mi;
-    l.second = s;
-    return l;
-}
 
 LocalNotification reminder(std::int64_t delaySeconds,
                            rt::RepeatInterval repeat = rt::RepeatInterval::Daily) {

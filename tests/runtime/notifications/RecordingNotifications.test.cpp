@@ -8,25 +8,17 @@
 #include "runtime/notifications/DailyRepeat.h"
 #include "runtime/notifications/LocalNotifications.h"
 #include "runtime/time/Clock.h"
+#include "tests/support/LocalTime.h"
 
 using rt::LocalNotification;
 using rt::NotificationNotice;
 using rt::RecordingNotifications;
 using Op = rt::RecordingNotifications::Operation;
 
+using frettle_test::at;
+using frettle_test::HOUR;
+
 namespace {
-
-constexpr std::int64_t HOUR = 3600 * 1000;
-
-rt::LocalDateTime at(int y, int mo, int d, int h, int mi) {
-    rt::LocalDateTime l;
-    l.year = y;
-    l.month = mo;
-    l.day = d;
-    l.hour = h;
-    l.minute = mi;
-    return l;
-}
 
 LocalNotification record(std::int64_t delay,
                          rt::RepeatInterval repeat = rt::RepeatInterval::Daily) {

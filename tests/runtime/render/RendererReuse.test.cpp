@@ -60,7 +60,7 @@ constexpr int ROUNDING = 2;
 // side: a lone edge pixel then differs by up to a fifteenth of full coverage.
 constexpr int SAMPLE_ROW = 18;
 
-struct Placement {
+struct KeptPlacement {
     const char* name;
     double x, y, scale, rotation;
 };
@@ -76,7 +76,7 @@ struct Scene {
     ShapePtr marks = Shape::create("marks");
     TextFieldPtr label = TextField::create("label");
 
-    explicit Scene(const Placement& p, double alpha = 1) {
+    explicit Scene(const KeptPlacement& p, double alpha = 1) {
         disc->graphics().beginFill(0x0072CE);
         disc->graphics().drawCircle(20, 20, 13.3);
         Graphics& g = marks->graphics();
@@ -114,14 +114,14 @@ struct Scene {
     }
 };
 
-const Placement PLACEMENTS[] = {
+const KeptPlacement PLACEMENTS[] = {
     {"whole_pixels", 10, 12, 1, 0},
     {"sub_pixel", 10.37, 12.61, 1, 0},
     {"scaled", 6.5, 4.25, 1.44, 0},
     {"rotated", 60, 8, 1, 17},
 };
 
-class KeptDrawing : public ::testing::TestWithParam<Placement> {};
+class KeptDrawing : public ::testing::TestWithParam<KeptPlacement> {};
 
 TEST_P(KeptDrawing, LooksLikeTheDrawingItKeeps) {
     for (double alpha : {1.0, 0.45}) {
@@ -142,7 +142,7 @@ TEST_P(KeptDrawing, LooksLikeTheDrawingItKeeps) {
 }
 
 TEST_P(KeptDrawing, WholePixelMovesKeepThePictureAndOthersDrawAgain) {
-    Placement p = GetParam();
+    KeptPlacement p = GetParam();
     Scene kept(p);
     kept.frame();
     kept.redraw();
@@ -175,7 +175,7 @@ struct Change {
 class KeptDrawingChange : public ::testing::TestWithParam<Change> {};
 
 TEST_P(KeptDrawingChange, ShowsTheChangeAtOnce) {
-    Placement p{"sub_pixel", 10.37, 12.61, 1, 0};
+    KeptPlacement p{"sub_pixel", 10.37, 12.61, 1, 0};
     Scene kept(p), fresh(p);
     kept.frame();
     kept.redraw();

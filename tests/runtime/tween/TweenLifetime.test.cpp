@@ -18,7 +18,7 @@ struct TweenLifetime : ::testing::Test {
     void advance(double ms) { host.advance(ms); }
 };
 
-struct Calls {
+struct LifetimeCalls {
     int update = 0, complete = 0;
     TweenOptions options() {
         return {.ease = Ease::linear(),
@@ -37,7 +37,7 @@ TEST_F(TweenLifetime, ATweenDoesNotKeepItsTargetAlive) {
 }
 
 TEST_F(TweenLifetime, ATweenWhoseItemIsReleasedMidwayStopsWithoutCallingBack) {
-    Calls calls;
+    LifetimeCalls calls;
     auto stage = DisplayContainer::create();
     auto item = Clip::create(40);
     stage->addChild(item);
@@ -102,7 +102,7 @@ TEST_F(TweenLifetime, KillTweensOfReachesEveryTweenOfTheItemAndDropsTheirCallbac
     auto other = DisplayContainer::create();
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
-    Calls calls;
+    LifetimeCalls calls;
     TweenOptions opts = calls.options();
     opts.onComplete = [captured, &calls] { ++calls.complete; };
     captured.reset();

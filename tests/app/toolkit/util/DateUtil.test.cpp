@@ -8,14 +8,15 @@
 
 #include "runtime/host/HeadlessHost.h"
 #include "src/toolkit/util/DateUtil.h"
+#include "tests/support/LocalTime.h"
 
 using namespace frettle;
 
-namespace {
+using frettle_test::DAY;
+using frettle_test::HOUR;
+using frettle_test::MINUTE;
 
-constexpr std::int64_t HOUR = 3600000;
-constexpr std::int64_t MINUTE = 60000;
-constexpr std::int64_t DAY = 24 * HOUR;
+namespace {
 
 TEST(DateUtil, MonthNamesCoverZeroToElevenOnly) {
     struct Case {

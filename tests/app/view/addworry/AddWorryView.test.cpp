@@ -92,7 +92,7 @@ TEST_F(AddWorryView_, OkIsEnabledOnlyForSomethingWrittenOtherThanThePrompt) {
     };
     openAddWorry();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << '"' << c.typed << "\" + " << c.lineBreaks << " line breaks");
         field().setText("");
         type(c.typed);

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace frettle_bench {
+
+// The design canvas the screens are drawn for, in pixels.
+constexpr int W = 750, H = 1334;
+// One frame at 60 Hz, in seconds.
+constexpr double FRAME = 1.0 / 60;
+
+}  // namespace frettle_bench

@@ -8,9 +8,10 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+// Only for the baselines: the app reaches RapidJSON through src/model/WorryCodec.cpp.
+#include <rapidjson/document.h>
 
 #include "src/event/AppEvent.h"
-#include "src/model/StoredJson.h"
 #include "src/model/WorryList.h"
 
 using namespace frettle;

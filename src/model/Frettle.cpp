@@ -10,7 +10,7 @@
 namespace frettle {
 
 namespace {
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t floorQuotient(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
@@ -75,7 +75,7 @@ Frettle::Window Frettle::windowAt(std::int64_t nowMs) const {
         if (!(w.endMs < nowMs)) break;
     }
     w.inside = w.startMs <= nowMs && nowMs < w.endMs;
-    std::int64_t until = floorDiv(w.startMs - nowMs, 1000);
+    std::int64_t until = floorQuotient(w.startMs - nowMs, 1000);
     w.timeUntil = until > 0 ? static_cast<int>(until) : 0;
     return w;
 }

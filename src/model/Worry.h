@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "src/model/StoredJson.h"
 #include "src/model/WorryAction.h"
+#include "src/model/WorryCodec.h"
 #include "src/toolkit/util/DateUtil.h"
 
 namespace frettle {
@@ -31,7 +31,7 @@ public:
     Worry();
     // A worry read from its stored form, with no defaults: no id, text and status "",
     // count 0 and no stamps unless the object has them. Throws WorryFormatError.
-    explicit Worry(const rapidjson::Value& object);
+    explicit Worry(const StoredObject& object);
     // Copies share; there is no move, so that no worry is ever left without fields.
     Worry(const Worry&) = default;
     Worry& operator=(const Worry&) = default;
@@ -93,13 +93,10 @@ public:
     std::string getFormattedStatusDate() const;
 
     // The stored form: exactly the eight members, null for unset stamps (and a missing id).
-    rapidjson::Document toObject() const;
+    StoredObject toObject() const;
     // Reads the members present; a missing one leaves its field as it was. "actions" replaces
     // the actions in stored order. Throws WorryFormatError and then leaves the worry unchanged.
-    void fromObject(const rapidjson::Value& object);
-    // Emits the stored form as SAX events (a rapidjson Writer or Document).
-    template <class Handler>
-    bool writeTo(Handler& handler) const;
+    void fromObject(const StoredObject& object);
     // The stored form as JSON text, kept until this worry next changes: a list writes all of
     // its worries on every change, while usually only one of them changed.
     const std::string& storedJson() const;
@@ -108,6 +105,7 @@ public:
     std::string toString() const;
 
 private:
+    friend struct WorryCodec;
     struct Data {
         std::optional<std::string> id;
         std::string text;
@@ -128,8 +126,6 @@ private:
 
     // The fields for writing: unshared first, and the kept JSON dropped.
     Data& edit();
-    // Reads into `d`, which may be left half-read when it throws.
-    static void read(Data& d, const rapidjson::Value& object);
     void sortActions();
 
     std::shared_ptr<Data> _d;

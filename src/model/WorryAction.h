@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "src/model/StoredJson.h"
+#include "src/model/WorryCodec.h"
 
 #include "src/toolkit/util/DateUtil.h"
 
@@ -15,7 +15,7 @@ class WorryAction {
 public:
     WorryAction() = default;
     // Reads the stored form; throws WorryFormatError for members of the wrong type.
-    explicit WorryAction(const rapidjson::Value& object) { fromObject(object); }
+    explicit WorryAction(const StoredObject& object);
 
     const std::string& text() const { return _text; }
     void setText(std::string text) { _text = std::move(text); }
@@ -34,12 +34,9 @@ public:
     std::string getFormattedDate() const;
 
     // The stored form: {"text": …, "dateString": …}.
-    rapidjson::Document toObject() const;
+    StoredObject toObject() const;
     // Reads the members present; leaves the action unchanged when it throws WorryFormatError.
-    void fromObject(const rapidjson::Value& object);
-    // Emits the stored form as SAX events (a rapidjson Writer or Document).
-    template <class Handler>
-    bool writeTo(Handler& handler) const;
+    void fromObject(const StoredObject& object);
 
 private:
     std::string _text;

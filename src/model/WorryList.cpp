@@ -6,8 +6,8 @@
 
 #include "runtime/util/Log.h"
 #include "src/event/AppEvent.h"
-#include "src/model/StoredForm.h"
 #include "src/model/StoredText.h"
+#include "src/model/WorryCodec.h"
 
 namespace frettle {
 
@@ -143,7 +143,7 @@ void WorryList::announceListUpdated() {
 }
 
 std::string WorryList::toJSON() const {
-    // Each worry's own text is written by RapidJSON and kept until it changes; the envelope
+    // Each worry's own text is written by the codec and kept until it changes; the envelope
     // only joins them.
     static constexpr std::string_view HEAD = R"({"worries":[)";
     static constexpr std::string_view TAIL = "]}";
@@ -163,40 +163,17 @@ std::string WorryList::toJSON() const {
 void WorryList::fromJSON(std::string_view stored) {
     const std::optional<std::string> repaired = storedtext::withLoneSurrogatesReplaced(stored);
     const std::string_view text = repaired ? std::string_view(*repaired) : stored;
-    // JSON text never holds a NUL byte; the in-place parser would stop at one.
-    if (text.find('\0') != std::string_view::npos) reject("not JSON: it holds a NUL byte");
-    // Parsed in place in a copy: the document's strings then point into it, not into copies.
-    // The SIMD scanner reads whole aligned 16-byte blocks, so the copy ends in a block of NULs.
-    std::string buffer;
-    buffer.reserve(text.size() + 16);
-    buffer.append(text).append(16, '\0');
-    rapidjson::Document doc;
-    // Iterative: deeply nested damage must not exhaust the stack.
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(buffer.data());
-    if (doc.HasParseError())
-        reject(std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
-               " (at offset " + std::to_string(doc.GetErrorOffset()) + ")");
-    if (!doc.IsObject())
-        reject(std::string("the stored list must be an object, not ") + storedform::typeName(doc));
-    auto member = doc.FindMember("worries");
-    if (member == doc.MemberEnd()) {
+    std::optional<Worries> read;
+    try {
+        read = readStoredWorries(text);
+    } catch (const WorryFormatError& e) {
+        reject(e.what());
+    }
+    if (!read) {
         rt::log::debug("WorryList.fromJSON: no \"worries\" member, list unchanged");
         return;
     }
-    const rapidjson::Value& array = member->value;
-    if (!array.IsArray())
-        reject(std::string("member \"worries\" must be an array, not ") +
-               storedform::typeName(array));
-
-    Worries next;
-    next.reserve(array.Size());
-    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
-        try {
-            next.push_back(std::make_shared<Worry>(array[i]));
-        } catch (const WorryFormatError& e) {
-            reject("worries[" + std::to_string(i) + "]: " + e.what());
-        }
-    }
+    Worries& next = *read;
     // No two stored worries share an id. Sorting hashes rather than the ids themselves keeps
     // this cheap next to the parse.
     std::vector<std::pair<std::size_t, std::size_t>> hashes;  // (hash of id, index)

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/host/HeadlessHost.h"
-#include "src/model/StoredJson.h"
 #include "src/model/Worry.h"
 #include "src/model/WorryAction.h"
+#include "src/model/WorryCodec.h"
 #include "src/model/WorryFormatError.h"
 #include "src/model/WorryStatus.h"
 #include "tests/support/LocalTime.h"
@@ -25,19 +25,9 @@ namespace {
 // Tue Sep 8 21:05:09 GMT+1000 2015
 constexpr std::int64_t SEP_8_2015 = 1441710309000;
 
-std::string json(const rapidjson::Value& v) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    v.Accept(writer);
-    return buffer.GetString();
-}
+std::string json(const StoredObject& object) { return object.json(); }
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document d;
-    d.Parse(text.data(), text.size());
-    EXPECT_FALSE(d.HasParseError()) << text;
-    return d;
-}
+StoredObject parse(const std::string& text) { return StoredObject::parse(text); }
 
 WorryAction action(const std::string& text, const std::string& stamp) {
     WorryAction a;
@@ -94,7 +84,7 @@ TEST_F(WorryTest, StatusesAreStoredAsSpelled) {
     EXPECT_EQ(WorryStatus::UNSOLVEABLE, "UNSOLVEABLE");
     Worry w;
     w.setStatus(WorryStatus::SCRUNCHED);
-    EXPECT_EQ(w.toObject()["status"].GetString(), std::string("Scrunched"));
+    EXPECT_NE(json(w.toObject()).find(R"("status":"Scrunched")"), std::string::npos);
 }
 
 TEST_F(WorryTest, StampsAreTheLocalTimeOfTheRuntimeClock) {
@@ -170,7 +160,7 @@ TEST_F(WorryTest, ReadingAnObjectAppliesNoDefaults) {
     EXPECT_FALSE(w.equals(w));
     EXPECT_FALSE(Worry().equals(w));
     // A missing id is written as null and read back as missing.
-    EXPECT_TRUE(w.toObject()["id"].IsNull());
+    EXPECT_EQ(json(w.toObject()).rfind(R"({"id":null,)", 0), 0u);
     EXPECT_EQ(Worry(w.toObject()).id(), std::nullopt);
 }
 
@@ -201,7 +191,9 @@ TEST_F(WorryTest, StoredFormRoundTrips) {
     w.addAction(action("call", "Wed Sep 9 10:00:00 GMT+1000 2015"));
     w.addAction(action("write", "Thu Sep 10 10:00:00 GMT+1000 2015"));
     auto stored = w.toObject();
-    EXPECT_EQ(stored.MemberCount(), 8u);
+    EXPECT_EQ(stored.keys(),
+              (std::vector<std::string>{"id", "text", "saved", "status", "createdDateString",
+                                        "statusDateString", "worryCount", "actions"}));
     Worry back(stored);
     EXPECT_EQ(json(back.toObject()), json(stored));
     EXPECT_TRUE(back.equals(w));
@@ -377,7 +369,7 @@ TEST_P(MalformedWorry, ThrowsAndLeavesTheWorryUnchanged) {
     w.setWorryCount(5);
     w.addAction(action("kept action", "Tue Sep 8 10:00:00 GMT+1000 2015"));
     const std::string before = json(w.toObject());
-    rapidjson::Document bad = parse(GetParam());
+    StoredObject bad = parse(GetParam());
     EXPECT_THROW(w.fromObject(bad), WorryFormatError);
     EXPECT_EQ(json(w.toObject()), before);
     EXPECT_THROW(Worry{bad}, WorryFormatError);

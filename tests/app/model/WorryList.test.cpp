@@ -441,7 +441,7 @@ TEST_F(WorryListTest, RejectionNamesTheOffendingWorry) {
 TEST_F(WorryListTest, ListsAreEqualWhenTheirIdsMatchPositionByPosition) {
     auto a = makeWorry("a");
     auto b = makeWorry("b");
-    auto idless = std::make_shared<Worry>(rapidjson::Value(rapidjson::kObjectType));
+    auto idless = std::make_shared<Worry>(StoredObject());
     using W = WorryList::Worries;
     EXPECT_TRUE(WorryList::worryListsEqual(W{}, W{}));
     EXPECT_TRUE(WorryList::worryListsEqual(W{a, b}, W{a->clone(), b->clone()}));

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <optional>
 
-#include "runtime/render/GraphicsPainter.h"
+#include "runtime/display/GraphicsPath.h"
 #include "runtime/util/Log.h"
 
 namespace rt {
@@ -387,7 +387,7 @@ bool Graphics::drawPathData(const std::string& svgPathData) {
 
 Rect Graphics::bounds() const {
     if (!_boundsValid) {
-        _bounds = render::graphicsBounds(*this);
+        _bounds = drawing::bounds(*this);
         _boundsValid = true;
     }
     return _bounds;
@@ -397,7 +397,7 @@ bool Graphics::containsPoint(Point p, bool includeStrokes) const {
     Rect b = bounds();
     if (b.isEmpty() || !Rect{b.x - 1, b.y - 1, b.width + 2, b.height + 2}.contains(p.x, p.y))
         return false;
-    return render::graphicsContains(*this, p, includeStrokes);
+    return drawing::contains(*this, p, includeStrokes);
 }
 
 }  // namespace rt

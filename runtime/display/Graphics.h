@@ -99,7 +99,7 @@ public:
 
     const std::vector<Command>& commands() const { return _commands; }
     bool empty() const { return _commands.empty(); }
-    // Bounds of everything drawn, strokes included; control points bound curves.
+    // Bounds of everything drawn, strokes included; curves by their extrema.
     Rect bounds() const;
     // Whether the point is inside a filled area (or on a stroke when `includeStrokes`).
     bool containsPoint(Point p, bool includeStrokes = true) const;

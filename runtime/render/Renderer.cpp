@@ -9,6 +9,7 @@
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayContainer.h"
+#include "runtime/display/GraphicsPath.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/display/SvgImage.h"
@@ -96,7 +97,7 @@ const Graphics* ownGraphics(const DisplayObject& item) {
 Rect ownBounds(const DisplayObject& item) {
     if (const Graphics* g = ownGraphics(item)) {
         if (g->empty()) return {};
-        return grown(g->bounds(), render::miterOverhang(*g));
+        return grown(g->bounds(), drawing::miterOverhang(*g));
     }
     if (item.isContainer()) return {};
     return item.contentBounds();

@@ -204,11 +204,10 @@ TEST_F(WindowSmoke, ExitAfterFirstFrameTellsWhenTheFrameWasPresented) {
     const std::string& out = app->out();
     double sinceMain = -1;
     long long at = -1;
-    ASSERT_EQ(std::sscanf(out.c_str(),
-                          "first frame presented: %lf ms after main, about %*f ms after "
-                          "process start; monotonic %lld us",
-                          &sinceMain, &at),
-              2)
+    ASSERT_EQ(
+        std::sscanf(out.c_str(), "first frame presented: %lf ms after main; monotonic %lld us",
+                    &sinceMain, &at),
+        2)
         << out;
     EXPECT_GT(sinceMain, 0);
     EXPECT_GT(at, before);

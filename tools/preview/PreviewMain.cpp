@@ -14,8 +14,8 @@
 
 #include "runtime/assets/AssetError.h"
 #include "runtime/assets/SymbolLibrary.h"
-#include "runtime/assets/SymbolPreview.h"
 #include "src/PaperFoldAnimationAsset.h"
+#include "tools/preview/SymbolPreview.h"
 
 namespace {
 
@@ -100,12 +100,13 @@ int main(int argc, char** argv) {
                 std::cerr << "--frame and --size are for one symbol, not the sheet\n";
                 return 2;
             }
-            picture = rt::SymbolPreview::renderSheet(library);
+            picture = frettle::preview::SymbolPreview::renderSheet(library);
             if (output.empty()) output = defaultOutput("sheet");
         } else {
             std::optional<std::string> at;
             if (!frame.empty()) at = frame;
-            picture = rt::SymbolPreview::render(library, symbol, at, width, height, fill);
+            picture =
+                frettle::preview::SymbolPreview::render(library, symbol, at, width, height, fill);
             if (!picture) {
                 std::cerr << symbol << " draws nothing at that frame\n";
                 return 1;

@@ -31,7 +31,7 @@ struct PathCase {
     const char* data;
     std::size_t commands;  // commands produced
     Point end;             // end of the last drawing command
-    Rect bounds;           // of the path filled (control points included)
+    Rect bounds;           // of the path filled (curves to where they turn)
 };
 
 class PathData : public ::testing::TestWithParam<PathCase> {};
@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers run together: "1.5.5" is 1.5 and .5; "-1-2" is -1 and -2; exponents.
         PathCase{"M1.5.5L-1-2", 2, {-1, -2}, {-1, -2, 2.5, 2.5}},
         PathCase{"M0 0L1e1 0 1E1,1e+1", 3, {10, 10}, {0, 0, 10, 10}},
-        PathCase{"M0 0C0 10 10 10 10 0", 2, {10, 0}, {0, 0, 10, 10}},
+        PathCase{"M0 0C0 10 10 10 10 0", 2, {10, 0}, {0, 0, 10, 7.5}},
         // Smooth cubic: its first control mirrors (10, 10) about (10, 0), to (10, -10).
-        PathCase{"M0 0C0 10 10 10 10 0S20 -10 20 0", 3, {20, 0}, {0, -10, 20, 20}},
-        // Quadratic curves are bounded by the control points of their cubic form (2/3 of the
-        // way to the quadratic control point); T mirrors the control (5, 10) to (15, -10).
-        PathCase{"M0 0Q5 10 10 0T20 0", 3, {20, 0}, {0, -20.0 / 3, 20, 40.0 / 3}},
-        PathCase{"M0 0q5 10 10 0t10 0", 3, {20, 0}, {0, -20.0 / 3, 20, 40.0 / 3}},
+        PathCase{"M0 0C0 10 10 10 10 0S20 -10 20 0", 3, {20, 0}, {0, -7.5, 20, 15}},
+        // A quadratic curve turns halfway to its control point; T mirrors the control (5, 10) to
+        // (15, -10).
+        PathCase{"M0 0Q5 10 10 0T20 0", 3, {20, 0}, {0, -5, 20, 10}},
+        PathCase{"M0 0q5 10 10 0t10 0", 3, {20, 0}, {0, -5, 20, 10}},
         // A half circle of radius 10 over the top, in two quarter curves.
         PathCase{"M0 0A10 10 0 0 1 20 0", 3, {20, 0}, {0, -10, 20, 10}},
         // Flags written without separators; radius too small is scaled up to fit.
@@ -194,13 +194,20 @@ TEST(GraphicsBounds, ShapesAndCurves) {
         {"ellipse", [](Graphics& g) { g.drawEllipse(0, 0, 20, 10); }, {0, 0, 20, 10}},
         {"roundRect", [](Graphics& g) { g.drawRoundRect(0, 0, 30, 20, 12); }, {0, 0, 30, 20}},
         {"negativeRect", [](Graphics& g) { g.drawRect(10, 10, -10, -5); }, {0, 5, 10, 5}},
-        // A quadratic curve is bounded by the control points of its cubic form.
+        // A curve is bounded by where it turns, not by its control point.
         {"curve",
          [](Graphics& g) {
              g.moveTo(0, 0);
              g.curveTo(5, 10, 10, 0);
          },
-         {0, 0, 10, 20.0 / 3}},
+         {0, 0, 10, 5}},
+        {"cubic",
+         [](Graphics& g) {
+             g.moveTo(0, 0);
+             g.cubicCurveTo(0, 10, 10, -10, 10, 0);
+         },
+         // y(t) = 30 t (1 - t)(1 - 2t) turns at ±5/√3.
+         {0, -5 / std::sqrt(3.0), 10, 10 / std::sqrt(3.0)}},
         // A lone move draws nothing.
         {"moveOnly",
          [](Graphics& g) {

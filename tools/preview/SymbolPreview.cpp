@@ -1,4 +1,4 @@
-#include "runtime/assets/SymbolPreview.h"
+#include "tools/preview/SymbolPreview.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,9 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/util/Log.h"
 
-namespace rt {
+namespace frettle::preview {
+
+using namespace rt;
 
 namespace {
 
@@ -200,4 +202,4 @@ BitmapDataPtr SymbolPreview::renderSheet(const SymbolLibrary& library,
                     static_cast<int>(std::ceil(b.height)));
 }
 
-}  // namespace rt
+}  // namespace frettle::preview

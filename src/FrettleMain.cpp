@@ -1,9 +1,7 @@
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,7 +9,6 @@
 
 #include <pthread.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -67,43 +64,15 @@ std::int64_t monotonicMicros(clockid_t clock) {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// The kernel's record of when this process started, on the boot-time clock (in scheduler ticks,
-// so to about 10 ms); -1 when /proc is not there.
-std::int64_t processStartBootMicros() {
-    std::FILE* f = std::fopen("/proc/self/stat", "r");
-    if (!f) return -1;
-    char buf[1024];
-    std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    // The command name may hold spaces and parentheses: fields count from its last ')'.
-    std::string line(buf);
-    auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::size_t pos = close + 2;
-    // Field 22 is the start time; the one after the name is field 3.
-    for (int field = 3; field < 22 && pos < line.size(); ++field) {
-        pos = line.find(' ', pos);
-        if (pos == std::string::npos) return -1;
-        ++pos;
-    }
-    long long ticks = std::strtoll(line.c_str() + pos, nullptr, 10);
-    long hz = sysconf(_SC_CLK_TCK);
-    if (ticks <= 0 || hz <= 0) return -1;
-    return ticks * 1000000 / hz;
-}
-
 // When main began, on the monotonic clock (comparable across processes).
 std::int64_t g_mainMicros = 0;
 
-// One line for people and the start-up benchmark alike.
+// One line for people and the start-up benchmark alike; the benchmark times the rest from
+// outside the process.
 void reportFirstFrame() {
     std::int64_t now = monotonicMicros(CLOCK_MONOTONIC);
-    std::int64_t start = processStartBootMicros();
-    double sinceStart = start < 0 ? -1.0 : (monotonicMicros(CLOCK_BOOTTIME) - start) / 1000.0;
-    std::printf("first frame presented: %.1f ms after main, about %.0f ms after process start; "
-                "monotonic %lld us\n",
-                (now - g_mainMicros) / 1000.0, sinceStart, static_cast<long long>(now));
+    std::printf("first frame presented: %.1f ms after main; monotonic %lld us\n",
+                (now - g_mainMicros) / 1000.0, static_cast<long long>(now));
     std::fflush(stdout);
 }
 

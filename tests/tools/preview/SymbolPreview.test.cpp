@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/assets/SymbolPreview.h"
 #include "runtime/display/Clip.h"
 #include "runtime/display/TextField.h"
 #include "tests/support/AssetFixture.h"
+#include "tools/preview/SymbolPreview.h"
 
 using namespace rt;
+using frettle::preview::SymbolPreview;
 
 namespace {
 

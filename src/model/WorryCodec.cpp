@@ -94,13 +94,18 @@ std::optional<std::string> optionalString(const rapidjson::Value& object, std::s
     return stringOf(*v);
 }
 
-rapidjson::Document parseDocument(std::string_view json) {
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+// The parser's own words for text that is not JSON.
+void throwIfNotJson(const rapidjson::Document& doc) {
     if (doc.HasParseError())
         throw WorryFormatError(std::string("not JSON: ") +
                                rapidjson::GetParseError_En(doc.GetParseError()) + " (at offset " +
                                std::to_string(doc.GetErrorOffset()) + ")");
+}
+
+rapidjson::Document parseDocument(std::string_view json) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+    throwIfNotJson(doc);
     return doc;
 }
 
@@ -311,10 +316,7 @@ std::optional<std::vector<WorryPtr>> readStoredWorries(std::string_view text) {
     rapidjson::Document doc;
     // Iterative: deeply nested damage must not exhaust the stack.
     doc.ParseInsitu<rapidjson::kParseIterativeFlag>(buffer.data());
-    if (doc.HasParseError())
-        throw WorryFormatError(std::string("not JSON: ") +
-                               rapidjson::GetParseError_En(doc.GetParseError()) + " (at offset " +
-                               std::to_string(doc.GetErrorOffset()) + ")");
+    throwIfNotJson(doc);
     if (!doc.IsObject())
         throw WorryFormatError(std::string("the stored list must be an object, not ") +
                                typeName(doc));

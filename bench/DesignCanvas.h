@@ -6,5 +6,6 @@ namespace frettle_bench {
 constexpr int W = 750, H = 1334;
 // One frame at 60 Hz, in seconds.
 constexpr double FRAME = 1.0 / 60;
+constexpr double FRAME_MS = 1000 * FRAME;
 
 }  // namespace frettle_bench

@@ -32,14 +32,14 @@
 using frettle_bench::H;
 using frettle_bench::W;
 
+using frettle_bench::FRAME_MS;
+
 namespace {
 
 using frettle::AppComponent;
 using frettle::AppEvent;
 using frettle::EventData;
 using frettle::HomeView;
-
-constexpr double FRAME_MS = 1000.0 / 60;
 
 // The real app, booted on the headless host with a period set, showing the home screen.
 struct HomeApp {

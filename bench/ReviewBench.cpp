@@ -25,6 +25,10 @@
 #include "src/model/Worry.h"
 #include "src/view/review/ReviewView.h"
 
+#include "bench/DesignCanvas.h"
+
+using frettle_bench::FRAME_MS;
+
 namespace {
 
 using frettle::AppComponent;
@@ -33,8 +37,7 @@ using frettle::EventData;
 using frettle::ReviewView;
 
 constexpr int W = 750, H = 1334;
-constexpr double FRAME_MS = 1000.0 / 60;
-constexpr int WORRIES = 100;
+constexpr int REVIEW_WORRIES = 100;
 constexpr std::size_t WORRY_LENGTH = 300;
 
 // The real app inside its period (08:00 to 08:20, the clock at 08:05), with the worries written
@@ -61,7 +64,7 @@ struct ReviewApp {
         send(AppEvent::SET_FRETTLE,
              EventData{{"frettle", frettle::Time(8, 0)}, {"duration", 1200}});
         std::string words = "what if the meeting goes wrong and everyone notices ";
-        for (int i = 0; i < WORRIES; ++i) {
+        for (int i = 0; i < REVIEW_WORRIES; ++i) {
             auto worry = frettle::Worry::create();
             std::string text = std::to_string(i) + " ";
             while (text.size() < WORRY_LENGTH) text += words;

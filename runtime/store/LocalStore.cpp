@@ -56,7 +56,7 @@ WriteProblem problemOf(const StoreError& e) {
 }
 
 // A path as an SQLite URI: "file:" and the path with the characters URIs reserve escaped.
-std::string fileUri(const std::string& path) {
+std::string sqliteFileUri(const std::string& path) {
     std::string out = "file:";
     for (char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -254,7 +254,7 @@ std::unique_ptr<LocalStore::Connection> LocalStore::connect(bool writable) {
         }
         // A log file SQLite may not make beside the database: the file is read as it stands
         // (nothing else writes to it while this copy holds the folder).
-        c->openDb(fileUri(_path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        c->openDb(sqliteFileUri(_path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         c->prepare();
         return c;
     }

@@ -8,7 +8,7 @@ namespace rt {
 
 namespace {
 
-Storage* g_current = nullptr;
+Storage* g_currentStorage = nullptr;
 
 bool validSegment(const std::string& s) {
     if (s.empty() || s.size() > 64 || s.front() == '.' || s.back() == '.') return false;
@@ -31,17 +31,17 @@ Storage::Storage(std::string dataDirectory) : _dir(std::move(dataDirectory)) {
 }
 
 Storage::~Storage() {
-    if (g_current == this) g_current = nullptr;
+    if (g_currentStorage == this) g_currentStorage = nullptr;
 }
 
 Storage& Storage::current() {
-    if (!g_current) throw StoreError("storage: no data folder is open");
-    return *g_current;
+    if (!g_currentStorage) throw StoreError("storage: no data folder is open");
+    return *g_currentStorage;
 }
 
-bool Storage::hasCurrent() { return g_current != nullptr; }
+bool Storage::hasCurrent() { return g_currentStorage != nullptr; }
 
-void Storage::makeCurrent() { g_current = this; }
+void Storage::makeCurrent() { g_currentStorage = this; }
 
 LocalStore& Storage::local(const std::string& name, const std::string& localPath) {
     if (!validSegment(name)) throw StoreError("storage: invalid store name '" + name + "'");

@@ -30,7 +30,7 @@ std::size_t utf8Length(const char* s, std::size_t bytes) {
     return static_cast<std::size_t>(g_utf8_strlen(s, static_cast<gssize>(bytes)));
 }
 
-void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
+void setSourceRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
                           (rgb & 0xFF) / 255.0, alpha);
 }
@@ -610,7 +610,7 @@ void TextInputLayout::paint(cairo_t* cr, const Paint& what) const {
                 pango_layout_line_get_x_ranges(
                     line, static_cast<int>(std::max(selStart, lineStartIdx) - b.start),
                     static_cast<int>(std::min(selEnd, lineEndIdx) - b.start), &ranges, &n);
-                setRgb(cr, _format.color, SELECTION_ALPHA);
+                setSourceRgb(cr, _format.color, SELECTION_ALPHA);
                 for (int r = 0; r < n; ++r) {
                     double x0 = ox + px(ranges[2 * r]), x1 = ox + px(ranges[2 * r + 1]);
                     cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
@@ -623,7 +623,7 @@ void TextInputLayout::paint(cairo_t* cr, const Paint& what) const {
                 cairo_fill(cr);
                 g_free(ranges);
             }
-            setRgb(cr, _format.color, 1.0);
+            setSourceRgb(cr, _format.color, 1.0);
             cairo_move_to(cr, ox + px(logical.x),
                           blockTop + px(pango_layout_iter_get_baseline(it)));
             pango_cairo_show_layout_line(cr, line);
@@ -633,7 +633,7 @@ void TextInputLayout::paint(cairo_t* cr, const Paint& what) const {
 
     if (what.caret) {
         Rect c = activeCaretRect();
-        setRgb(cr, _format.color, 1.0);
+        setSourceRgb(cr, _format.color, 1.0);
         double w = what.caretWidth;
         // Kept inside the view port at the left edge, so a caret at x 0 shows whole.
         double x = std::max(0.0, c.x - w / 2);

@@ -7,8 +7,8 @@ namespace frettle {
 
 namespace {
 
-constexpr std::uint32_t PAPER = 0xFFFFFF;
-constexpr std::uint32_t PAPER_SHADOW = 0xD9DCE0;
+constexpr std::uint32_t NOTICE_PAPER = 0xFFFFFF;
+constexpr std::uint32_t NOTICE_SHADOW = 0xD9DCE0;
 constexpr std::uint32_t TEXT = 0x1F2A37;
 constexpr std::uint32_t BLUE = 0x0072CE;
 constexpr std::uint32_t WARM_YELLOW = 0xEEEB83;
@@ -118,10 +118,10 @@ void StoreNoticeView::layoutCard() {
     const double height = pad + textHeight + 20 * s + okHeight + pad;
     auto& g = _cardShape->graphics();
     g.clear();
-    g.beginFill(PAPER_SHADOW);
+    g.beginFill(NOTICE_SHADOW);
     g.drawRoundRect(0, 6 * s, width, height, 24 * s);
     g.endFill();
-    g.beginFill(PAPER);
+    g.beginFill(NOTICE_PAPER);
     g.drawRoundRect(0, 0, width, height, 24 * s);
     g.endFill();
     _card->setX(margin);

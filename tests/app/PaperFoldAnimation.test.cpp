@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint32_t PAGE = 0xF3F1EA;
 
-bool isPage(std::uint32_t argb) { return rt::testing::colorNear(argb, 0xFF000000u | PAGE, 3); }
+bool isPage(std::uint32_t argb) { return rt::pixeltest::colorNear(argb, 0xFF000000u | PAGE, 3); }
 // Paper: white or one of its grey shades, never the page's warm colour.
 bool isPaper(std::uint32_t argb) {
     int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
@@ -166,7 +166,7 @@ TEST(PaperFoldAnimation, KeepsOnlyTheDrawingOfTheFrameShown) {
 
 TEST_F(Page, TheFoldedSquareIsPaperOnThePage) {
     const auto& bd = show(1);
-    rt::testing::keepPicture(bd, "paper-frame-1");
+    rt::pixeltest::keepPicture(bd, "paper-frame-1");
     EXPECT_TRUE(isPaper(at(bd, -100, -100)));
     EXPECT_TRUE(isPaper(at(bd, 100, 100)));
     EXPECT_TRUE(isPage(at(bd, -250, 0))) << "outside the 375 square";
@@ -194,7 +194,7 @@ TEST_F(Page, TheCrumpledSheetIsARoundBallNotASmallRectangle) {
     for (int f : {110, 140}) {
         SCOPED_TRACE(f);
         const auto& bd = show(f);
-        rt::testing::keepPicture(bd, "paper-frame-" + std::to_string(f));
+        rt::pixeltest::keepPicture(bd, "paper-frame-" + std::to_string(f));
         // Paper all round inside, page beyond, and the corners of its box left empty.
         int paper = 0, page = 0;
         double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
@@ -257,7 +257,8 @@ TEST(PaperFoldAnimationAsset, EachStickerLooksItsOwnAndOffShowsNone) {
         for (int y = 0; y < 80; ++y)
             for (int x = 0; x < 80; ++x) px.push_back(pic->getPixel32(x, y));
         // A blue disc with a white mark across its middle.
-        EXPECT_TRUE(rt::testing::colorNear(pic->getPixel32(40 - 18, 40), 0xFF0072CE, 6)) << *label;
+        EXPECT_TRUE(rt::pixeltest::colorNear(pic->getPixel32(40 - 18, 40), 0xFF0072CE, 6))
+            << *label;
         looks.insert(std::move(px));
     }
     EXPECT_EQ(looks.size(), 3u);

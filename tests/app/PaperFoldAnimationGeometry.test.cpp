@@ -43,7 +43,7 @@ double signedArea(const std::vector<rt::Point>& pts) {
     return a / 2;
 }
 
-void expectRectNear(const rt::Rect& r, const rt::Rect& expected, double tolerance) {
+void expectRectWithin(const rt::Rect& r, const rt::Rect& expected, double tolerance) {
     EXPECT_NEAR(r.x, expected.x, tolerance);
     EXPECT_NEAR(r.y, expected.y, tolerance);
     EXPECT_NEAR(r.width, expected.width, tolerance);
@@ -64,10 +64,10 @@ TEST(PaperFoldGeometry, KeyFramesHaveTheSizesTheControllerRelatesTo) {
         SCOPED_TRACE(c.frame);
         PaperFoldFrame f = geometry.frame(c.frame);
         const rt::Rect square{-c.side / 2, -c.side / 2, c.side, c.side};
-        expectRectNear(boundsOf(f.outline), square, 1e-6);
-        expectRectNear(f.content, square, 1e-6);
+        expectRectWithin(boundsOf(f.outline), square, 1e-6);
+        expectRectWithin(f.content, square, 1e-6);
         // The drawn paper fills that square (the open sheet's panels still stand up a little).
-        expectRectNear(facesBounds(f), square, c.frame == 50 || c.frame == 65 ? 12 : 1);
+        expectRectWithin(facesBounds(f), square, c.frame == 50 || c.frame == 65 ? 12 : 1);
     }
 }
 

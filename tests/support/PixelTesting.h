@@ -9,7 +9,7 @@
 
 #include "runtime/display/BitmapData.h"
 
-namespace rt::testing {
+namespace rt::pixeltest {
 
 inline int channelOf(std::uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
 
@@ -27,8 +27,8 @@ inline ::testing::AssertionResult colorNear(std::uint32_t actual, std::uint32_t 
     return ::testing::AssertionSuccess();
 }
 
-#define EXPECT_PIXEL(bd, x, y, argb)                                         \
-    EXPECT_TRUE(::rt::testing::colorNear((bd).getPixel32((x), (y)), (argb))) \
+#define EXPECT_PIXEL(bd, x, y, argb)                                           \
+    EXPECT_TRUE(::rt::pixeltest::colorNear((bd).getPixel32((x), (y)), (argb))) \
         << "at " << (x) << "," << (y)
 
 // FRETTLE_TEST_PNG_DIR=/tmp/somewhere keeps pictures of the rendering tests for a look.
@@ -37,4 +37,4 @@ inline void keepPicture(const BitmapData& bd, const std::string& name) {
         bd.savePng(std::string(dir) + "/" + name + ".png");
 }
 
-}  // namespace rt::testing
+}  // namespace rt::pixeltest

@@ -7,7 +7,7 @@
 namespace frettle {
 
 namespace {
-double screenHeight() { return Device::currentDevice().stageRect().height; }
+double stageHeight() { return Device::currentDevice().stageRect().height; }
 }  // namespace
 
 MyWorriesOnboardingTransitionController::MyWorriesOnboardingTransitionController(
@@ -25,7 +25,7 @@ std::shared_ptr<rt::Animation> MyWorriesOnboardingTransitionController::animatio
 std::shared_ptr<rt::Animation> MyWorriesOnboardingTransitionController::animationOut() {
     if (!_animationOut)
         _animationOut = rt::Tween::to(
-            _view->view(), SINK_SECONDS, {rt::Prop::y(screenHeight())},
+            _view->view(), SINK_SECONDS, {rt::Prop::y(stageHeight())},
             {.ease = rt::Ease::backIn(SINK_OVERSHOOT), .playback = rt::Playback::Paused});
     return _animationOut;
 }
@@ -34,7 +34,7 @@ void MyWorriesOnboardingTransitionController::onOpenStart() {
     DefaultViewTransitionController::onOpenStart();
     const auto& root = _view->view();
     root->setAlpha(1);
-    root->setY(screenHeight());
+    root->setY(stageHeight());
     if (auto& d = dispatcher()) d->dispatchEvent(SoundEvent::play(SoundEvent::CONTEXTUAL_HELP));
 }
 

@@ -17,7 +17,7 @@ namespace S = frettle::LayoutAppScaleMode;
 
 namespace {
 
-rt::ShapePtr box(double l, double t, double w, double h) {
+rt::ShapePtr layoutBox(double l, double t, double w, double h) {
     auto s = rt::Shape::create();
     s->graphics().beginFill(0x000000);
     s->graphics().drawRect(l, t, w, h);
@@ -40,8 +40,8 @@ struct Layout : ::testing::Test {
 };
 
 TEST_F(Layout, DefaultsCopyTheReferenceValue) {
-    auto header = root->addChild(box(0, 0, 750, 115));
-    auto part = root->addChild(box(0, 0, 100, 100));
+    auto header = root->addChild(layoutBox(0, 0, 750, 115));
+    auto part = root->addChild(layoutBox(0, 0, 100, 100));
     part->setY(500);
     Constraint(part, A::TOP, header, A::BOTTOM).apply();
     EXPECT_DOUBLE_EQ(part->y(), 115);
@@ -53,8 +53,8 @@ TEST_F(Layout, WidthWithAndWithoutKeepingProportions) {
         double width, height;
     };
     for (const Case& c : {Case{true, 375, 188}, Case{false, 375, 100}}) {
-        auto item = root->addChild(box(0, 0, 200, 100));
-        rt::DisplayObjectPtr ref = root->addChild(box(0, 0, 375, 10));
+        auto item = root->addChild(layoutBox(0, 0, 200, 100));
+        rt::DisplayObjectPtr ref = root->addChild(layoutBox(0, 0, 375, 10));
         Constraint(item, A::WIDTH, ref, A::WIDTH, LayoutOp::PLUS, 0, S::NONE, c.maintainAspect)
             .apply();
         EXPECT_DOUBLE_EQ(item->width(), c.width);
@@ -63,16 +63,16 @@ TEST_F(Layout, WidthWithAndWithoutKeepingProportions) {
 }
 
 TEST_F(Layout, HeightKeepsProportionsWithTheWidthRounded) {
-    auto item = root->addChild(box(0, 0, 300, 200));
+    auto item = root->addChild(layoutBox(0, 0, 300, 200));
     Constraint(item, A::HEIGHT, stage(), A::HEIGHT, LayoutOp::MULT, 0.1).apply();  // 133.4
     EXPECT_DOUBLE_EQ(item->height(), 133.4);
     EXPECT_DOUBLE_EQ(item->width(), 200);  // 133.4 * 1.5 = 200.1 -> 200
 }
 
 TEST_F(Layout, ContentNotStartingAtTheOrigin) {
-    auto item = root->addChild(box(-20, 0, 100, 50));
+    auto item = root->addChild(layoutBox(-20, 0, 100, 50));
     item->setScaleXY(2, 2);
-    auto ref = root->addChild(box(0, 0, 10, 10));
+    auto ref = root->addChild(layoutBox(0, 0, 10, 10));
     ref->setX(100);
     Constraint(item, A::LEFT, ref, A::LEFT).apply();
     EXPECT_DOUBLE_EQ(item->x(), 140);
@@ -102,7 +102,7 @@ TEST_F(Layout, ScaleModesMultiplyTheConstantOnly) {
     };
     for (const auto& c : cases) {
         screen(c.w, c.h);
-        auto item = root->addChild(box(0, 0, 100, 40));
+        auto item = root->addChild(layoutBox(0, 0, 100, 40));
         std::string ref = c.attribute == A::TOP    ? A::TOP
                           : c.attribute == A::LEFT ? A::LEFT
                                                    : c.attribute;
@@ -113,8 +113,8 @@ TEST_F(Layout, ScaleModesMultiplyTheConstantOnly) {
 }
 
 TEST_F(Layout, ApplyingAListTwiceChangesNothing) {
-    auto header = root->addChild(box(0, 0, 750, 115));
-    auto body = root->addChild(box(0, 0, 375, 500));
+    auto header = root->addChild(layoutBox(0, 0, 750, 115));
+    auto body = root->addChild(layoutBox(0, 0, 375, 500));
     std::vector<Constraint> list = {
         {header, A::WIDTH, stage(), A::WIDTH},
         {body, A::TOP, header, A::BOTTOM, LayoutOp::PLUS, 20, S::SCALE_X},
@@ -134,7 +134,7 @@ TEST_F(Layout, ApplyingAListTwiceChangesNothing) {
 }
 
 TEST_F(Layout, WritingTheScreenChangesNothing) {
-    auto item = root->addChild(box(0, 0, 10, 10));
+    auto item = root->addChild(layoutBox(0, 0, 10, 10));
     item->setX(33);
     for (const auto& attr : {A::LEFT, A::WIDTH, A::CENTER_V, A::HEIGHT}) {
         Constraint(stage(), attr, item, A::LEFT).apply();
@@ -146,7 +146,7 @@ TEST_F(Layout, WritingTheScreenChangesNothing) {
 }
 
 TEST_F(Layout, Errors) {
-    auto item = root->addChild(box(0, 0, 10, 10));
+    auto item = root->addChild(layoutBox(0, 0, 10, 10));
     try {
         Constraint(nullptr, A::LEFT, item, A::LEFT);
         FAIL();

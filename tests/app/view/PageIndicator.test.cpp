@@ -12,7 +12,7 @@ using namespace frettle;
 
 namespace {
 
-std::shared_ptr<const rt::SymbolLibrary> library() {
+std::shared_ptr<const rt::SymbolLibrary> indicatorLibrary() {
     static const auto instance = std::make_shared<const rt::SymbolLibrary>();
     return instance;
 }
@@ -23,7 +23,7 @@ struct Dots : ::testing::Test {
     void SetUp() override { host.stage().addChild(screen); }
 
     PageIndicatorPtr make(int pages, double spacing = PageIndicator::DEFAULT_SPACING) {
-        return PageIndicator::create(PageIndicator::pagesFrom(library()), pages, spacing);
+        return PageIndicator::create(PageIndicator::pagesFrom(indicatorLibrary()), pages, spacing);
     }
     static std::string label(const PageIndicatorPtr& dots, int i) {
         return dots->buttons().at(i)->clip()->currentLabel();

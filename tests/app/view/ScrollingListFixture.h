@@ -13,7 +13,7 @@
 #include "src/view/ScrollingListItem.h"
 #include "src/view/ScrollingListView.h"
 
-namespace frettle::testing {
+namespace frettle::listtest {
 
 // What the test items did, in order ("init 0", "stage -1", "release 2", ...).
 inline std::vector<std::string>& journal() {
@@ -86,4 +86,4 @@ struct ListHost : ::testing::Test {
     }
 };
 
-}  // namespace frettle::testing
+}  // namespace frettle::listtest

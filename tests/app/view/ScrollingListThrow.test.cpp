@@ -10,7 +10,7 @@
 #include "tests/app/view/ScrollingListFixture.h"
 
 using namespace frettle;
-using namespace frettle::testing;
+using namespace frettle::listtest;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/support/PixelTesting.h"
 
 using namespace frettle;
-using namespace frettle::testing;
+using namespace frettle::listtest;
 
 namespace {
 

@@ -221,7 +221,7 @@ const std::vector<ErrorCase> CASES = {
      "a generated symbol takes only 'generator' and 'params', not 'children'"},
 };
 
-class SymbolLoadError : public testing::TestWithParam<ErrorCase> {};
+class SymbolLoadError : public ::testing::TestWithParam<ErrorCase> {};
 
 }  // namespace
 
@@ -254,8 +254,8 @@ TEST_P(SymbolLoadError, NamesFileSymbolAndPart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Symbols, SymbolLoadError, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<ErrorCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Symbols, SymbolLoadError, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
                              return info.param.name;
                          });
 

@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+class PictureDir {
 public:
-    TempDir() {
+    PictureDir() {
         std::random_device rd;
         _path = fs::temp_directory_path() / ("frettle-bitmap-" + std::to_string(rd()));
         fs::create_directories(_path);
     }
-    ~TempDir() {
+    ~PictureDir() {
         std::error_code ec;
         fs::remove_all(_path, ec);
     }
@@ -63,7 +63,7 @@ TEST(BitmapData, PixelsAreStoredPremultiplied) {
     std::memcpy(&raw, bd->data(), 4);
     EXPECT_EQ(raw >> 24, 0x80u);
     EXPECT_EQ((raw >> 16) & 0xFF, 0x80u);  // 255 * 128 / 255
-    EXPECT_TRUE(rt::testing::colorNear(bd->getPixel32(0, 0), 0x80FF0000, 1));
+    EXPECT_TRUE(rt::pixeltest::colorNear(bd->getPixel32(0, 0), 0x80FF0000, 1));
 
     const std::uint32_t straight[] = {0xFF102030, 0x00FFFFFF, 0x40C08040, 0x01FF00FF};
     for (std::uint32_t c : straight) {
@@ -74,7 +74,7 @@ TEST(BitmapData, PixelsAreStoredPremultiplied) {
         } else {
             // Precision shrinks with alpha; a = 1 keeps only whether a channel is lit.
             int tol = (c >> 24) >= 0x40 ? 3 : 255;
-            EXPECT_TRUE(rt::testing::colorNear(back, c, tol)) << std::hex << c;
+            EXPECT_TRUE(rt::pixeltest::colorNear(back, c, tol)) << std::hex << c;
             EXPECT_EQ(back >> 24, c >> 24);
         }
     }
@@ -116,7 +116,7 @@ TEST(BitmapData, RejectsImpossibleSizes) {
 }
 
 TEST(BitmapDataPng, SaveAndLoadRoundTrip) {
-    TempDir dir;
+    PictureDir dir;
     auto bd = BitmapData::create(7, 5, 0xFFFFFFFF);
     bd->fillRect({1, 1, 3, 2}, 0xFFFF0000);
     bd->setPixel32(6, 4, 0x80000000 | 0x0000FF);
@@ -129,12 +129,12 @@ TEST(BitmapDataPng, SaveAndLoadRoundTrip) {
     ASSERT_EQ(back->height(), 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_TRUE(rt::testing::colorNear(back->getPixel32(x, y), bd->getPixel32(x, y), 1))
+            EXPECT_TRUE(rt::pixeltest::colorNear(back->getPixel32(x, y), bd->getPixel32(x, y), 1))
                 << x << "," << y;
 }
 
 TEST(BitmapDataPng, UnreadableFilesGiveNullAndALogLine) {
-    TempDir dir;
+    PictureDir dir;
     std::string garbage = (dir / "garbage.png").string();
     std::ofstream(garbage) << "this is not a picture";
     for (const std::string& path : {garbage, (dir / "missing.png").string()}) {

@@ -16,8 +16,8 @@
 #include "tests/support/PixelTesting.h"
 
 using namespace rt;
-using rt::testing::colorNear;
-using rt::testing::keepPicture;
+using rt::pixeltest::colorNear;
+using rt::pixeltest::keepPicture;
 
 namespace {
 
@@ -25,8 +25,8 @@ constexpr std::uint32_t BG = 0xFFF3F1EA;  // the stage's paper background
 constexpr std::uint32_t RED = 0xFFFF0000;
 constexpr std::uint32_t SENTINEL = 0xFF123456;
 
-ShapePtr box(double x, double y, double w, double h, std::uint32_t rgb = 0xFF0000,
-             double alpha = 1.0) {
+ShapePtr colouredBox(double x, double y, double w, double h, std::uint32_t rgb = 0xFF0000,
+                     double alpha = 1.0) {
     auto s = Shape::create();
     s->graphics().beginFill(rgb, alpha);
     s->graphics().drawRect(x, y, w, h);
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(RendererTest, FirstFrameDrawsBackgroundAndRedRectangle) {
-    stage->addChild(box(10, 10, 20, 20));
+    stage->addChild(colouredBox(10, 10, 20, 20));
     Rect drawn = draw();
     keepPicture(*target, "renderer-red-rect");
     EXPECT_EQ(drawn, (Rect{0, 0, W, H}));
@@ -80,7 +80,7 @@ class RendererPlacement : public RendererTest, public ::testing::WithParamInterf
 
 TEST_P(RendererPlacement, ShapeLandsWhereItsTransformPutsIt) {
     const Placement& p = GetParam();
-    auto s = box(0, 0, 10, 5);
+    auto s = colouredBox(0, 0, 10, 5);
     s->setPosition(p.x, p.y);
     s->setScale(p.scale);
     s->setRotation(p.rotation);
@@ -106,7 +106,7 @@ TEST(RendererScale, ContentScaleMultipliesDevicePixels) {
     auto stage = Stage::create(32, 32);
     stage->resize(32, 32, 2.0);
     auto target = BitmapData::create(64, 64);
-    stage->addChild(box(4, 4, 8, 8));
+    stage->addChild(colouredBox(4, 4, 8, 8));
     Renderer r;
     EXPECT_EQ(r.render(*stage, *target), (Rect{0, 0, 64, 64}));
     EXPECT_PIXEL(*target, 8, 8, RED);
@@ -149,11 +149,11 @@ TEST_F(RendererTest, LinearGradientRunsBetweenItsStops) {
     draw();
     std::uint32_t left = target->getPixel32(1, 30), mid = target->getPixel32(40, 30),
                   right = target->getPixel32(78, 30);
-    EXPECT_GT(rt::testing::channelOf(left, 16), 240);
-    EXPECT_LT(rt::testing::channelOf(left, 0), 15);
-    EXPECT_NEAR(rt::testing::channelOf(mid, 16), 127, 6);
-    EXPECT_NEAR(rt::testing::channelOf(mid, 0), 127, 6);
-    EXPECT_GT(rt::testing::channelOf(right, 0), 240);
+    EXPECT_GT(rt::pixeltest::channelOf(left, 16), 240);
+    EXPECT_LT(rt::pixeltest::channelOf(left, 0), 15);
+    EXPECT_NEAR(rt::pixeltest::channelOf(mid, 16), 127, 6);
+    EXPECT_NEAR(rt::pixeltest::channelOf(mid, 0), 127, 6);
+    EXPECT_GT(rt::pixeltest::channelOf(right, 0), 240);
 }
 
 TEST_F(RendererTest, RadialGradientGrowsFromItsCentre) {
@@ -169,8 +169,8 @@ TEST_F(RendererTest, RadialGradientGrowsFromItsCentre) {
     stage->addChild(s);
     draw();
     std::uint32_t centre = target->getPixel32(30, 30), half = target->getPixel32(40, 30);
-    EXPECT_GT(rt::testing::channelOf(centre, 16), 240);
-    EXPECT_NEAR(rt::testing::channelOf(half, 16), 127, 10);
+    EXPECT_GT(rt::pixeltest::channelOf(centre, 16), 240);
+    EXPECT_NEAR(rt::pixeltest::channelOf(half, 16), 127, 10);
     EXPECT_PIXEL(*target, 55, 30, 0xFF0000FF);  // beyond the radius the last stop pads
     EXPECT_PIXEL(*target, 65, 30, BG);
 }
@@ -179,7 +179,7 @@ TEST_F(RendererTest, ContainerGraphicsSitBelowItsChildren) {
     auto c = DisplayContainer::create();
     c->graphics().beginFill(0x00FF00);
     c->graphics().drawRect(0, 0, 40, 40);
-    c->addChild(box(10, 10, 10, 10));
+    c->addChild(colouredBox(10, 10, 10, 10));
     stage->addChild(c);
     draw();
     EXPECT_PIXEL(*target, 5, 5, 0xFF00FF00);
@@ -188,8 +188,8 @@ TEST_F(RendererTest, ContainerGraphicsSitBelowItsChildren) {
 
 TEST_F(RendererTest, TintAppliesToTheWholeGroup) {
     auto c = DisplayContainer::create();
-    c->addChild(box(0, 0, 20, 20, 0xFFFFFF));
-    c->addChild(box(20, 0, 20, 20, 0x808080));
+    c->addChild(colouredBox(0, 0, 20, 20, 0xFFFFFF));
+    c->addChild(colouredBox(20, 0, 20, 20, 0x808080));
     stage->addChild(c);
     c->setColorTransform(ColorTransform::tint(0x0000FF, 1.0));
     draw();
@@ -215,8 +215,8 @@ class RendererLayer : public RendererTest, public ::testing::WithParamInterface<
 TEST_P(RendererLayer, GroupAlphaAndOverlappingChildren) {
     stage->setBackgroundColor(0xFFFFFF);
     auto c = DisplayContainer::create();
-    c->addChild(box(0, 0, 30, 20));
-    c->addChild(box(20, 0, 30, 20));  // overlaps the first at x 20..30
+    c->addChild(colouredBox(0, 0, 30, 20));
+    c->addChild(colouredBox(20, 0, 30, 20));  // overlaps the first at x 20..30
     c->setAlpha(0.5);
     c->setCompositeAsLayer(GetParam().layer);
     stage->addChild(c);
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Alpha, RendererLayer,
 
 TEST_F(RendererTest, ScrollRectShiftsAndClipsTheContent) {
     auto c = DisplayContainer::create();
-    c->addChild(box(0, 0, 20, 20, 0xFF0000));
-    c->addChild(box(20, 0, 20, 20, 0x0000FF));
+    c->addChild(colouredBox(0, 0, 20, 20, 0xFF0000));
+    c->addChild(colouredBox(20, 0, 20, 20, 0x0000FF));
     c->setScrollRect(Rect{10, 0, 20, 10});
     c->setPosition(40, 30);
     stage->addChild(c);
@@ -262,12 +262,12 @@ TEST_F(RendererTest, BitmapsDrawWithOrWithoutSmoothing) {
     bmp->setSmoothing(true);
     draw();
     std::uint32_t seam = target->getPixel32(20, 10);
-    EXPECT_GT(rt::testing::channelOf(seam, 16), 40);  // blended across the seam
-    EXPECT_GT(rt::testing::channelOf(seam, 0), 40);
+    EXPECT_GT(rt::pixeltest::channelOf(seam, 16), 40);  // blended across the seam
+    EXPECT_GT(rt::pixeltest::channelOf(seam, 0), 40);
 }
 
 TEST_F(RendererTest, IdleFrameTouchesNoPixel) {
-    stage->addChild(box(10, 10, 20, 20));
+    stage->addChild(colouredBox(10, 10, 20, 20));
     draw();
     fillSentinel();
     auto skipped = renderer.stats().framesSkipped;
@@ -278,7 +278,7 @@ TEST_F(RendererTest, IdleFrameTouchesNoPixel) {
 }
 
 TEST_F(RendererTest, SettingAnUnchangedValueCostsNoFrame) {
-    auto s = stage->addChild(box(10, 10, 20, 20));
+    auto s = stage->addChild(colouredBox(10, 10, 20, 20));
     draw();
     s->setPosition(0, 0);
     s->setAlpha(1);
@@ -286,8 +286,8 @@ TEST_F(RendererTest, SettingAnUnchangedValueCostsNoFrame) {
 }
 
 TEST_F(RendererTest, MovingOneItemRedrawsOnlyItsOldAndNewPlace) {
-    stage->addChild(box(60, 40, 10, 10, 0x00FF00));  // untouched bystander
-    auto mover = stage->addChild(box(0, 0, 10, 10));
+    stage->addChild(colouredBox(60, 40, 10, 10, 0x00FF00));  // untouched bystander
+    auto mover = stage->addChild(colouredBox(0, 0, 10, 10));
     mover->setPosition(5, 5);
     draw();
     fillSentinel();
@@ -321,7 +321,7 @@ TEST_F(RendererTest, MovingASlantedSquareCappedLineClearsItsCorners) {
 }
 
 TEST_F(RendererTest, RemovedItemLeavesBackgroundBehind) {
-    auto s = stage->addChild(box(10, 10, 10, 10));
+    auto s = stage->addChild(colouredBox(10, 10, 10, 10));
     draw();
     fillSentinel();
     stage->removeChild(s.get());
@@ -332,7 +332,7 @@ TEST_F(RendererTest, RemovedItemLeavesBackgroundBehind) {
 }
 
 TEST_F(RendererTest, InvalidateAllRedrawsEverything) {
-    stage->addChild(box(10, 10, 10, 10));
+    stage->addChild(colouredBox(10, 10, 10, 10));
     draw();
     stage->invalidateAll();
     EXPECT_EQ(draw(), (Rect{0, 0, W, H}));
@@ -340,7 +340,7 @@ TEST_F(RendererTest, InvalidateAllRedrawsEverything) {
 }
 
 TEST_F(RendererTest, HiddenItemsAreNotDrawnAndShowingThemDamages) {
-    auto s = stage->addChild(box(10, 10, 10, 10));
+    auto s = stage->addChild(colouredBox(10, 10, 10, 10));
     s->setVisible(false);
     draw();
     EXPECT_PIXEL(*target, 15, 15, BG);
@@ -354,8 +354,8 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         row = DisplayContainer::create();
-        row->addChild(box(0, 0, 20, 10, 0xFF0000));
-        dot = row->addChild(box(20, 0, 10, 10, 0x0000FF));
+        row->addChild(colouredBox(0, 0, 20, 10, 0xFF0000));
+        dot = row->addChild(colouredBox(20, 0, 10, 10, 0x0000FF));
         row->setCacheAsBitmap(true);
         stage->addChild(row);
     }
@@ -422,8 +422,8 @@ TEST_F(RendererCache, TintIsAppliedWhenThePictureIsDrawn) {
 }
 
 TEST_F(RendererCache, TranslucentPictureBlendsWithWhatIsBelow) {
-    stage->addChildAt(box(0, 0, 80, 60, 0x0000FF), 0);
-    row->addChild(box(0, 10, 30, 10, 0xFF0000, 0.5));
+    stage->addChildAt(colouredBox(0, 0, 80, 60, 0x0000FF), 0);
+    row->addChild(colouredBox(0, 10, 30, 10, 0xFF0000, 0.5));
     draw();
     EXPECT_PIXEL(*target, 5, 15, 0xFF80007F);  // half red over blue
     EXPECT_PIXEL(*target, 50, 5, 0xFF0000FF);
@@ -433,7 +433,7 @@ TEST_F(RendererCache, OpaquePictureStaysInsideTheClip) {
     // An opaque picture is copied, not blended; the copy must still honour the scroll window.
     auto list = DisplayContainer::create();
     auto opaque = DisplayContainer::create();
-    opaque->addChild(box(0, 0, 80, 40, 0xFF0000));
+    opaque->addChild(colouredBox(0, 0, 80, 40, 0xFF0000));
     opaque->setCacheAsBitmap(true);
     list->addChild(opaque);
     list->setScrollRect(Rect{0, 10, 80, 20});
@@ -464,10 +464,10 @@ TEST_F(RendererCache, TurningCachingOffDrawsVectorsAgain) {
 
 TEST_F(RendererTest, NonFiniteGeometryIsLoggedAndSkipped) {
     log::Capture capture;
-    auto good = stage->addChild(box(40, 10, 10, 10));
-    auto bad = stage->addChild(box(0, 0, 10, 10));
+    auto good = stage->addChild(colouredBox(40, 10, 10, 10));
+    auto bad = stage->addChild(colouredBox(0, 0, 10, 10));
     bad->setX(std::numeric_limits<double>::quiet_NaN());
-    auto huge = stage->addChild(box(0, 0, 10, 10));
+    auto huge = stage->addChild(colouredBox(0, 0, 10, 10));
     huge->setScale(std::numeric_limits<double>::infinity());
     auto s = Shape::create();
     s->graphics().beginFill(0x00FF00);
@@ -490,9 +490,9 @@ TEST_F(RendererTest, NonFiniteGeometryIsLoggedAndSkipped) {
 }
 
 TEST_F(RendererTest, ZeroScaleItemDrawsNothingAndHarmsNothing) {
-    auto s = stage->addChild(box(0, 0, 10, 10));
+    auto s = stage->addChild(colouredBox(0, 0, 10, 10));
     s->setScaleXY(0, 1);
-    stage->addChild(box(20, 0, 10, 10));
+    stage->addChild(colouredBox(20, 0, 10, 10));
     draw();
     EXPECT_PIXEL(*target, 0, 5, BG);
     EXPECT_PIXEL(*target, 25, 5, RED);
@@ -542,7 +542,7 @@ TEST_F(RendererTest, TextDrawsInsideItsBoxInItsColour) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             bool inBox = x >= 10 && x < 50 && y >= 10 && y < 40;
-            bool isDark = rt::testing::channelOf(target->getPixel32(x, y), 16) < 100;
+            bool isDark = rt::pixeltest::channelOf(target->getPixel32(x, y), 16) < 100;
             if (isDark && inBox) ++dark;
             if (isDark && !inBox) ++outside;
         }
@@ -572,7 +572,7 @@ TEST_F(RendererTest, UnknownFontIsLoggedOnceAndStillDraws) {
     bool inked = false;
     for (int x = 0; x < W && !inked; ++x)
         for (int y = 0; y < 30 && !inked; ++y)
-            inked = rt::testing::channelOf(target->getPixel32(x, y), 16) < 100;
+            inked = rt::pixeltest::channelOf(target->getPixel32(x, y), 16) < 100;
     EXPECT_TRUE(inked);
 }
 
@@ -580,8 +580,8 @@ TEST(RendererSnapshot, IgnoresOwnPlacementAndAlphaButNotChildren) {
     auto c = DisplayContainer::create();
     c->setPosition(100, 100);
     c->setAlpha(0.2);
-    c->addChild(box(0, 0, 10, 10));
-    auto half = c->addChild(box(10, 0, 10, 10, 0x0000FF));
+    c->addChild(colouredBox(0, 0, 10, 10));
+    auto half = c->addChild(colouredBox(10, 0, 10, 10, 0x0000FF));
     half->setAlpha(0.5);
     auto pic = snapshot(*c, Matrix::identity(), 20, 10);
     ASSERT_TRUE(pic);
@@ -594,7 +594,7 @@ TEST(RendererSnapshot, IgnoresOwnPlacementAndAlphaButNotChildren) {
 }
 
 TEST(RendererSnapshot, AtBoundsCoversTheContentAtAScale) {
-    auto s = box(-5, 10, 20, 10);
+    auto s = colouredBox(-5, 10, 20, 10);
     auto pic = snapshotAtBounds(*s, 2.0);
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->width(), 40);
@@ -611,7 +611,7 @@ TEST(RendererSnapshot, AtBoundsCoversTheContentAtAScale) {
 
 TEST(RendererHost, HeadlessHostRendersAndSkipsIdleFrames) {
     HeadlessHost host(100, 80);
-    host.stage().addChild(box(10, 10, 30, 30));
+    host.stage().addChild(colouredBox(10, 10, 30, 30));
     const BitmapData& frame = host.render();
     EXPECT_PIXEL(frame, 20, 20, RED);
     host.render();

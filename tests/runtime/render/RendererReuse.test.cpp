@@ -19,8 +19,8 @@
 // frames against frames drawn from scratch.
 
 using namespace rt;
-using rt::testing::channelOf;
-using rt::testing::keepPicture;
+using rt::pixeltest::channelOf;
+using rt::pixeltest::keepPicture;
 
 namespace {
 

@@ -13,8 +13,8 @@ using namespace rt;
 
 namespace {
 
-constexpr std::uint32_t GREEN = 0x00FF00;
-constexpr std::uint32_t RED = 0xFF0000;
+constexpr std::uint32_t COVER_GREEN = 0x00FF00;
+constexpr std::uint32_t FIELD_RED = 0xFF0000;
 
 // A green screen with a red-text field over it; the green is added last, so it is on top of
 // everything in the display list.
@@ -24,11 +24,11 @@ protected:
         field->setFontFamily("Roboto");
         field->setFontWeight(FontWeight::Bold);
         field->setFontSize(40);
-        field->setColor(RED);
+        field->setColor(FIELD_RED);
         field->setViewPort(VIEW);
         field->attach(host.runtime().textInput());
         auto cover = Shape::create("cover");
-        cover->graphics().beginFill(GREEN);
+        cover->graphics().beginFill(COVER_GREEN);
         cover->graphics().drawRect(0, 0, 375, 667);
         host.stage().addChild(cover);
     }
@@ -53,10 +53,10 @@ protected:
 TEST_F(FieldPixels, FieldsFloatAboveTheDisplayList) {
     field->setText("MMMM");
     const BitmapData& shot = host.render();
-    rt::testing::keepPicture(shot, "textinput-above");
+    rt::pixeltest::keepPicture(shot, "textinput-above");
     EXPECT_GT(redPixels(shot, VIEW), 400) << "the text shows over the green cover";
-    EXPECT_PIXEL(shot, 20, 50, 0xFF000000u | GREEN);
-    EXPECT_PIXEL(shot, 300, 190, 0xFF000000u | GREEN) << "no background of its own";
+    EXPECT_PIXEL(shot, 20, 50, 0xFF000000u | COVER_GREEN);
+    EXPECT_PIXEL(shot, 300, 190, 0xFF000000u | COVER_GREEN) << "no background of its own";
     EXPECT_EQ(redPixels(shot, {0, 0, 375, 100}), 0);
 }
 
@@ -65,12 +65,12 @@ TEST_F(FieldPixels, CaretBlinksOnScreen) {
     // Empty text: the caret stands in the left gutter, the height of a line.
     int x = int(VIEW.x + TextInputLayout::GUTTER), y = int(VIEW.y + 20);
     const BitmapData& on = host.render();
-    EXPECT_PIXEL(on, x, y, 0xFF000000u | RED);
+    EXPECT_PIXEL(on, x, y, 0xFF000000u | FIELD_RED);
     host.advance(NativeTextField::BLINK_MS);
     const BitmapData& off = host.render();
-    EXPECT_PIXEL(off, x, y, 0xFF000000u | GREEN);
+    EXPECT_PIXEL(off, x, y, 0xFF000000u | COVER_GREEN);
     host.advance(NativeTextField::BLINK_MS);
-    EXPECT_PIXEL(host.render(), x, y, 0xFF000000u | RED);
+    EXPECT_PIXEL(host.render(), x, y, 0xFF000000u | FIELD_RED);
 }
 
 TEST_F(FieldPixels, SelectionIsTheTextColourFaintly) {
@@ -79,9 +79,9 @@ TEST_F(FieldPixels, SelectionIsTheTextColourFaintly) {
     const BitmapData& shot = host.render();
     // Just below the line's top, above the capitals: only the highlight is there.
     int y = int(VIEW.y + TextInputLayout::GUTTER + 3);
-    EXPECT_TRUE(rt::testing::colorNear(shot.getPixel32(int(VIEW.x + 20), y), 0xFF40BF00u, 3));
+    EXPECT_TRUE(rt::pixeltest::colorNear(shot.getPixel32(int(VIEW.x + 20), y), 0xFF40BF00u, 3));
     field->selectRange(0, 0);
-    EXPECT_PIXEL(host.render(), int(VIEW.x + 20), y, 0xFF000000u | GREEN);
+    EXPECT_PIXEL(host.render(), int(VIEW.x + 20), y, 0xFF000000u | COVER_GREEN);
 }
 
 TEST_F(FieldPixels, HiddenAndDisposedFieldsLeaveNoTrace) {
@@ -156,7 +156,7 @@ TEST(TextInputScreenshot, TwoLineFieldWithSelectionAndCaret) {
     EXPECT_EQ(field->model().selectedText(), "if i ");
     EXPECT_TRUE(field->caretVisible());
     const BitmapData& shot = host.render();
-    rt::testing::keepPicture(shot, "textinput-two-lines");
+    rt::pixeltest::keepPicture(shot, "textinput-two-lines");
     // The highlight (blue over white) lies under "what if".
     Rect caret = field->caretStageRect();
     int hx = int((caret.x + 20) * 2), hy = int((caret.y + 3) * 2);

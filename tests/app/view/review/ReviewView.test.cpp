@@ -251,10 +251,10 @@ TEST_F(ReviewClock, TheHeaderClockFillsAndIsAFullDiscWithHandsWhenTimeIsUp) {
     rt::Point centre = timer->localToGlobal({0, 0});
     double r = ReviewView::CLOCK_RADIUS * timer->concatenatedMatrix().a;
     const auto& half = host.render();
-    rt::testing::keepPicture(half, "review-clock-half");
+    rt::pixeltest::keepPicture(half, "review-clock-half");
     EXPECT_PIXEL(half, int(centre.x + r / 2), int(centre.y), 0xFFEEEB83);
-    EXPECT_FALSE(
-        rt::testing::colorNear(half.getPixel32(int(centre.x - r / 2), int(centre.y)), 0xFFEEEB83));
+    EXPECT_FALSE(rt::pixeltest::colorNear(half.getPixel32(int(centre.x - r / 2), int(centre.y)),
+                                          0xFFEEEB83));
     // Time up: a full disc and the hands, and the finished panel.
     host.advance(460 * 1000);
     EXPECT_TRUE(review().frettleFinished());
@@ -267,7 +267,7 @@ TEST_F(ReviewClock, TheHeaderClockFillsAndIsAFullDiscWithHandsWhenTimeIsUp) {
     EXPECT_TRUE(timer->visible());
     EXPECT_TRUE(timer->part("hands")->visible());
     const auto& full = host.render();
-    rt::testing::keepPicture(full, "review-clock-full");
+    rt::pixeltest::keepPicture(full, "review-clock-full");
     EXPECT_PIXEL(full, int(centre.x - r * 0.6), int(centre.y - r * 0.6), 0xFFEEEB83);
     EXPECT_PIXEL(full, int(centre.x - r * 0.6), int(centre.y + r * 0.6), 0xFFEEEB83);
 }

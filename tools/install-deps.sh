@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the app need.
+# Installs the Debian packages that the build, the tests and the app need (with --tidy, also
+# clang-tidy for ./frettle tidy).
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang-format
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev
   fonts-roboto fontconfig tzdata
@@ -13,6 +14,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus-daemon systemd libx11-dev
 )
+
+# --tidy: also what ./frettle tidy needs.
+if [ "${1:-}" = "--tidy" ]; then PACKAGES+=(clang-tidy); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -42,7 +42,10 @@ bool DisplayContainer::hitTestOwnContent(Point local, bool shapeFlag) const {
 }
 
 DisplayObjectPtr DisplayContainer::addChild(DisplayObjectPtr child) {
-    return addChildAt(std::move(child), numChildren() - (child && child->parent() == this ? 1 : 0));
+    // The index first: the order in which arguments are evaluated is not fixed, and the move
+    // may come before it.
+    int index = numChildren() - (child && child->parent() == this ? 1 : 0);
+    return addChildAt(std::move(child), index);
 }
 
 DisplayObjectPtr DisplayContainer::addChildAt(DisplayObjectPtr child, int index) {

@@ -71,7 +71,8 @@ void Animation::render(double t, bool forward, SeekCallbacks callbacks) {
 
     auto run = [&](const CallbackPtr& cb) {
         if (!fire || !cb) return true;
-        CallbackPtr hold = cb;  // the callback may replace or drop itself
+        // The callback may replace or drop itself: this copy keeps it alive while it runs.
+        CallbackPtr hold = cb;  // NOLINT(performance-unnecessary-copy-initialization)
         (*hold)();
         return current(gen);
     };

@@ -44,8 +44,9 @@ Constraint::Constraint(rt::DisplayObjectPtr item1_, std::string attribute1_,
                        bool debug)
     : item1(std::move(item1_)), attribute1(std::move(attribute1_)), item2(std::move(item2_)),
       attribute2(std::move(attribute2_)),
-      operation(operation_.empty() ? LayoutOp::PLUS : std::move(operation_)), constant(constant_),
-      applyAppScale(std::move(applyAppScale_)), maintainAspect(maintainAspect_), _debug(debug) {
+      operation(operation_.empty() ? std::string(LayoutOp::PLUS) : std::move(operation_)),
+      constant(constant_), applyAppScale(std::move(applyAppScale_)),
+      maintainAspect(maintainAspect_), _debug(debug) {
     if (!item1) throw ConstraintError("Error constraint item 1 is null");
     if (!item2) throw ConstraintError("Error constraint item 2 is null");
 }

@@ -127,7 +127,7 @@ bool WorryList::remove(const Worry& worry) {
     if (it == _worries.end()) return false;
     // The caller's reference may be to the stored object itself: keep it alive until the
     // announcement is over.
-    WorryPtr removed = *it;
+    WorryPtr removed = *it;  // NOLINT(performance-unnecessary-copy-initialization)
     _worries.erase(it);
     announceListUpdated();
     return true;

@@ -148,13 +148,13 @@ TEST_F(Layout, WritingTheScreenChangesNothing) {
 TEST_F(Layout, Errors) {
     auto item = root->addChild(layoutBox(0, 0, 10, 10));
     try {
-        Constraint(nullptr, A::LEFT, item, A::LEFT);
+        (void)Constraint(nullptr, A::LEFT, item, A::LEFT);
         FAIL();
     } catch (const ConstraintError& e) {
         EXPECT_STREQ(e.what(), "Error constraint item 1 is null");
     }
     try {
-        Constraint(item, A::LEFT, nullptr, A::LEFT);
+        (void)Constraint(item, A::LEFT, nullptr, A::LEFT);
         FAIL();
     } catch (const ConstraintError& e) {
         EXPECT_STREQ(e.what(), "Error constraint item 2 is null");

@@ -59,7 +59,7 @@ struct ReminderTest : ::testing::Test {
         storage->makeCurrent();
     }
     void TearDown() override {
-        for (auto c : std::vector<std::shared_ptr<AppComponent>>{
+        for (const auto& c : std::vector<std::shared_ptr<AppComponent>>{
                  controller, notifications, settings, frettle, archived, active})
             if (c && !c->released()) c->release();
         AppComponent::clearRegistries();
@@ -369,8 +369,8 @@ TEST_F(ReminderTest, APluginThatFailsToSetUpIsReportedOnceAndTheAppCarriesOn) {
         host.advance(1000);
         EXPECT_EQ(std::count(plugin->operations().begin(), plugin->operations().end(), "cancel 1"),
                   0);
-        for (auto c : std::vector<std::shared_ptr<AppComponent>>{notifications, settings, frettle,
-                                                                 archived, active})
+        for (const auto& c : std::vector<std::shared_ptr<AppComponent>>{notifications, settings,
+                                                                        frettle, archived, active})
             c->release();
     }
 }

@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorryTest, MessagesNameTheBadMember) {
     try {
-        Worry(parse(R"({"actions":[{"text":"a"},{"text":"b","dateString":1}]})"));
+        (void)Worry(parse(R"({"actions":[{"text":"a"},{"text":"b","dateString":1}]})"));
         FAIL() << "no error";
     } catch (const WorryFormatError& e) {
         EXPECT_STREQ(e.what(), "actions[1]: member \"dateString\" must be a string, not a number");

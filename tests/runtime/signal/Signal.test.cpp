@@ -146,7 +146,7 @@ TEST_F(SignalTest, AConnectionDisconnectsWhenItGoes) {
         EXPECT_TRUE(conn.connected());
         dispatch(1);
         Connection moved = std::move(conn);
-        EXPECT_FALSE(conn.connected());
+        EXPECT_FALSE(conn.connected());  // NOLINT(bugprone-use-after-move): what a move leaves
         EXPECT_TRUE(moved.connected());
         dispatch(2);
     }

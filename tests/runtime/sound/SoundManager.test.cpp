@@ -38,7 +38,7 @@ struct SoundManagerTest : ::testing::Test {
 
     void SetUp() override {
         writeFile(click, std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
-        writeFile(chime, "OggS\0\x02rest of the stream");
+        writeFile(chime, std::string("OggS\0\x02rest of the stream", 24));
         auto b = std::make_unique<CountingBackend>();
         backend = b.get();
         manager = std::make_unique<rt::SoundManager>(std::move(b));
@@ -190,10 +190,10 @@ TEST(RecordingSoundBackend, KnowsSoundFilesByTheirFirstBytes) {
     };
     const Case cases[] = {
         {std::string("RIFF\0\0\0\0WAVE", 12), "wav"},
-        {"OggS\0", "ogg"},
+        {std::string("OggS\0", 5), "ogg"},
         {"ID3\x04", "mp3"},
         {std::string("\xFF\xFB\x90\x00", 4), "mp3"},
-        {"RIFF\0\0\0\0AVI ", ""},
+        {std::string("RIFF\0\0\0\0AVI ", 12), ""},
         {std::string("\xFF\xF9\x00\x00", 4), ""},
         {"Og", ""},
         {"", ""},

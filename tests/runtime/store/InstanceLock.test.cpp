@@ -65,7 +65,7 @@ TEST(InstanceLock, MovingKeepsTheLockAndSeparateFoldersDoNotInterfere) {
     TempDir a, b;
     InstanceLock lockA = InstanceLock::acquire(a.path());
     InstanceLock moved = std::move(lockA);
-    EXPECT_FALSE(lockA.held());
+    EXPECT_FALSE(lockA.held());  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_TRUE(moved.held());
     EXPECT_THROW(InstanceLock::acquire(a.path()), AlreadyRunningError);
     InstanceLock lockB = InstanceLock::acquire(b.path());

@@ -202,7 +202,7 @@ TEST_F(TextFitUtilOnThePage, OneLineFitsGiveWhatTheLoopGives) {
             line->setText(s);
             return line->textWidth() <= width;
         };
-        for (std::string text :
+        for (const std::string& text :
              {std::string("A worry that goes on and on about the rent and the car"),
               std::string("Ça m'inquiète énormément 😟 vraiment"), std::string("ab"),
               std::string(300, 'm')}) {

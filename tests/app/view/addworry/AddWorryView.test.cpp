@@ -355,7 +355,7 @@ TEST_F(AddWorryView_, ClearsTheSheetItTakesOverFrom) {
 
 TEST_F(AddWorryView_, WithoutAWorryTheScreenIsNotBuilt) {
     boot();
-    for (auto data :
+    for (const auto& data :
          {std::shared_ptr<const EventData>(), std::make_shared<const EventData>(),
           std::make_shared<const EventData>(EventData{{"worry", WorryPtr()}}),
           std::make_shared<const EventData>(EventData{{"worry", std::string("not a worry")}})}) {

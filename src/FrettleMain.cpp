@@ -182,10 +182,6 @@ int main(int argc, char** argv) {
         auto size = rt::WindowSize::parse(sizeText);
         if (!size) return 2;  // the validator has already said why
         rt::log::debug("Frettle: data folder {}", dataDir);
-        if (!shot.empty()) {
-            stops.release();  // nothing to put in order: a stop may end it at once
-            return writeHeadlessShot(*size, shot);
-        }
         // One running copy per data folder, so two never overwrite each other's lists.
         std::optional<rt::InstanceLock> lock;
         try {
@@ -199,6 +195,11 @@ int main(int argc, char** argv) {
         // The stores outlive every component that writes to them.
         rt::Storage storage(dataDir);
         storage.makeCurrent();
+        // A picture of the start-up as this data folder makes it.
+        if (!shot.empty()) {
+            stops.release();  // nothing to put in order: a stop may end it at once
+            return writeHeadlessShot(*size, shot);
+        }
         return runWindow(*size, frames, firstFrameOnly, stops);
     } catch (const std::exception& e) {
         rt::log::error("Frettle stopped: {}", e.what());

@@ -74,7 +74,9 @@ Main::Main() {
 Main::~Main() {
     // Latest first: later components may still talk to earlier ones while they go.
     for (auto it = _components.rbegin(); it != _components.rend(); ++it) (*it)->release();
-    _components.clear();
+    // Freed latest first too: what a later one still holds (navigation holds the screens) may
+    // reach an earlier one as it goes.
+    while (!_components.empty()) _components.pop_back();
     if (g_instance == this) g_instance = nullptr;
 }
 

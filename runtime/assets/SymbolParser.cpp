@@ -21,6 +21,32 @@ struct ParseFailure {
     std::string message;
 };
 
+// The library's message without its "[json.exception.parse_error.101] " prefix.
+std::string withoutPrefix(const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (auto close = what.find("] ");
+        what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        what = what.substr(close + 2);
+    return what;
+}
+
+// The class name of the symbol that text which does not parse fails in: the last key read under
+// "symbols" before the failure ("" when it fails outside any symbol).
+std::string symbolAround(const std::string& text) {
+    std::vector<std::string> keys;
+    try {
+        [[maybe_unused]] auto whole = nlohmann::json::parse(
+            text, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+                if (event == nlohmann::json::parse_event_t::key) {
+                    keys.resize(static_cast<std::size_t>(depth));
+                    keys.push_back(parsed.get<std::string>());
+                }
+                return true;
+            });
+    } catch (const nlohmann::json::exception&) {}
+    return keys.size() >= 3 && keys[1] == "symbols" ? keys[2] : std::string();
+}
+
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -241,8 +267,8 @@ void SymbolParser::loadPalette(const std::string& path) {
         json j;
         try {
             j = json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            cx.fail(std::string("not valid JSON: ") + e.what());
+        } catch (const json::exception& e) {
+            cx.fail("not valid JSON: " + withoutPrefix(e));
         }
         Fields top(cx, j, "the palette file");
         const json* colors = top.get("colors");
@@ -277,13 +303,9 @@ void SymbolParser::parseText(const std::string& text, const std::string& path,
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto close = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        _problems.push_back({path, {}, {}, "not valid JSON: " + what});
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers beyond a double (1e400), which the library reports apart.
+        _problems.push_back({path, symbolAround(text), {}, "not valid JSON: " + withoutPrefix(e)});
         return;
     }
     Context cx{path, {}, {}};
@@ -304,6 +326,8 @@ void SymbolParser::parseText(const std::string& text, const std::string& path,
             out.push_back(parseSymbol(scx, it.key(), *it));
         } catch (const ParseFailure& f) {
             _problems.push_back({path, it.key(), f.part, f.message});
+        } catch (const json::exception& e) {
+            _problems.push_back({path, it.key(), scx.part(), withoutPrefix(e)});
         }
     }
 }

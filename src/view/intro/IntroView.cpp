@@ -250,6 +250,9 @@ void IntroView::release() {
     _scrolled.disconnect();
     _placed.disconnect();
     _presses.clear();
+    // The shared sheet may be gone already when the app quits: it is only touched while it is
+    // still the one registered (a released controller leaves the registry).
+    if (_paper && controllerAs<Paper>(ControllerList::PAPER_ANIM) != _paper) _paper = nullptr;
     if (_paper) {
         // Only while the sheet is still ours: the home screen may have taken it already.
         if (_paper->asset()->parent() == _root.get()) {

@@ -167,8 +167,9 @@ void NativeTextField::rulesChanged() {
     if (_service && _focused) _service->focusedFieldChanged(this);
 }
 
+// Only a hint for a soft keyboard, which the user can override there; the field itself never
+// changes what was typed.
 void NativeTextField::setAutoCapitalize(AutoCapitalize mode) {
-    _rules.autoCapitalize = mode;
     _hints.autoCapitalize = mode;
     rulesChanged();
 }

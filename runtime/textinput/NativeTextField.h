@@ -70,7 +70,8 @@ public:
     void setTextAlign(TextAlign align);
     const TextFormat& format() const { return _format; }
 
-    AutoCapitalize autoCapitalize() const { return _rules.autoCapitalize; }
+    // A hint for the soft keyboard only: the field keeps text exactly as typed.
+    AutoCapitalize autoCapitalize() const { return _hints.autoCapitalize; }
     void setAutoCapitalize(AutoCapitalize mode);
     bool autoCorrect() const { return _hints.autoCorrect; }
     void setAutoCorrect(bool on);

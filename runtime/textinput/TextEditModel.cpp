@@ -23,31 +23,6 @@ std::string firstChars(const std::string& s, std::size_t n) {
     return s.substr(0, static_cast<std::size_t>(p - s.c_str()));
 }
 
-void appendChar(std::string& out, gunichar c) {
-    char buf[6];
-    int n = g_unichar_to_utf8(c, buf);
-    out.append(buf, static_cast<std::size_t>(n));
-}
-
-bool isClosingMark(gunichar c) {
-    switch (c) {
-        case ')':
-        case ']':
-        case '}':
-        case '"':
-        case '\'':
-        case 0x2019:
-        case 0x201D:
-        case 0x00BB:
-        case 0x203A:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool endsSentence(gunichar c) { return c == '.' || c == '!' || c == '?'; }
-
 }  // namespace
 
 void TextEditModel::setRules(TextEditRules rules) { _rules = std::move(rules); }
@@ -79,71 +54,6 @@ std::string TextEditModel::clean(const std::string& utf8) const {
             out.append(p, static_cast<std::size_t>(next - p));
         }
         p = next;
-    }
-    return out;
-}
-
-bool TextEditModel::capitaliseAt(std::string_view before, const std::string& typedSoFar) const {
-    // The text just before the new letter: what was typed so far in this input, else the text.
-    auto charBefore = [&](std::size_t& posInTyped, std::size_t& posInText, gunichar& c) {
-        if (posInTyped > 0) {
-            posInTyped = static_cast<std::size_t>(
-                g_utf8_find_prev_char(typedSoFar.c_str(), typedSoFar.c_str() + posInTyped) -
-                typedSoFar.c_str());
-            c = g_utf8_get_char(typedSoFar.c_str() + posInTyped);
-            return true;
-        }
-        if (posInText > 0) {
-            posInText = static_cast<std::size_t>(
-                g_utf8_find_prev_char(before.data(), before.data() + posInText) - before.data());
-            c = g_utf8_get_char(before.data() + posInText);
-            return true;
-        }
-        return false;
-    };
-    std::size_t inTyped = typedSoFar.size(), inText = before.size();
-    gunichar c = 0;
-    switch (_rules.autoCapitalize) {
-        case AutoCapitalize::None:
-            return false;
-        case AutoCapitalize::All:
-            return true;
-        case AutoCapitalize::Word:
-            return !charBefore(inTyped, inText, c) || g_unichar_isspace(c);
-        case AutoCapitalize::Sentence:
-            break;
-    }
-    // A sentence starts the text, follows a line break, or follows ". ", "! ", "? " (closing
-    // quotes and brackets may stand between the sign and the space).
-    bool sawSpace = false;
-    while (charBefore(inTyped, inText, c)) {
-        if (c == '\n') return true;
-        if (!g_unichar_isspace(c)) {
-            if (!sawSpace) return false;
-            while (isClosingMark(c))
-                if (!charBefore(inTyped, inText, c)) return false;
-            return endsSentence(c);
-        }
-        sawSpace = true;
-    }
-    return true;
-}
-
-std::string TextEditModel::capitalise(const std::string& typed, std::size_t at) const {
-    if (_rules.autoCapitalize == AutoCapitalize::None) return typed;
-    std::string_view before(_text.data(), at);
-    std::string out;
-    out.reserve(typed.size());
-    const char* p = typed.c_str();
-    const char* end = p + typed.size();
-    while (p < end) {
-        gunichar c = g_utf8_get_char(p);
-        gunichar upper = g_unichar_toupper(c);
-        if (upper != c && g_unichar_islower(c) && capitaliseAt(before, out))
-            appendChar(out, upper);
-        else
-            out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
-        p = g_utf8_next_char(p);
     }
     return out;
 }
@@ -277,7 +187,6 @@ bool TextEditModel::insert(const std::string& utf8, Source source) {
         }
     }
     if (text.empty()) return false;
-    if (source == Source::Typed) text = capitalise(text, start);
     EditKind kind = source == Source::Typed ? EditKind::Typing : EditKind::Other;
     if (start != end) _groupOpen = false;  // replacing a selection is a step of its own
     return replace(start, end, text, kind);

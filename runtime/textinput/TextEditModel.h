@@ -13,7 +13,6 @@ namespace rt {
 // What the user may put into a field.
 struct TextEditRules {
     TextInputLines lines = TextInputLines::Single;
-    AutoCapitalize autoCapitalize = AutoCapitalize::None;
     std::size_t maxChars = 0;  // characters; 0: no limit
     CharacterFilter restrict;
 };
@@ -27,8 +26,8 @@ struct TextEditRules {
 // and undo records hold only what an edit removed and inserted.
 class TextEditModel {
 public:
-    // How text came in: typing is capitalised and groups into words for undo; a paste is taken
-    // as it is and undone at once.
+    // How text came in: typing groups into words for undo; a paste is undone at once. Either is
+    // kept exactly as it came.
     enum class Source { Typed, Pasted };
     enum class Extend { No, Yes };
 
@@ -99,8 +98,6 @@ private:
 
     // Valid UTF-8, line breaks as '\n' (spaces in a single-line field), no control characters.
     std::string clean(const std::string& utf8) const;
-    std::string capitalise(const std::string& typed, std::size_t at) const;
-    bool capitaliseAt(std::string_view before, const std::string& typedSoFar) const;
     bool replace(std::size_t start, std::size_t end, const std::string& inserted, EditKind kind);
     void record(Edit edit);
     void trimUndo();

@@ -59,7 +59,8 @@ constexpr bool has(KeyMod set, KeyMod flag) {
 // Where a press comes from: a mouse drags a selection, a finger scrolls and long-presses.
 enum class PointerKind { Mouse, Touch };
 
-// Letters the field capitalises as they are typed.
+// Which letters a soft keyboard offers in capitals (its shift state). A hint, never applied to
+// the text.
 enum class AutoCapitalize { None, Word, Sentence, All };
 
 // Single-line fields keep their text on one line; multi-line fields wrap and take Enter.

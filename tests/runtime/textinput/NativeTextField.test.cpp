@@ -71,11 +71,12 @@ protected:
 
 using Sel = std::pair<std::size_t, std::size_t>;
 
-TEST_F(FieldTest, TypingCapitalisesEachSentence) {
+TEST_F(FieldTest, ACapitalisationHintGoesToTheKeyboardNeverIntoTheText) {
     field->setAutoCapitalize(AutoCapitalize::Sentence);
     field->assignFocus();
+    EXPECT_EQ(host.textPlatform().hints().autoCapitalize, AutoCapitalize::Sentence);
     EXPECT_TRUE(host.typeText("hello. world"));
-    EXPECT_EQ(field->text(), "Hello. World");
+    EXPECT_EQ(field->text(), "hello. world");
     EXPECT_EQ(changes(), 12u) << "one change per character typed";
 }
 

@@ -28,57 +28,37 @@ void typeEach(TextEditModel& m, const std::string& s) {
     }
 }
 
-TextEditModel model(TextInputLines lines = TextInputLines::Multi,
-                    AutoCapitalize cap = AutoCapitalize::None) {
+TextEditModel model(TextInputLines lines = TextInputLines::Multi) {
     TextEditModel m;
     TextEditRules rules;
     rules.lines = lines;
-    rules.autoCapitalize = cap;
     m.setRules(rules);
     return m;
 }
 
-TEST(TextEditAutoCapitalize, CapitalisesAsItIsTyped) {
-    struct Case {
-        AutoCapitalize mode;
-        const char* typed;
-        const char* shown;
+// A field never changes what was typed: capitalisation is the keyboard's business.
+TEST(TextEditTyping, KeepsTheTextExactlyAsTyped) {
+    const char* const cases[] = {
+        "eBay refund. iPhone broke. ok",
+        "what? yes! no... maybe",
+        "one\ntwo",
+        "   will the boiler hold?   ",
+        "\xC3\xA9t\xC3\xA9. \xC3\xA0 bient\xC3\xB4t",  // été. à bientôt
+        "CALM down. Mixed CaSe",
+        "i. i! i?",
     };
-    const Case cases[] = {
-        {AutoCapitalize::Sentence, "hello. world", "Hello. World"},
-        {AutoCapitalize::Sentence, "what? yes! no... maybe", "What? Yes! No... Maybe"},
-        {AutoCapitalize::Sentence, "one\ntwo", "One\nTwo"},
-        {AutoCapitalize::Sentence, "3.5 apples. e.g.x", "3.5 apples. E.g.x"},
-        {AutoCapitalize::Sentence, "she said \"go.\" then left", "She said \"go.\" Then left"},
-        {AutoCapitalize::Sentence, "  spaced.   out", "  Spaced.   Out"},
-        {AutoCapitalize::Sentence, "\xC3\xA9t\xC3\xA9. \xC3\xA0 bient\xC3\xB4t",  // été. à bientôt
-         "\xC3\x89t\xC3\xA9. \xC3\x80 bient\xC3\xB4t"},
-        {AutoCapitalize::Word, "worry less live more", "Worry Less Live More"},
-        {AutoCapitalize::All, "calm down", "CALM DOWN"},
-        {AutoCapitalize::None, "hello. world", "hello. world"},
-    };
-    for (const auto& c : cases) {
-        auto m = model(TextInputLines::Multi, c.mode);
-        typeEach(m, c.typed);
-        EXPECT_EQ(m.text(), c.shown) << c.typed;
-        // The same text committed at once by an input method comes out the same.
-        auto whole = model(TextInputLines::Multi, c.mode);
-        whole.insert(c.typed, Source::Typed);
-        EXPECT_EQ(whole.text(), c.shown) << c.typed;
+    for (const char* typed : cases) {
+        auto m = model();
+        typeEach(m, typed);
+        EXPECT_EQ(m.text(), typed);
+        // The same text committed at once by an input method, and pasted, come out the same.
+        auto whole = model();
+        whole.insert(typed, Source::Typed);
+        EXPECT_EQ(whole.text(), typed);
+        auto pasted = model();
+        pasted.insert(typed, Source::Pasted);
+        EXPECT_EQ(pasted.text(), typed);
     }
-}
-
-TEST(TextEditAutoCapitalize, LooksAtTheTextBeforeTheCaretAndLeavesPastesAlone) {
-    auto m = model(TextInputLines::Multi, AutoCapitalize::Sentence);
-    m.setText("Done. ");
-    typeEach(m, "next");
-    EXPECT_EQ(m.text(), "Done. Next");
-    m.moveTo(2, TextEditModel::Extend::No);  // inside a word
-    typeEach(m, "x");
-    EXPECT_EQ(m.text(), "Doxne. Next");
-    m.setText("");
-    m.insert("pasted. as is", Source::Pasted);
-    EXPECT_EQ(m.text(), "pasted. as is");
 }
 
 TEST(TextEditInsert, ReplacesTheSelectionAndKeepsTheCharacterCount) {
@@ -222,7 +202,7 @@ TEST(TextEditUndo, ProgramsTextStartsANewHistoryAndLongHistoriesAreBounded) {
 }
 
 TEST(TextEditComposition, ShownApartFromTheTextUntilCommitted) {
-    auto m = model(TextInputLines::Multi, AutoCapitalize::Sentence);
+    auto m = model();
     m.setText("Go ");
     EXPECT_FALSE(m.setComposition("\xE3\x81\xAB\xE3\x81\xBB", 1));  // にほ, cursor after に
     EXPECT_TRUE(m.composing());

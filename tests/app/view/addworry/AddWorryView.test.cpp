@@ -153,6 +153,33 @@ TEST_F(AddWorryView_, SubmitStoresTheTrimmedWorryWithItsCreationTime) {
     EXPECT_EQ(stored[0]->createdDateString(), worry->createdDateString());
 }
 
+struct TypedCase {
+    const char* typed;
+    const char* stored;
+};
+
+class AddWorryTypedCase : public AddWorryScenario,
+                          public ::testing::WithParamInterface<TypedCase> {};
+
+// The field keeps the case the user typed; only the white space at the ends goes.
+TEST_P(AddWorryTypedCase, TheWorryIsStoredInTheCaseItWasTyped) {
+    openAddWorry();
+    type(GetParam().typed);
+    EXPECT_EQ(field().text(), GetParam().typed);
+    pressOk();
+    host.advance(2000);
+    auto stored = storedWorries();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->text(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddWorryTypedCase,
+    ::testing::Values(TypedCase{"eBay refund. iPhone broke. ok", "eBay refund. iPhone broke. ok"},
+                      TypedCase{"   will the boiler hold?   ", "will the boiler hold?"},
+                      TypedCase{"what if i'm late? again!", "what if i'm late? again!"},
+                      TypedCase{"SHOUTING and whispering", "SHOUTING and whispering"}));
+
 // Once submitted, OK and the back key can no longer add the worry a second time.
 TEST_F(AddWorryView_, AWorryIsSentOnce) {
     openAddWorry();

@@ -13,12 +13,15 @@ Runtime* g_current = nullptr;
 
 Runtime::Runtime(std::unique_ptr<Clock> clock, int stageWidth, int stageHeight)
     : _clock(std::move(clock)), _timers(*_clock), _stage(Stage::create(stageWidth, stageHeight)),
-      _textInput(std::make_unique<TextInputService>(*_stage, _timers, *_clock)) {}
+      _textInput(std::make_unique<TextInputService>(*_stage, _timers, *_clock)) {
+    _stage->setClock(_clock.get());
+}
 
 Runtime::~Runtime() {
     // Items may outlive the stage in app code; drop the tree first so nothing points back here.
     _stage->removeChildren();
     _stage->removeAllListeners();
+    _stage->setClock(nullptr);
     // Native fields still held by app code leave the screen before the timers go.
     _textInput.reset();
     if (g_current == this) g_current = nullptr;

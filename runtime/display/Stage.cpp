@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/display/Clip.h"
+#include "runtime/time/Clock.h"
 
 namespace rt {
 
@@ -53,9 +54,19 @@ DisplayObject* Stage::targetAt(double x, double y) {
     return t ? t : this;
 }
 
+void Stage::stampInput(std::optional<std::int64_t> atMicros) {
+    _inputMicros = atMicros ? *atMicros : _clock ? _clock->monotonicMicros() : 0;
+}
+
+PointerEvent Stage::pointerEvent(const std::string& type, double x, double y, bool bubbles) const {
+    PointerEvent e(type, x, y, bubbles);
+    e.timeMicros = _inputMicros;
+    return e;
+}
+
 void Stage::dispatchPointer(const std::string& type, DisplayObject* target, double x, double y,
                             bool touch) {
-    PointerEvent e(type, x, y, true);
+    PointerEvent e = pointerEvent(type, x, y, true);
     e.buttonDown = _pointerDown;
     e.isTouch = touch;
     target->dispatchEvent(e);
@@ -76,7 +87,7 @@ void Stage::updateHover(DisplayObject* target, double x, double y, bool buttonDo
     for (auto& s : newChain) _hoverChain.push_back(s);
 
     if (oldTarget) {
-        PointerEvent out(PointerEvents::OUT, x, y, true);
+        PointerEvent out = pointerEvent(PointerEvents::OUT, x, y, true);
         out.buttonDown = buttonDown;
         out.relatedObject = target;
         oldTarget->dispatchEvent(out);
@@ -84,28 +95,29 @@ void Stage::updateHover(DisplayObject* target, double x, double y, bool buttonDo
     // Leaving: innermost first. Entering: outermost first.
     for (auto& o : oldChain) {
         if (inChain(newChain, o.get())) continue;
-        PointerEvent e(PointerEvents::ROLL_OUT, x, y, false);
+        PointerEvent e = pointerEvent(PointerEvents::ROLL_OUT, x, y, false);
         e.buttonDown = buttonDown;
         e.relatedObject = target;
         o->dispatchEvent(e);
     }
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
         if (inChain(oldChain, it->get())) continue;
-        PointerEvent e(PointerEvents::ROLL_OVER, x, y, false);
+        PointerEvent e = pointerEvent(PointerEvents::ROLL_OVER, x, y, false);
         e.buttonDown = buttonDown;
         e.relatedObject = oldTarget;
         (*it)->dispatchEvent(e);
     }
     if (target) {
-        PointerEvent over(PointerEvents::OVER, x, y, true);
+        PointerEvent over = pointerEvent(PointerEvents::OVER, x, y, true);
         over.buttonDown = buttonDown;
         over.relatedObject = oldTarget;
         target->dispatchEvent(over);
     }
 }
 
-void Stage::pointerDown(double x, double y, bool touch) {
+void Stage::pointerDown(double x, double y, bool touch, std::optional<std::int64_t> atMicros) {
     auto keep = shared_from_this();
+    stampInput(atMicros);
     _pointer = {x, y};
     DisplayObject* target = targetAt(x, y);
     updateHover(target, x, y, false);
@@ -114,16 +126,18 @@ void Stage::pointerDown(double x, double y, bool touch) {
     dispatchPointer(PointerEvents::DOWN, target, x, y, touch);
 }
 
-void Stage::pointerMove(double x, double y, bool touch) {
+void Stage::pointerMove(double x, double y, bool touch, std::optional<std::int64_t> atMicros) {
     auto keep = shared_from_this();
+    stampInput(atMicros);
     _pointer = {x, y};
     DisplayObject* target = targetAt(x, y);
     if (!touch || _pointerDown) updateHover(target, x, y, _pointerDown);
     dispatchPointer(PointerEvents::MOVE, target, x, y, touch);
 }
 
-void Stage::pointerUp(double x, double y, bool touch) {
+void Stage::pointerUp(double x, double y, bool touch, std::optional<std::int64_t> atMicros) {
     auto keep = shared_from_this();
+    stampInput(atMicros);
     _pointer = {x, y};
     DisplayObject* target = targetAt(x, y);
     updateHover(target, x, y, true);
@@ -142,11 +156,11 @@ void Stage::pointerUp(double x, double y, bool touch) {
                 }
         }
         if (common == pressed.get()) {
-            PointerEvent click(PointerEvents::CLICK, x, y, true);
+            PointerEvent click = pointerEvent(PointerEvents::CLICK, x, y, true);
             click.isTouch = touch;
             pressed->dispatchEvent(click);
         } else if (pressed->stage() == this) {
-            PointerEvent outside(PointerEvents::RELEASE_OUTSIDE, x, y, false);
+            PointerEvent outside = pointerEvent(PointerEvents::RELEASE_OUTSIDE, x, y, false);
             outside.isTouch = touch;
             pressed->dispatchEvent(outside);
         }
@@ -155,8 +169,9 @@ void Stage::pointerUp(double x, double y, bool touch) {
     if (touch) updateHover(nullptr, x, y, false);
 }
 
-void Stage::pointerLeave() {
+void Stage::pointerLeave(std::optional<std::int64_t> atMicros) {
     auto keep = shared_from_this();
+    stampInput(atMicros);
     updateHover(nullptr, _pointer.x, _pointer.y, _pointerDown);
     Event left(StageEvents::MOUSE_LEAVE);
     dispatchEvent(left);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
@@ -10,6 +11,7 @@
 namespace rt {
 
 class Clip;
+class Clock;
 
 // The root of the display list. Hosts feed it input and frames; the renderer reads from it what
 // changed since the last present.
@@ -31,12 +33,18 @@ public:
     double frameRate() const { return _frameRate; }
     void setFrameRate(double fps) { _frameRate = fps; }
 
-    // Pointer input at stage coordinates; `touch` ends hovering at release.
-    void pointerDown(double x, double y, bool touch = false);
-    void pointerMove(double x, double y, bool touch = false);
-    void pointerUp(double x, double y, bool touch = false);
+    // The clock that stamps input a host gives no time for (the runtime's).
+    void setClock(const Clock* clock) { _clock = clock; }
+    // Pointer input at stage coordinates; `touch` ends hovering at release. `atMicros` is when
+    // it happened on the monotonic clock; without it, now.
+    void pointerDown(double x, double y, bool touch = false,
+                     std::optional<std::int64_t> atMicros = std::nullopt);
+    void pointerMove(double x, double y, bool touch = false,
+                     std::optional<std::int64_t> atMicros = std::nullopt);
+    void pointerUp(double x, double y, bool touch = false,
+                   std::optional<std::int64_t> atMicros = std::nullopt);
     // Pointer left the window (hover ends).
-    void pointerLeave();
+    void pointerLeave(std::optional<std::int64_t> atMicros = std::nullopt);
     bool pointerIsDown() const { return _pointerDown; }
     Point pointerPosition() const { return _pointer; }
     // Two-finger pinch centred at (x, y); scales relative to the previous pinch event.
@@ -81,6 +89,8 @@ private:
     void updateHover(DisplayObject* target, double x, double y, bool buttonDown);
     void dispatchPointer(const std::string& type, DisplayObject* target, double x, double y,
                          bool touch);
+    void stampInput(std::optional<std::int64_t> atMicros);
+    PointerEvent pointerEvent(const std::string& type, double x, double y, bool bubbles) const;
 
     int _width;
     int _height;
@@ -89,6 +99,8 @@ private:
     std::uint32_t _background = 0xF3F1EA;
     bool _active = true;
 
+    const Clock* _clock = nullptr;
+    std::int64_t _inputMicros = 0;  // time stamp of the input being dispatched
     bool _pointerDown = false;
     Point _pointer;
     std::weak_ptr<DisplayObject> _pressTarget;

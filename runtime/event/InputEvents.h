@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/event/Event.h"
@@ -19,13 +20,15 @@ inline const std::string RELEASE_OUTSIDE = "releaseOutside";
 }  // namespace PointerEvents
 
 // A pointer (mouse or primary touch) event. Coordinates are global (stage) and local to the
-// item whose listener runs (computed on demand).
+// item whose listener runs (computed on demand). `timeMicros` is when the input happened, on the
+// runtime's monotonic clock: a host that reads its events late still reports their real spacing.
 class PointerEvent : public Event {
 public:
     PointerEvent(std::string type, double stageX, double stageY, bool bubbles)
         : Event(std::move(type), bubbles, false), stageX(stageX), stageY(stageY) {}
     double stageX;
     double stageY;
+    std::int64_t timeMicros = 0;
     bool buttonDown = false;
     bool isTouch = false;
     class DisplayObject* relatedObject = nullptr;

@@ -6,6 +6,7 @@
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/textinput/TextInputService.h"
+#include "runtime/time/Clock.h"
 #include "runtime/util/Log.h"
 
 namespace rt {
@@ -41,6 +42,16 @@ void SdlInput::setWindowSize(int width, int height) {
 
 Point SdlInput::fromWindow(double x, double y) const {
     return {x * _stage.stageWidth() / _windowWidth, y * _stage.stageHeight() / _windowHeight};
+}
+
+// SDL stamps events in milliseconds on its own clock; their age maps them onto ours, so moves
+// read in one batch per frame keep their real spacing.
+std::int64_t SdlInput::eventMicros(Uint32 timestamp) const {
+    std::int64_t now = _timers.clock().monotonicMicros();
+    if (timestamp == 0) return now;
+    Uint32 age = _ticks() - timestamp;
+    if (age > MAX_EVENT_AGE_MS) return now;
+    return now - static_cast<std::int64_t>(age) * 1000;
 }
 
 // Finger positions arrive normalised to the window (0..1).
@@ -135,7 +146,7 @@ void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
             return;
         }
         _mouseDown = true;
-        _stage.pointerDown(p.x, p.y, false);
+        _stage.pointerDown(p.x, p.y, false, eventMicros(e.timestamp));
         return;
     }
     if (_textMouse) {
@@ -145,9 +156,9 @@ void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
     }
     if (!_mouseDown) return;  // the press began outside the window
     _mouseDown = false;
-    _stage.pointerUp(p.x, p.y, false);
+    _stage.pointerUp(p.x, p.y, false, eventMicros(e.timestamp));
     // A drag that ended outside the window left it while the button was held.
-    if (!_mouseInside) _stage.pointerLeave();
+    if (!_mouseInside) _stage.pointerLeave(eventMicros(e.timestamp));
 }
 
 void SdlInput::mouseMotion(const SDL_MouseMotionEvent& e) {
@@ -157,7 +168,7 @@ void SdlInput::mouseMotion(const SDL_MouseMotionEvent& e) {
         _text->pointerMove(p);
         return;
     }
-    _stage.pointerMove(p.x, p.y, false);
+    _stage.pointerMove(p.x, p.y, false, eventMicros(e.timestamp));
 }
 
 void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
@@ -245,7 +256,7 @@ void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
         _hasPrimary = true;
         _primaryTouch = e.touchId;
         _primaryFinger = e.fingerId;
-        _stage.pointerDown(p.x, p.y, true);
+        _stage.pointerDown(p.x, p.y, true, eventMicros(e.timestamp));
         return;
     }
     if (_pinch == PinchSource::Touch) return;  // a third finger changes nothing
@@ -272,7 +283,7 @@ void SdlInput::fingerMotion(const SDL_TouchFingerEvent& e) {
     if (!f) return;
     f->at = fromTouch(e.x, e.y);
     if (_hasPrimary && e.touchId == _primaryTouch && e.fingerId == _primaryFinger)
-        _stage.pointerMove(f->at.x, f->at.y, true);
+        _stage.pointerMove(f->at.x, f->at.y, true, eventMicros(e.timestamp));
     if (!inTouchPinch(*f)) return;
     double previous = _pinchDistance;
     touchPinchGeometry(_pinchCentre, _pinchDistance);
@@ -297,7 +308,7 @@ void SdlInput::fingerUp(const SDL_TouchFingerEvent& e) {
     if (_hasPrimary && e.touchId == _primaryTouch && e.fingerId == _primaryFinger) {
         // The pointer ends with its finger; the fingers still down do not take it over.
         _hasPrimary = false;
-        _stage.pointerUp(p.x, p.y, true);
+        _stage.pointerUp(p.x, p.y, true, eventMicros(e.timestamp));
     }
 }
 

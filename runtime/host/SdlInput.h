@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <SDL.h>
@@ -36,6 +37,8 @@ public:
     void setTextInput(TextInputService* service) { _text = service; }
 
     static KeyMod modifiers(Uint16 sdlMod);
+    // SDL's millisecond clock, which stamps its events (a test may give its own).
+    void setTicks(std::function<Uint32()> ticks) { _ticks = std::move(ticks); }
 
     // Quit when the window closes or the back key's default (leave the app) was not prevented.
     Action handle(const SDL_Event& event);
@@ -47,6 +50,8 @@ public:
     static constexpr std::int64_t WHEEL_PINCH_END_MS = 250;
     // Scale of one wheel notch towards the user's screen (zoom in); the other way divides.
     static constexpr double WHEEL_NOTCH_SCALE = 1.1;
+    // An event older than this when read is stamped with the time it is read at.
+    static constexpr Uint32 MAX_EVENT_AGE_MS = 1000;
 
 private:
     struct Finger {
@@ -57,6 +62,8 @@ private:
     enum class PinchSource { None, Touch, Wheel };
 
     Point fromWindow(double x, double y) const;
+    // When an SDL event happened, on the runtime's monotonic clock (now for a hand-made one).
+    std::int64_t eventMicros(Uint32 timestamp) const;
     Point fromTouch(float x, float y) const;
     void mouseButton(const SDL_MouseButtonEvent& e, bool down);
     void mouseMotion(const SDL_MouseMotionEvent& e);
@@ -75,6 +82,7 @@ private:
 
     Stage& _stage;
     Timers& _timers;
+    std::function<Uint32()> _ticks = SDL_GetTicks;
     int _windowWidth = 0;
     int _windowHeight = 0;
 

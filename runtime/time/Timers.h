@@ -15,6 +15,7 @@ using TimerId = std::uint64_t;
 class Timers {
 public:
     explicit Timers(const Clock& clock) : _clock(clock) {}
+    const Clock& clock() const { return _clock; }
 
     TimerId setTimeout(std::int64_t delayMs, std::function<void()> fn);
     TimerId setInterval(std::int64_t intervalMs, std::function<void()> fn);

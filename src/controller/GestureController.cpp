@@ -1,5 +1,6 @@
 #include "src/controller/GestureController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/Runtime.h"
@@ -68,18 +69,20 @@ void GestureController::onPress(const rt::PointerEvent& e) {
         if (!stage) return;
         _screenMove = stage->connect(rt::PointerEvents::MOVE,
                                      [this](rt::Event& ev) { onMove(ev.as<rt::PointerEvent>()); });
-        _screenUp = stage->connect(rt::PointerEvents::UP, [this](rt::Event&) { onRelease(); });
+        _screenUp = stage->connect(rt::PointerEvents::UP,
+                                   [this](rt::Event& ev) { onRelease(ev.as<rt::PointerEvent>()); });
         // The screen's own roll-out towards nothing: the pointer left the screen.
         _screenLeave = stage->connect(rt::PointerEvents::ROLL_OUT, [this, stage](rt::Event& ev) {
             const auto& p = ev.as<rt::PointerEvent>();
-            if (ev.target() == stage && p.relatedObject == nullptr) onRelease();
+            if (ev.target() == stage && p.relatedObject == nullptr) onRelease(p);
         });
         _dragStart = {e.stageX, e.stageY};
-        _lastMouse = _dragStart;
         _dragging = true;
         _delta = {};
         _velocity = {};
-        _velocityHistory.clear();
+        _pressMs = static_cast<double>(e.timeMicros) / 1000.0;
+        _samples.clear();
+        _samples.push_back({_pressMs, _dragStart});
         send(GestureControllerEvent::START);
         if (!_view) return;  // released by a listener
     }
@@ -91,20 +94,23 @@ void GestureController::onMove(const rt::PointerEvent& e) {
     auto keep = shared_from_this();
     rt::Point position{e.stageX, e.stageY};
     _delta = {position.x - _dragStart.x, position.y - _dragStart.y};
-    _velocityHistory.push_front({position.x - _lastMouse.x, position.y - _lastMouse.y});
-    if (_velocityHistory.size() > VELOCITY_HISTORY) _velocityHistory.resize(VELOCITY_HISTORY);
-    _velocity = meanVelocity();
+    // A stamp older than the last one (a clock step) counts as the same moment.
+    double ms = static_cast<double>(e.timeMicros) / 1000.0;
+    if (!_samples.empty()) ms = std::max(ms, _samples.back().ms);
+    _samples.push_back({ms, position});
+    // Keep one sample at or before the window's start, to interpolate from.
+    while (_samples.size() > 2 && _samples[1].ms <= ms - VELOCITY_WINDOW_MS) _samples.pop_front();
+    _velocity = velocityAt(ms);
     zeroLockedComponent(_delta);
     send(GestureControllerEvent::MOVE);
-    _lastMouse = position;
 }
 
-void GestureController::onRelease() {
+void GestureController::onRelease(const rt::PointerEvent& e) {
     auto keep = shared_from_this();
     stopListeningToScreen();
     if (_dragging) {
         _dragging = false;
-        _velocity = meanVelocity();
+        _velocity = velocityAt(static_cast<double>(e.timeMicros) / 1000.0);
         send(GestureControllerEvent::END);
         if (!_view) return;  // released by a listener
     }
@@ -130,7 +136,7 @@ void GestureController::release() {
     _press.disconnect();
     stopListeningToScreen();
     removeAllListeners();
-    _velocityHistory.clear();
+    _samples.clear();
     _dragging = false;
     _fireTap = false;
     _view.reset();
@@ -147,15 +153,31 @@ void GestureController::send(const std::string& type) {
     dispatchEvent(e);
 }
 
-rt::Point GestureController::meanVelocity() const {
-    if (_velocityHistory.empty()) return {};
-    rt::Point sum;
-    for (const auto& v : _velocityHistory) {
-        sum.x += v.x;
-        sum.y += v.y;
+// Where the pointer was at `ms`, between the samples around it.
+rt::Point GestureController::positionAt(double ms) const {
+    if (_samples.empty()) return _dragStart;
+    if (ms <= _samples.front().ms) return _samples.front().at;
+    for (std::size_t i = 1; i < _samples.size(); ++i) {
+        const Sample& a = _samples[i - 1];
+        const Sample& b = _samples[i];
+        if (ms >= b.ms) continue;
+        double f = (ms - a.ms) / (b.ms - a.ms);
+        return {a.at.x + (b.at.x - a.at.x) * f, a.at.y + (b.at.y - a.at.y) * f};
     }
-    double n = static_cast<double>(_velocityHistory.size());
-    return {sum.x / n, sum.y / n};
+    return _samples.back().at;
+}
+
+// The displacement over the window that ends at `ms`, per 1/60 s. The window starts no earlier
+// than the press, and counts at least one frame, so moves that share one stamp give a finite
+// speed instead of an infinite one.
+rt::Point GestureController::velocityAt(double ms) const {
+    if (_samples.size() < 2) return {};
+    double from = std::max(ms - VELOCITY_WINDOW_MS, _pressMs);
+    double span = std::max(ms - from, VELOCITY_FRAME_MS);
+    rt::Point a = positionAt(from);
+    rt::Point b = _samples.back().at;
+    double perFrame = VELOCITY_FRAME_MS / span;
+    return {(b.x - a.x) * perFrame, (b.y - a.y) * perFrame};
 }
 
 void GestureController::zeroLockedComponent(rt::Point& p) const {

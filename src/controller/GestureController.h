@@ -25,11 +25,18 @@ enum class Axis { X, Y };
 //     _moved = gestures->connect(GestureControllerEvent::MOVE, [this](rt::Event& e) {
 //         list->applyDelta(e.as<GestureControllerEvent>().delta);
 //     });
+//
+// The velocity is measured from the pointer's time stamps, in screen pixels per 1/60 s (one frame
+// of a 60 Hz touch screen), whatever rate the device reports moves at: the displacement over the
+// last VELOCITY_WINDOW_MS up to the event. A pointer that stands still lets it fall to zero
+// within that window, so a release after a pause throws nothing.
 class GestureController : public rt::EventDispatcher,
                           public std::enable_shared_from_this<GestureController> {
 public:
-    // Moves kept for the velocity.
-    static constexpr std::size_t VELOCITY_HISTORY = 5;
+    // The unit of the velocity: one 60 Hz frame, in ms.
+    static constexpr double VELOCITY_FRAME_MS = 1000.0 / 60.0;
+    // How far back the velocity looks: five frames at 60 Hz.
+    static constexpr double VELOCITY_WINDOW_MS = 5 * VELOCITY_FRAME_MS;
     // Longest press, in ms, that still counts as a tap.
     static constexpr std::int64_t TAP_TIME_MS = 500;
 
@@ -48,6 +55,7 @@ public:
     bool dragging() const { return _dragging; }
     const rt::Point& dragStart() const { return _dragStart; }
     const rt::Point& delta() const { return _delta; }
+    // Screen pixels per 1/60 s, at the last pointer event.
     const rt::Point& velocity() const { return _velocity; }
     std::optional<Axis> lockAxis() const { return _lockAxis; }
     // The largest displacement that still counts as a tap: 10 pixels per 640 of screen height.
@@ -61,10 +69,11 @@ private:
     void takePresses();
     void onPress(const rt::PointerEvent& e);
     void onMove(const rt::PointerEvent& e);
-    void onRelease();
+    void onRelease(const rt::PointerEvent& e);
     void stopListeningToScreen();
     void send(const std::string& type);
-    rt::Point meanVelocity() const;
+    rt::Point positionAt(double ms) const;
+    rt::Point velocityAt(double ms) const;
     void zeroLockedComponent(rt::Point& p) const;
     static std::int64_t nowMs();
 
@@ -74,8 +83,12 @@ private:
     bool _dragging = false;
     rt::Point _dragStart;
     rt::Point _delta;
-    rt::Point _lastMouse;
-    std::deque<rt::Point> _velocityHistory;  // newest first
+    struct Sample {
+        double ms;
+        rt::Point at;
+    };
+    std::deque<Sample> _samples;  // the press and the moves, oldest first, cut to the window
+    double _pressMs = 0;
     rt::Point _velocity;
     bool _fireTap = false;
     std::int64_t _tapStart = 0;

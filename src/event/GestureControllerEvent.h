@@ -9,8 +9,9 @@
 namespace frettle {
 
 // What a GestureController sends to its own listeners. `delta` is the displacement from the
-// press point (the locked component zeroed); `velocity` is the mean displacement per pointer
-// move over the last few moves, in screen pixels.
+// press point (the locked component zeroed); `velocity` is the pointer's speed over the last
+// 5/60 s up to the event, from its time stamps, in screen pixels per 1/60 s (so thresholds keep
+// their meaning at any rate of moves; zero once the pointer has stood still that long).
 class GestureControllerEvent : public rt::Event {
 public:
     static inline const std::string START = "DragEvent.START";

@@ -178,26 +178,41 @@ void SetTimeView::listenToColumn(Column column) {
     // Drags are not gated by the interface lock: the wheels may be caught while they spin in.
     _gestureListeners.push_back(
         gestures->connect(GestureControllerEvent::START, [this, column](rt::Event&) {
+            _dragGains[column] = dragGain(column, _gestures[column]->dragStart());
             list(column)->markOffset();
             stopColumn(column);
         }));
     _gestureListeners.push_back(
         gestures->connect(GestureControllerEvent::MOVE, [this, column](rt::Event& e) {
-            list(column)->applyDelta(unscaled(e.as<GestureControllerEvent>().delta));
+            list(column)->applyDelta(unscaled(e.as<GestureControllerEvent>().delta, column));
         }));
     _gestureListeners.push_back(
         gestures->connect(GestureControllerEvent::END, [this, column](rt::Event& e) {
             const auto& drag = e.as<GestureControllerEvent>();
-            list(column)->applyDelta(unscaled(drag.delta));
+            list(column)->applyDelta(unscaled(drag.delta, column));
             list(column)->startThrow(drag.velocity);
         }));
     _listListeners.push_back(
         centre->scrollSignal.connect([this, column](double) { onColumnScroll(column); }));
 }
 
-rt::Point SetTimeView::unscaled(rt::Point delta) const {
-    double sx = _picker->scaleX(), sy = _picker->scaleY();
-    return {sx != 0 ? delta.x / sx : 0, sy != 0 ? delta.y / sy : 0};
+rt::Point SetTimeView::unscaled(rt::Point delta, Column column) const {
+    double sx = _picker->scaleX(), sy = _picker->scaleY(), gain = _dragGains[column];
+    return {sx != 0 ? gain * delta.x / sx : 0, sy != 0 ? gain * delta.y / sy : 0};
+}
+
+// The faded rows are shorter than the centre row; a drag that grabs one moves the centre by as
+// many of its own rows as the grabbed row passes, so the row under the finger stays under it.
+double SetTimeView::dragGain(Column column, rt::Point pressAt) const {
+    for (Row row : {ABOVE, BELOW}) {
+        auto glass = _picker->part(std::string(ROW_PARTS[row]) + ".glass");
+        rt::Point local = glass->globalToLocal(pressAt);
+        rt::Rect band = glass->contentBounds();
+        bool inside = local.y >= band.y && local.y < band.y + band.height;
+        double spacing = list(column, row)->spacing();
+        if (inside && spacing > 0) return list(column)->spacing() / spacing;
+    }
+    return 1;
 }
 
 void SetTimeView::stopColumn(Column column) {

@@ -77,7 +77,9 @@ private:
     void playOpening();
     void onOpeningComplete();
     void stopColumn(Column column);
-    rt::Point unscaled(rt::Point delta) const;
+    // A drag's displacement in the centre list's units, the grabbed row following the finger.
+    rt::Point unscaled(rt::Point delta, Column column) const;
+    double dragGain(Column column, rt::Point pressAt) const;
     void onHourIndex(int index);
     void onColumnScroll(Column column);
     void startAutoMove(Half half);
@@ -93,6 +95,7 @@ private:
     std::vector<rt::Connection> _gestureListeners;
     std::vector<rt::Connection> _listListeners;
     std::array<int, 3> _lastIndexes{-1, -1, -1};
+    std::array<double, 3> _dragGains{1, 1, 1};  // centre rows per row of the grabbed list
     bool _autoAmTweenStarted = false;
     bool _autoPmTweenStarted = false;
     rt::TweenPtr _autoAmTween, _autoPmTween;

@@ -256,13 +256,14 @@ struct AppScenarioBase : ::testing::Test {
     // A finger put down at `from`, moved by (dx, dy) in `steps` even moves a frame apart, held
     // still there for `restFrames` frames (none: lifted while moving), and lifted.
     void drag(rt::Point from, double dx, double dy, int steps, int restFrames) {
+        constexpr double frameMs = 1000.0 / 60.0;
         host.press(from.x, from.y);
         for (int i = 1; i <= steps; ++i) {
-            host.advance(16);
+            host.advance(frameMs);
             host.move(from.x + dx * i / steps, from.y + dy * i / steps);
         }
         for (int i = 0; i < restFrames; ++i) {
-            host.advance(16);
+            host.advance(frameMs);
             host.move(from.x + dx, from.y + dy);
         }
         host.release(from.x + dx, from.y + dy);

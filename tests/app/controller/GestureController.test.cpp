@@ -68,6 +68,14 @@ const std::string START = GestureControllerEvent::START;
 const std::string MOVE = GestureControllerEvent::MOVE;
 const std::string END = GestureControllerEvent::END;
 const std::string TAP = GestureControllerEvent::TAP;
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
+// Velocities come from a clock counted in whole microseconds.
+#define EXPECT_POINT_NEAR(a, b)          \
+    do {                                 \
+        EXPECT_NEAR((a).x, (b).x, 0.01); \
+        EXPECT_NEAR((a).y, (b).y, 0.01); \
+    } while (0)
 
 TEST(GestureControllerRadius, TapRadiusScalesWithTheScreenHeightAtConstruction) {
     struct Case {
@@ -140,15 +148,18 @@ TEST_F(Gestures, StartCarriesNothingAndAStillPressEndsWithZeroVelocity) {
     EXPECT_EQ(last(TAP).delta, (rt::Point{0, 0}));
 }
 
-TEST_F(Gestures, MovesReportTheDisplacementFromThePressAndTheMoveVelocity) {
+TEST_F(Gestures, MovesReportTheDisplacementFromThePressAndTheSpeedPerFrame) {
     auto gestures = make();
     host.press(150, 150);
+    host.advance(FRAME_MS);
     host.move(160, 145);
     EXPECT_EQ(last(MOVE).delta, (rt::Point{10, -5}));
-    EXPECT_EQ(last(MOVE).velocity, (rt::Point{10, -5}));
+    EXPECT_POINT_NEAR(last(MOVE).velocity, (rt::Point{10, -5}));
+    host.advance(FRAME_MS);
     host.move(180, 145);
     EXPECT_EQ(last(MOVE).delta, (rt::Point{30, -5}));
-    EXPECT_EQ(last(MOVE).velocity, (rt::Point{15, -2.5}));
+    // 30 across and 5 up in two frames.
+    EXPECT_POINT_NEAR(last(MOVE).velocity, (rt::Point{15, -2.5}));
     EXPECT_EQ(gestures->dragStart(), (rt::Point{150, 150}));
 }
 
@@ -162,13 +173,15 @@ TEST_F(Gestures, AxisLocksZeroTheDeltaButNotTheVelocity) {
         heard.clear();
         auto gestures = make(c.lock);
         host.press(150, 150);
+        host.advance(FRAME_MS);
         host.move(210, 152);
+        host.advance(FRAME_MS);
         host.move(270, 154);
         EXPECT_EQ(last(MOVE).delta, c.delta);
-        EXPECT_EQ(last(MOVE).velocity, (rt::Point{60, 2}));
+        EXPECT_POINT_NEAR(last(MOVE).velocity, (rt::Point{60, 2}));
         host.release(270, 154);
         EXPECT_EQ(last(END).delta, c.delta);
-        EXPECT_EQ(last(END).velocity, (rt::Point{60, 2}));
+        EXPECT_POINT_NEAR(last(END).velocity, (rt::Point{60, 2}));
         // Under the y lock a long sideways drag that stays within the radius vertically still taps.
         bool taps = c.lock == Axis::Y;
         EXPECT_EQ(types().back() == TAP, taps);
@@ -176,19 +189,65 @@ TEST_F(Gestures, AxisLocksZeroTheDeltaButNotTheVelocity) {
     }
 }
 
-TEST_F(Gestures, VelocityIsTheMeanOfTheLastFiveMoves) {
+TEST_F(Gestures, VelocityLooksBackFiveFramesOnly) {
     auto gestures = make();
     host.press(100, 100);
     double y = 100;
     for (int step = 1; step <= 7; ++step) {
-        y += step;  // move n goes n pixels down
+        host.advance(FRAME_MS);
+        y += step;  // move n goes n pixels down, one move a frame
         host.move(100, y);
     }
-    // Moves 3 to 7: (3 + 4 + 5 + 6 + 7) / 5.
-    EXPECT_DOUBLE_EQ(last(MOVE).velocity.y, 5);
+    // The last five frames: (3 + 4 + 5 + 6 + 7) / 5.
+    EXPECT_NEAR(last(MOVE).velocity.y, 5, 1e-3);
     host.release(100, y);
-    EXPECT_DOUBLE_EQ(last(END).velocity.y, 5);
+    EXPECT_NEAR(last(END).velocity.y, 5, 1e-3);
     EXPECT_DOUBLE_EQ(last(END).delta.y, 28);
+}
+
+// The speed comes from the pointer's time stamps, per 1/60 s, however often moves arrive; a
+// pointer standing still lets it fall to zero.
+TEST_F(Gestures, VelocityIsTheSpeedPerFrameWhateverTheRateOfMoves) {
+    struct Case {
+        const char* name;
+        int movesPerFrame;
+        int frames;        // of steady motion at 10 px per frame, downwards
+        double stillMs;    // then held still before the release
+        double velocityY;  // at the release
+    };
+    const std::vector<Case> cases = {
+        {"one move a frame", 1, 12, 0, 10},
+        {"two moves a frame", 2, 12, 0, 10},
+        {"four moves a frame", 4, 12, 0, 10},
+        {"a flick shorter than the window", 4, 3, 0, 10},
+        {"still for half the window", 1, 12, 2.5 * FRAME_MS, 5},
+        {"still for the whole window", 2, 12, 5 * FRAME_MS, 0},
+        {"still for 300 ms", 4, 12, 300, 0},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        auto gestures = make(Axis::Y);
+        double y = 110;
+        host.press(150, y);
+        for (int i = 0; i < c.frames * c.movesPerFrame; ++i) {
+            host.advance(FRAME_MS / c.movesPerFrame);
+            y += 10.0 / c.movesPerFrame;
+            host.move(150, y);
+        }
+        EXPECT_NEAR(last(MOVE).velocity.y, 10, 0.01) << c.name;
+        host.advance(c.stillMs);
+        host.release(150, y);
+        EXPECT_NEAR(last(END).velocity.y, c.velocityY, 0.01) << c.name;
+        gestures->release();
+    }
+}
+
+TEST_F(Gestures, MovesThatShareOneStampCountAsOneFrame) {
+    auto gestures = make();
+    host.press(150, 150);
+    for (int y = 160; y <= 200; y += 10) host.move(150, y);
+    host.release(150, 200);
+    EXPECT_POINT_NEAR(last(END).velocity, (rt::Point{0, 50}));
 }
 
 TEST_F(Gestures, ASecondPressContinuesTheDragAndRestartsTheTapWindow) {

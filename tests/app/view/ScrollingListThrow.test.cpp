@@ -14,6 +14,8 @@ using namespace frettle::listtest;
 
 namespace {
 
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
 TEST(ScrollingListThrowRun, SimulationFollowsTheFrictionAndTheAdjacentLimit) {
     struct Case {
         const char* name;
@@ -249,11 +251,14 @@ struct DraggedList : ListHost {
 TEST_F(DraggedList, DraggingPastTheTopMovesTheContentAndReleasingBringsItBack) {
     wire({.spacing = 100}, 20, 100);
     host.press(50, 50);
-    for (int y = 50; y <= 350; y += 50) host.move(50, y);
+    for (int y = 50; y <= 350; y += 50) {
+        host.advance(FRAME_MS);
+        host.move(50, y);
+    }
     EXPECT_DOUBLE_EQ(list->scroll(), 300);
     EXPECT_DOUBLE_EQ(list->getChildItem(0)->asVisualItem()->y(), 300);
-    // Hold still for five moves: the velocity drops to nothing.
-    for (int i = 0; i < 5; ++i) host.move(50, 350);
+    // Held still for 300 ms: the velocity has dropped to nothing.
+    host.advance(300);
     host.release(50, 350);
     EXPECT_TRUE(list->throwing());
     host.advance(80);
@@ -282,13 +287,52 @@ TEST_F(DraggedList, ItemsThatFitIgnoreDragsAndThrowsCompleteAtOnce) {
 TEST_F(DraggedList, AFlickUpScrollsOnAndSnapsToARow) {
     wire({.spacing = 100}, 20, 100);
     host.press(50, 350);
-    for (int y = 330; y >= 250; y -= 20) host.move(50, y);
+    for (int y = 330; y >= 250; y -= 20) {
+        host.advance(FRAME_MS);
+        host.move(50, y);
+    }
     host.release(50, 250);
     host.advance(3000);
     EXPECT_EQ(completions, 1);
-    // Dragged 100 up, thrown at 20 per move: 0.93 friction adds about 250 more, snapped.
+    // Dragged 100 up, thrown at 20 per frame: 0.93 friction adds about 250 more, snapped.
     EXPECT_DOUBLE_EQ(list->scroll(), -400);
     EXPECT_EQ(list->scrollIndex(), 4);
+}
+
+// A device that reports moves more often than it draws frames throws as far as one that does not.
+TEST_F(DraggedList, TheSameFlickThrowsTheSameDistanceAtAnyRateOfMoves) {
+    wire({.spacing = 100, .snap = false}, 20, 100);
+    for (int movesPerFrame : {1, 2, 4}) {
+        list->setScroll(0);
+        host.press(50, 350);
+        double y = 350;
+        // 600 px/s upwards for 12 frames.
+        for (int i = 0; i < 12 * movesPerFrame; ++i) {
+            host.advance(FRAME_MS / movesPerFrame);
+            y -= 10.0 / movesPerFrame;
+            host.move(50, y);
+        }
+        EXPECT_NEAR(list->scroll(), -120, 1e-9) << movesPerFrame;
+        host.release(50, y);
+        host.advance(3000);
+        // The run of a 10 px-per-frame throw: 131.58 past the release.
+        EXPECT_NEAR(list->scroll(), -120 - 131.58, 0.05) << movesPerFrame;
+    }
+    EXPECT_EQ(completions, 3);
+}
+
+TEST_F(DraggedList, AReleaseAfterAPauseThrowsNothing) {
+    wire({.spacing = 100, .snap = false}, 20, 100);
+    host.press(50, 350);
+    for (int y = 330; y >= 150; y -= 20) {
+        host.advance(FRAME_MS);
+        host.move(50, y);
+    }
+    host.advance(300);
+    host.release(50, 150);
+    EXPECT_TRUE(list->throwing());
+    host.advance(3000);
+    EXPECT_DOUBLE_EQ(list->scroll(), -200);
 }
 
 }  // namespace

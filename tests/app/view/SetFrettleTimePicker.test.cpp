@@ -234,6 +234,45 @@ TEST_F(TimePicker, AThrownHourWheelSettlesOnAWholeHour) {
     }
 }
 
+// A wheel is a drum: whichever row the finger grabs, faded or centre, stays under the finger
+// while it moves slowly, and the wheel settles there when it lets go.
+TEST_F(TimePicker, TheGrabbedRowStaysUnderTheFingerThroughASlowDrag) {
+    struct Case {
+        const char* name;
+        Row row;
+        int rows;  // rows of the grabbed list dragged downward (earlier hours)
+    };
+    const std::vector<Case> cases = {
+        {"a faded row above", Row::ABOVE, 3},
+        {"the centre row", Row::CENTER, 2},
+        {"a faded row below", Row::BELOW, -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith(nullptr);  // 14:37
+        auto grabbed = timePanel().list(Col::HOURS, c.row);
+        const double scale = timePanel().picker()->scaleY();
+        const rt::Rect window = grabbed->scrollWindow();
+        const rt::Point at = grabbed->localToGlobal({window.width / 2, window.height / 2});
+        const double dy = c.rows * grabbed->spacing() * scale;
+        const double before = grabbed->scroll();
+        host.press(at.x, at.y);
+        const int frames = 60;
+        for (int i = 1; i <= frames; ++i) {
+            host.advance(1000.0 / 60.0);
+            host.move(at.x, at.y + dy * i / frames);
+            ASSERT_NEAR((grabbed->scroll() - before) * scale, dy * i / frames, 1e-6) << i;
+        }
+        host.release(at.x, at.y + dy);
+        settle();
+        EXPECT_DOUBLE_EQ(index(Col::HOURS), 14 - c.rows);
+        main->removeFromParent();
+        main.reset();
+        heard.clear();
+        AppComponent::clearRegistries();
+    }
+}
+
 TEST_F(TimePicker, ClicksFollowTheColumnsAfterTheOpening) {
     openWith(nullptr);  // 14:37
     // The hour column alone clicked while spinning in.

@@ -156,6 +156,36 @@ TEST_F(SdlInputTest, MouseIsThePointerInStageCoordinates) {
     EXPECT_EQ(log, (Lines{"down 10,20", "move 30,40", "up 50,60", "down 50,100", "up 50,100"}));
 }
 
+// Events read in one batch keep the spacing SDL stamped them with, on the runtime's clock;
+// unstamped (hand-made) or stale events count as happening now.
+TEST_F(SdlInputTest, PointerEventsCarryTheTimeSdlStampedThem) {
+    std::vector<std::int64_t> stamps;
+    std::vector<Connection> heard;
+    for (const auto* type : {&PointerEvents::DOWN, &PointerEvents::MOVE, &PointerEvents::UP})
+        heard.push_back(stage->connect(
+            *type, [&](Event& e) { stamps.push_back(e.as<PointerEvent>().timeMicros); }));
+    Uint32 ticks = 50'000;
+    input->setTicks([&] { return ticks; });
+    clock.advanceMicros(5'000'000);
+    auto stamped = [](SDL_Event e, Uint32 at) {
+        e.common.timestamp = at;
+        return e;
+    };
+    // Read at tick 50 000, all in one batch.
+    feedAll({stamped(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), 49'900),
+             stamped(mouseMotion(11, 20), 49'904), stamped(mouseMotion(12, 20), 49'908),
+             mouseMotion(13, 20),                   // hand-made: now
+             stamped(mouseMotion(14, 20), 40'000),  // read ten seconds late: now
+             stamped(mouseMotion(15, 20), 50'010),  // from the future: now
+             stamped(mouseButton(SDL_MOUSEBUTTONUP, 15, 20), 49'990),
+             stamped(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), 49'995),
+             stamped(finger(SDL_FINGERMOTION, 1, 0.5f, 0.6f), 49'999),
+             stamped(finger(SDL_FINGERUP, 1, 0.5f, 0.6f), 50'000)});
+    const std::int64_t t = 5'000'000;
+    EXPECT_EQ(stamps, (std::vector<std::int64_t>{t - 100'000, t - 96'000, t - 92'000, t, t, t,
+                                                 t - 10'000, t - 5'000, t - 1'000, t}));
+}
+
 TEST_F(SdlInputTest, IgnoresTouchCopiesOtherButtonsAndBadWindowSizes) {
     input->setWindowSize(0, 600);  // ignored: the mapping stays 1:1
     feedAll({mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),

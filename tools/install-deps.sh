@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   libsdl2-dev libsdl2-mixer-dev
   libcairo2-dev libpango1.0-dev librsvg2-dev
-  fonts-roboto fontconfig tzdata
+  fonts-roboto fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fontconfig tzdata
   libsqlite3-dev libsodium-dev nlohmann-json3-dev rapidjson-dev uuid-dev
   libspdlog-dev libfmt-dev libcli11-dev libnotify-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -17,6 +19,18 @@ namespace rt::text {
 namespace {
 
 constexpr const char* DEFAULT_FONT_DIR = "/usr/share/fonts/truetype/roboto";
+// Debian's Noto fonts (fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji): every script
+// and emoji that Roboto lacks.
+constexpr const char* DEFAULT_FALLBACK_DIRS[] = {"/usr/share/fonts/truetype/noto",
+                                                 "/usr/share/fonts/opentype/noto"};
+// Of those, only the sans faces in two weights and the colour emoji, so that the fallback for a
+// character is the same on every machine that has the packages.
+constexpr const char* FALLBACK_FILES[] = {
+    "*/noto/NotoSans*-Regular.ttf", "*/noto/NotoSans*-Bold.ttf", "*/noto/NotoSansCJK-Regular.ttc",
+    "*/noto/NotoSansCJK-Bold.ttc",  "*/noto/NotoColorEmoji.ttf",
+};
+// Tried after Roboto, before the rest of the fallback fonts.
+constexpr const char* PREFERRED_FALLBACKS[] = {"Noto Sans", "Noto Color Emoji"};
 
 struct Alias {
     const char* name;
@@ -65,16 +79,21 @@ std::string xmlEscape(const std::string& s) {
     return out;
 }
 
-std::string configXml(const std::string& dir) {
+std::string configXml(const std::string& dir, const std::vector<std::string>& fallbackDirs) {
     std::string xml = "<?xml version=\"1.0\"?>\n"
                       "<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
                       "<fontconfig>\n"
                       "  <dir>" +
-                      xmlEscape(dir) +
-                      "</dir>\n"
-                      // The system's cache (made when the fonts were installed), else the user's.
-                      "  <cachedir>/var/cache/fontconfig</cachedir>\n"
-                      "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n";
+                      xmlEscape(dir) + "</dir>\n";
+    for (const auto& d : fallbackDirs) xml += "  <dir>" + xmlEscape(d) + "</dir>\n";
+    // The system's cache (made when the fonts were installed), else the user's.
+    xml += "  <cachedir>/var/cache/fontconfig</cachedir>\n"
+           "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
+           "  <selectfont>\n    <acceptfont>\n";
+    for (const char* glob : FALLBACK_FILES) xml += std::string("      <glob>") + glob + "</glob>\n";
+    xml += "    </acceptfont>\n"
+           "    <rejectfont><glob>*/noto/*</glob></rejectfont>\n"
+           "  </selectfont>\n";
     for (const Alias& a : ALIASES) {
         xml += "  <match target=\"pattern\">\n"
                "    <test name=\"family\" qual=\"any\" compare=\"eq\"><string>";
@@ -89,10 +108,14 @@ std::string configXml(const std::string& dir) {
         }
         xml += "  </match>\n";
     }
-    // Anything else ends with Roboto, so an unknown family still gets our font.
+    // Anything else ends with Roboto, so an unknown family still gets our font; what Roboto
+    // lacks comes from the fallback fonts.
     xml += "  <match target=\"pattern\">\n"
-           "    <edit name=\"family\" mode=\"append_last\"><string>Roboto</string></edit>\n"
-           "  </match>\n"
+           "    <edit name=\"family\" mode=\"append_last\"><string>Roboto</string></edit>\n";
+    for (const char* family : PREFERRED_FALLBACKS)
+        xml += std::string("    <edit name=\"family\" mode=\"append_last\"><string>") + family +
+               "</string></edit>\n";
+    xml += "  </match>\n"
            "</fontconfig>\n";
     return xml;
 }
@@ -109,6 +132,21 @@ std::string FontSetup::fontDirectory() {
     return env && *env ? env : DEFAULT_FONT_DIR;
 }
 
+std::vector<std::string> FontSetup::fallbackDirectories() {
+    const char* env = std::getenv("FRETTLE_FALLBACK_FONT_DIRS");
+    if (!env) return {std::begin(DEFAULT_FALLBACK_DIRS), std::end(DEFAULT_FALLBACK_DIRS)};
+    std::vector<std::string> dirs;
+    std::string list = env;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t colon = list.find(':', start);
+        std::size_t end = colon == std::string::npos ? list.size() : colon;
+        if (end > start) dirs.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return dirs;
+}
+
 FontSetup& FontSetup::instance() {
     static FontSetup setup;
     return setup;
@@ -122,8 +160,15 @@ FontSetup::FontSetup() {
             "fonts: font directory {} is missing; text falls back to whatever fontconfig finds",
             dir);
 
+    std::vector<std::string> fallback = fallbackDirectories();
+    for (const auto& d : fallback)
+        if (!std::filesystem::is_directory(d, ec))
+            log::warn("fonts: fallback font directory {} is missing; scripts and emoji that Roboto "
+                      "lacks may show as boxes",
+                      d);
+
     _config = FcConfigCreate();
-    std::string xml = configXml(dir);
+    std::string xml = configXml(dir, fallback);
     if (!FcConfigParseAndLoadFromMemory(_config, reinterpret_cast<const FcChar8*>(xml.c_str()),
                                         FcTrue))
         log::error("fonts: the font configuration could not be parsed");

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
@@ -10,9 +11,10 @@ typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace rt::text {
 
-// The app's own fonts: one fontconfig configuration that sees only the Roboto family (plus the
-// platform aliases the app asks for), a PangoCairo font map on it, and Pango contexts with fixed
-// font options, so text lays out and renders the same on every machine.
+// The app's own fonts: one fontconfig configuration that sees the Roboto family (plus the
+// platform aliases the app asks for) first and a fixed set of Noto faces for every script and
+// emoji Roboto lacks, a PangoCairo font map on it, and Pango contexts with fixed font options,
+// so text lays out and renders the same on every machine.
 class FontSetup {
 public:
     // Built on first use; lives until the process ends.
@@ -35,6 +37,9 @@ public:
 
     // Where the fonts are looked for (FRETTLE_FONT_DIR overrides the Debian location).
     static std::string fontDirectory();
+    // Where the fallback fonts are looked for (FRETTLE_FALLBACK_FONT_DIRS, colon-separated,
+    // overrides Debian's Noto folders; empty for none).
+    static std::vector<std::string> fallbackDirectories();
 
 private:
     FontSetup();

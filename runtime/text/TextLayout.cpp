@@ -155,6 +155,8 @@ double TextLayout::height() const {
 
 int TextLayout::lineCount() const { return pango_layout_get_line_count(_layout); }
 
+int TextLayout::unknownGlyphCount() const { return pango_layout_get_unknown_glyphs_count(_layout); }
+
 double TextLayout::alignOffset(double areaWidth) const {
     if (_wraps) return 0;  // Pango aligns inside the wrap width itself
     double free = areaWidth - width();

@@ -43,6 +43,8 @@ public:
     void draw(cairo_t* cr) const;
 
     PangoLayout* pangoLayout() const { return _layout; }
+    // Characters no font covers, drawn as boxes.
+    int unknownGlyphCount() const;
 
 private:
     void measure() const;

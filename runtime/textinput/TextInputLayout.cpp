@@ -338,6 +338,14 @@ const std::string& TextInputLayout::shownText() const {
     return _shown;
 }
 
+int TextInputLayout::unknownGlyphCount() const {
+    ensure();
+    int unknown = 0;
+    for (const auto& b : _blocks)
+        if (b.layout) unknown += b.layout->unknownGlyphCount();
+    return unknown;
+}
+
 TextInputLayout::Stats TextInputLayout::stats() const {
     ensure();
     return {_blocks.size(), _laidOut};

@@ -89,6 +89,9 @@ public:
 
     // The text as laid out (for tests: bullets for a password, the composition inside).
     const std::string& shownText() const;
+    // Characters of the text no font covers, drawn as boxes: 0 exactly when every one has a
+    // glyph (a piece laid out past its own end may count one twice).
+    int unknownGlyphCount() const;
 
     struct Stats {
         std::size_t blocks = 0;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include <pango/pango.h>
 
 #include "runtime/display/Stage.h"
 #include "runtime/text/TextLayout.h"
@@ -177,6 +181,70 @@ TEST(TextFonts, PlatformNamesMapToRobotoFaces) {
     EXPECT_DOUBLE_EQ(widthIn("sans-serif", FontWeight::Normal), regular);
     EXPECT_NE(widthIn("Roboto", FontWeight::Light), regular);
     EXPECT_NE(widthIn("Roboto", FontWeight::Medium), regular);
+}
+
+// Texts in many scripts, as a worry may hold them.
+struct ScriptCase {
+    const char* name;
+    const char* text;
+};
+const ScriptCase SCRIPTS[] = {
+    {"Latin", "Worry less, live more"},
+    {"Chinese", "\u660e\u5929\u7684\u8003\u8bd5"},
+    {"Japanese", "\u660e\u65e5\u306e\u30c6\u30b9\u30c8"},
+    {"Korean", "\ub0b4\uc77c \uc2dc\ud5d8"},
+    {"Arabic", "\u0623\u0646\u0627 \u0642\u0644\u0642 \u0628\u0634\u0623\u0646 "
+               "\u0627\u0644\u0639\u0645\u0644"},
+    {"Hebrew", "\u05de\u05d7\u05e8"},
+    {"Devanagari", "\u092a\u0930\u0940\u0915\u094d\u0937\u093e"},
+    {"Thai", "\u0e1e\u0e23\u0e38\u0e48\u0e07\u0e19\u0e35\u0e49"},
+    {"Cyrillic and Greek", "\u0437\u0430\u0432\u0442\u0440\u0430 \u03b1\u03cd\u03c1\u03b9\u03bf"},
+    {"emoji", "\U0001F61F \U0001F389 \U0001F44D\U0001F3FD \u2764\uFE0F"},
+    {"symbols", "\u2764 \u2713 \u2605 \u2192"},
+    {"all at once",
+     "the exam \U0001F61F \u8003\u8bd5 \u0627\u0644\u0627\u0645\u062a\u062d\u0627\u0646 \u2713"},
+};
+
+// Roboto draws what it covers; every other script and emoji comes from the Noto fonts, so no
+// character of a worry shows as a box, in any of the app's weights.
+TEST(TextFonts, EveryScriptAndEmojiHasAGlyph) {
+    for (const ScriptCase& c : SCRIPTS) {
+        for (FontWeight weight : {FontWeight::Thin, FontWeight::Light, FontWeight::Medium}) {
+            auto t = field(c.text);
+            t->setFontFamily("sans-serif-thin");
+            t->setWeight(weight);
+            EXPECT_EQ(t->layout().unknownGlyphCount(), 0) << c.name;
+            EXPECT_GT(t->textWidth(), 0) << c.name;
+        }
+    }
+}
+
+// The families that draw each run of a text, in order.
+std::vector<std::string> runFamilies(const TextField& t) {
+    std::vector<std::string> families;
+    PangoLayoutIter* iter = pango_layout_get_iter(t.layout().pangoLayout());
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
+        families.push_back(pango_font_description_get_family(d));
+        pango_font_description_free(d);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return families;
+}
+
+TEST(TextFonts, RobotoFirstThenTheNotoFaceForTheScript) {
+    auto t = field("Exam \u8003\u8bd5 \U0001F61F ok");
+    t->setFontFamily("sans-serif-thin");
+    std::vector<std::string> families = runFamilies(*t);
+    ASSERT_FALSE(families.empty());
+    EXPECT_EQ(families.front(), "Roboto");
+    EXPECT_EQ(families.back(), "Roboto");
+    EXPECT_NE(std::find(families.begin(), families.end(), "Noto Color Emoji"), families.end());
+    bool cjk = std::any_of(families.begin(), families.end(),
+                           [](const std::string& f) { return f.rfind("Noto Sans CJK", 0) == 0; });
+    EXPECT_TRUE(cjk);
 }
 
 TEST(TextFonts, UnknownFamilyFallsBackWithOneLogLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -548,6 +549,28 @@ TEST_F(RendererTest, TextDrawsInsideItsBoxInItsColour) {
         }
     EXPECT_GT(dark, 40);
     EXPECT_EQ(outside, 0);  // clipped to the box
+}
+
+// Colour emoji keep their own colours; the text around them stays in the text's colour.
+TEST_F(RendererTest, ColourEmojiAreDrawnInColour) {
+    auto t = TextField::create();
+    t->setFontSize(30);
+    t->setColor(0x000000);
+    t->setText("\U0001F389");  // a party popper
+    t->setAutoSize(AutoSize::Left);
+    t->setPosition(5, 5);
+    stage->addChild(t);
+    draw();
+    keepPicture(*target, "renderer-emoji");
+    int coloured = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint32_t p = target->getPixel32(x, y);
+            int r = rt::testing::channelOf(p, 16), g = rt::testing::channelOf(p, 8),
+                b = rt::testing::channelOf(p, 0);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 120) ++coloured;
+        }
+    EXPECT_GT(coloured, 30);
 }
 
 TEST_F(RendererTest, UnknownFontIsLoggedOnceAndStillDraws) {

@@ -80,6 +80,19 @@ TEST_F(FieldTest, ACapitalisationHintGoesToTheKeyboardNeverIntoTheText) {
     EXPECT_EQ(changes(), 12u) << "one change per character typed";
 }
 
+// The field lays out with the same fonts as every other text: Roboto, then Noto for the rest.
+TEST_F(FieldTest, TypedEmojiChineseAndArabicHaveGlyphs) {
+    field->setFontFamily("sans-serif-thin");
+    field->assignFocus();
+    EXPECT_TRUE(host.typeText(
+        "exam \U0001F61F \u8003\u8bd5 \u0627\u0644\u0627\u0645\u062a\u062d\u0627\u0646 \u2764"));
+    EXPECT_GT(field->layout().contentWidth(), 0);
+    EXPECT_EQ(field->layout().unknownGlyphCount(), 0);
+    // A character no font has still counts, so the check can fail.
+    field->setText("\U0010FFFD");
+    EXPECT_GT(field->layout().unknownGlyphCount(), 0);
+}
+
 TEST_F(FieldTest, ChangeComesFromTheUserNeverFromTheProgram) {
     field->setText("Set by the app");
     field->selectRange(0, 3);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "runtime/display/TextField.h"
+#include "runtime/text/TextLayout.h"
 #include "runtime/tween/Tween.h"
 #include "src/layout/Constraint.h"
 #include "src/view/addworry/AddWorryViewTransitionController.h"
@@ -179,6 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"   will the boiler hold?   ", "will the boiler hold?"},
                       TypedCase{"what if i'm late? again!", "what if i'm late? again!"},
                       TypedCase{"SHOUTING and whispering", "SHOUTING and whispering"}));
+
+// Emoji and other scripts draw from the fallback fonts, in the field and on the card alike.
+TEST_F(AddWorryView_, AWorryInAnyScriptIsDrawnWithoutBoxes) {
+    openAddWorry();
+    const std::string worry = "the exam \U0001F61F \u8003\u8bd5 "
+                              "\u0627\u0644\u0627\u0645\u062a\u062d\u0627\u0646 \u2764 \u2713";
+    type(worry);
+    EXPECT_EQ(field().nativeField()->layout().unknownGlyphCount(), 0);
+    pressOk();
+    host.advance(300);
+    auto card = screen().placeholder()->part<rt::TextField>("text");
+    ASSERT_EQ(card->text(), worry);
+    EXPECT_EQ(card->layout().unknownGlyphCount(), 0);
+    EXPECT_EQ(storedWorries().at(0)->text(), worry);
+}
 
 // Once submitted, OK and the back key can no longer add the worry a second time.
 TEST_F(AddWorryView_, AWorryIsSentOnce) {

@@ -134,7 +134,7 @@ bool HeadlessHost::key(int keyCode, KeyMod mods) {
 
 bool HeadlessHost::typeText(const std::string& utf8) {
     TextInputService& text = _runtime->textInput();
-    if (!text.focusedField()) {
+    if (!text.focusedField() && !text.holdingTyping()) {
         log::debug("HeadlessHost: typing '{}' with no text field in focus", utf8);
         return false;
     }

@@ -56,7 +56,8 @@ public:
     void resize(int width, int height);
 
     // Text input, as a keyboard and an input method deliver it to the focused native field.
-    // typeText sends one text input per character; false when no field has the focus.
+    // typeText sends one text input per character; false when no field has the focus (nor is one
+    // awaited: TextInputService::holdTypingForNextField).
     bool typeText(const std::string& utf8);
     bool compose(const std::string& composition, int cursorChars);
     bool commitComposition(const std::string& utf8);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/display/Stage.h"
+#include "runtime/event/InputEvents.h"
 #include "runtime/textinput/NativeTextField.h"
 #include "runtime/textinput/ScriptedTextPlatform.h"
 #include "runtime/time/Clock.h"
@@ -19,6 +20,7 @@ TextInputService::~TextInputService() {
     // Fields may outlive the runtime in app code: they leave the screen now, quietly, so no timer
     // or callback of theirs runs later.
     _quiet = true;
+    _timers.cancel(_typeAheadTimer);
     _platform = _ownPlatform.get();
     _keyboardOwner.reset();
     for (auto& field : fields()) field->dispose();
@@ -88,10 +90,57 @@ void TextInputService::setFocus(const std::shared_ptr<NativeTextField>& field) {
     if (_focused.lock() != field) return;
     if (field) field->focusChanged(true);
     if (_focused.lock() != field) return;
-    if (field && field->editable())
+    if (field && field->editable()) {
         startInputFor(field.get());
-    else
+        if (_holding) handOverTypeAhead(field);
+    } else if (!_holding) {
         stopInput();
+    }
+}
+
+void TextInputService::holdTypingForNextField(const TextInputHints& hints) {
+    if (_platform->hasSoftKeyboard() || focusedField()) return;
+    _holding = true;
+    _typeAhead.clear();
+    if (!_inputStarted) {
+        _inputStarted = true;
+        _startedHints = hints;
+        _platform->startTextInput(hints);
+    }
+    _timers.cancel(_typeAheadTimer);
+    _typeAheadTimer = _timers.setTimeout(TYPE_AHEAD_MS, [this] {
+        _typeAheadTimer = 0;
+        if (!_typeAhead.empty())
+            log::debug("text input: no field came for {} typed pieces; dropped", _typeAhead.size());
+        cancelTypeAhead();
+    });
+}
+
+void TextInputService::cancelTypeAhead() {
+    _timers.cancel(_typeAheadTimer);
+    _typeAheadTimer = 0;
+    if (!_holding) return;
+    _holding = false;
+    _typeAhead.clear();
+    if (!focusedField()) stopInput();
+}
+
+void TextInputService::handOverTypeAhead(const std::shared_ptr<NativeTextField>& field) {
+    std::vector<Typed> typed = std::move(_typeAhead);
+    _typeAhead.clear();
+    _holding = false;
+    _timers.cancel(_typeAheadTimer);
+    _typeAheadTimer = 0;
+    for (const Typed& t : typed) {
+        // A listener may move the focus away; the rest is then the new field's no more.
+        if (focusedField() != field || !field->attached()) return;
+        if (!t.text.empty()) {
+            field->handleTextInput(t.text);
+        } else {
+            field->handleKeyDown(t.keyCode, t.mods);
+            field->handleKeyUp(t.keyCode, t.mods);
+        }
+    }
 }
 
 void TextInputService::focusedFieldChanged(NativeTextField* field) {
@@ -171,6 +220,11 @@ void TextInputService::softKeyboardDeactivated(SoftKeyboardTrigger trigger) {
 
 bool TextInputService::keyDown(int keyCode, KeyMod mods) {
     auto field = focusedField();
+    if (!field && _holding && (keyCode == Keys::BACKSPACE || keyCode == Keys::ENTER)) {
+        _typeAhead.push_back({{}, keyCode, mods});
+        _consumedKeys.insert(keyCode);
+        return true;
+    }
     if (!field || !field->attached()) return false;
     bool consumed = field->handleKeyDown(keyCode, mods);
     if (consumed) _consumedKeys.insert(keyCode);
@@ -185,6 +239,10 @@ bool TextInputService::keyUp(int keyCode, KeyMod mods) {
 
 bool TextInputService::textInput(const std::string& utf8) {
     auto field = focusedField();
+    if (!field && _holding) {
+        if (!utf8.empty()) _typeAhead.push_back({utf8});
+        return true;
+    }
     if (!field || !field->attached()) {
         log::debug("text input: typed text with no field in focus is dropped");
         return false;

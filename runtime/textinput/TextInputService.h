@@ -60,6 +60,15 @@ public:
     // A user-triggered deactivation also takes the focus from the field.
     void softKeyboardDeactivated(SoftKeyboardTrigger trigger);
 
+    // A field is on its way (its screen is opening): text typed meanwhile, with Backspace and
+    // Enter, is kept in order and handed to the next field that takes the focus, so a quick
+    // typist's first words are not lost. Ends at that focus, at cancelTypeAhead(), or after
+    // TYPE_AHEAD_MS. Only without a soft keyboard: a phone's keyboard rises with the field.
+    void holdTypingForNextField(const TextInputHints& hints = {});
+    void cancelTypeAhead();
+    bool holdingTyping() const { return _holding; }
+    static constexpr std::int64_t TYPE_AHEAD_MS = 5000;
+
     // Input from hosts. Each returns true when a field took it, so the stage must not see it.
     bool keyDown(int keyCode, KeyMod mods);
     bool keyUp(int keyCode, KeyMod mods);
@@ -92,6 +101,7 @@ private:
     void startInputFor(NativeTextField* field);
     void stopInput();
     void dispatchKeyboardEvent(const std::string& type, SoftKeyboardTrigger trigger);
+    void handOverTypeAhead(const std::shared_ptr<NativeTextField>& field);
 
     Stage& _stage;
     Timers& _timers;
@@ -108,6 +118,14 @@ private:
     Rect _keyboardRect;
     bool _keyboardUp = false;
     std::set<int> _consumedKeys;
+    struct Typed {
+        std::string text;  // or a key, when empty
+        int keyCode = 0;
+        KeyMod mods = KeyMod::None;
+    };
+    bool _holding = false;
+    std::vector<Typed> _typeAhead;
+    std::uint64_t _typeAheadTimer = 0;
     // Multi-click detection.
     std::weak_ptr<NativeTextField> _lastClickField;
     std::int64_t _lastClickMs = -1;

@@ -2,6 +2,7 @@
 
 #include "runtime/Runtime.h"
 #include "runtime/event/InputEvents.h"
+#include "runtime/textinput/TextInputService.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
 #include "src/controller/PaperAnimationController.h"
@@ -202,6 +203,9 @@ void HomeView::onAddButton() {
     d.dispatchEvent(TrackingEvent::gaEvent(
         {.category = GA_CATEGORY, .action = GA_TAPPED, .label = GA_ADD_WORRY}));
     _myWorriesOnboardingTimer.cancel();
+    // The worry may be typed while its page unfolds: the keys wait for the page's field.
+    rt::Runtime::current().textInput().holdTypingForNextField(
+        {.autoCapitalize = rt::AutoCapitalize::Sentence, .autoCorrect = true, .multiline = true});
     lockUI();
     rt::Tween::to(_asset->part("header"), 0, {rt::Prop::visible(true)},
                   {.delay = HEADER_DELAY_SECONDS});

@@ -93,6 +93,43 @@ TEST_F(FieldTest, TypedEmojiChineseAndArabicHaveGlyphs) {
     EXPECT_GT(field->layout().unknownGlyphCount(), 0);
 }
 
+TEST_F(FieldTest, TypingWhileAFieldIsOnItsWayReachesItInOrder) {
+    auto& text = host.runtime().textInput();
+    EXPECT_FALSE(host.typeText("lost ")) << "nothing waits for it";
+    text.holdTypingForNextField();
+    EXPECT_TRUE(text.holdingTyping());
+    EXPECT_TRUE(host.typeText("at0.05 "));
+    host.advance(550);
+    EXPECT_TRUE(host.typeText("at0.6x"));
+    EXPECT_FALSE(host.key(Keys::BACKSPACE)) << "kept for the field";
+    host.key(Keys::ENTER);
+    host.advance(600);
+    EXPECT_EQ(changes(), 0u);
+    field->assignFocus();
+    EXPECT_EQ(field->text(), "at0.05 at0.6\n");
+    EXPECT_FALSE(text.holdingTyping());
+    EXPECT_TRUE(host.typeText("at1.2"));
+    EXPECT_EQ(field->text(), "at0.05 at0.6\nat1.2");
+}
+
+TEST_F(FieldTest, TypingHeldForAFieldThatNeverComesIsDroppedInTime) {
+    auto& text = host.runtime().textInput();
+    text.holdTypingForNextField();
+    EXPECT_TRUE(host.typeText("nobody"));
+    host.advance(TextInputService::TYPE_AHEAD_MS);
+    EXPECT_FALSE(text.holdingTyping());
+    EXPECT_FALSE(host.typeText("late"));
+    field->assignFocus();
+    EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(FieldTest, WithASoftKeyboardNothingIsHeld) {
+    host.simulateSoftKeyboard(300);
+    host.runtime().textInput().holdTypingForNextField();
+    EXPECT_FALSE(host.runtime().textInput().holdingTyping());
+    EXPECT_FALSE(host.typeText("x"));
+}
+
 TEST_F(FieldTest, ChangeComesFromTheUserNeverFromTheProgram) {
     field->setText("Set by the app");
     field->selectRange(0, 3);

@@ -72,6 +72,28 @@ TEST_F(AddWorryFromHome, AWorryWrittenDownIsStored) {
     EXPECT_EQ(stored[0]->id(), activeList().getWorries()[0]->id());
 }
 
+// A quick typist starts while the sheet unfolds and the page opens: every key arrives, in order;
+// what was typed on the home screen before the tap was nobody's.
+TEST_F(AddWorryFromHome, KeysTypedWhileThePageOpensReachTheField) {
+    boot();
+    goHome();
+    EXPECT_FALSE(host.typeText("onhome "));
+    tapOn(*home().addButton());
+    double at = 0;
+    for (auto [ms, typed] :
+         {std::pair{50.0, "at0.05 "}, {600.0, "at0.6 "}, {1200.0, "at1.2 "}, {1800.0, "at1.8"}}) {
+        host.advance(ms - at);
+        at = ms;
+        EXPECT_TRUE(host.typeText(typed)) << ms;
+    }
+    host.advance(3000);
+    ASSERT_EQ(current(), "AddWorryView");
+    EXPECT_TRUE(fieldFocused());
+    EXPECT_EQ(field().text(), "at0.05 at0.6 at1.2 at1.8");
+    EXPECT_FALSE(screen().placeholder()->visible());
+    EXPECT_TRUE(screen().okButton()->enabled());
+}
+
 TEST_F(AddWorryFromHome, BackLeavesNothingStoredAndTheSheetOnHome) {
     boot();
     goHome();

@@ -35,6 +35,13 @@ public:
     // 0…1; applies to sounds already playing as well.
     virtual void setMasterVolume(double volume) = 0;
     virtual void stopAll() = 0;
+
+    // A back end that holds an output device lets go of it while nothing plays, so an idle app
+    // sleeps; its next load or play takes the device again.
+    virtual bool holdsDevice() const { return false; }
+    // Whether anything still plays (a device's own thread may finish a sound at any moment).
+    virtual bool busy() const { return false; }
+    virtual void letGoOfDevice() {}
 };
 
 }  // namespace rt

@@ -37,20 +37,30 @@ void SdlMixerBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& options,
                                                        std::string* why) {
-    auto fail = [why](std::string reason) -> std::unique_ptr<SdlMixerBackend> {
-        if (why) *why = std::move(reason);
+    if (g_open.exchange(true)) {
+        if (why) *why = "the audio device is already open";
         return nullptr;
-    };
-    if (g_open.exchange(true)) return fail("the audio device is already open");
+    }
+    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(options));
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (!backend->openDevice(why)) return nullptr;
+    return backend;
+}
 
+bool SdlMixerBackend::openDevice(std::string* why) {
+    if (_deviceOpen) return true;
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     // App sounds mix with whatever else plays (iOS's ambient category; other systems ignore it).
     SDL_SetHint(SDL_HINT_AUDIO_CATEGORY, "ambient");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Frettle");
     std::string previousDriver;
     if (const char* d = SDL_GetHint(SDL_HINT_AUDIODRIVER)) previousDriver = d;
-    if (!options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, options.driver.c_str());
+    if (!_options.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, _options.driver.c_str());
     bool audioInit = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!options.driver.empty()) {
+    if (!_options.driver.empty()) {
         if (previousDriver.empty())
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         else
@@ -59,38 +69,68 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& op
     if (!audioInit) {
         std::string reason = std::string("no audio driver: ") + SDL_GetError();
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-        g_open = false;
         return fail(reason);
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudioDevice(options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
+    if (Mix_OpenAudioDevice(_options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
         0) {
         std::string reason = std::string("no audio device: ") + Mix_GetError();
-        Mix_Quit();
         releaseAudio();
-        g_open = false;
         return fail(reason);
     }
-    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend());
-    Mix_QuerySpec(&backend->_frequency, &backend->_format, &backend->_deviceChannels);
+    _deviceOpen = true;
+    int frequency = 0, deviceChannels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &deviceChannels);
+    const bool sameFormat =
+        frequency == _frequency && format == _format && deviceChannels == _deviceChannels;
+    _frequency = frequency;
+    _format = format;
+    _deviceChannels = deviceChannels;
     const char* driver = SDL_GetCurrentAudioDriver();
-    backend->_driver = driver ? driver : "";
-    int channels = Mix_AllocateChannels(std::max(1, options.mixChannels));
-    backend->_channels.resize(static_cast<std::size_t>(channels));
-    Mix_MasterVolume(MIX_MAX_VOLUME);
+    _driver = driver ? driver : "";
+    int channels = Mix_AllocateChannels(std::max(1, _options.mixChannels));
+    _channels.resize(static_cast<std::size_t>(channels));
+    Mix_MasterVolume(toMixVolume(_masterVolume));
+    // Sounds are decoded into the device's format; a device that came back otherwise needs them
+    // decoded again.
+    if (!sameFormat && !_chunks.empty()) {
+        std::vector<std::string> files;
+        for (const auto& [file, chunk] : _chunks) files.push_back(file);
+        _chunks.clear();
+        for (const std::string& file : files) {
+            std::string error;
+            if (!load(file, error)) log::debug("Sound: {}", error);
+        }
+    }
     log::debug("Sound: audio device open through SDL2_mixer ({} driver, {} Hz, {} channels)",
-               backend->_driver, backend->_frequency, backend->_deviceChannels);
-    return backend;
+               _driver, _frequency, _deviceChannels);
+    return true;
+}
+
+void SdlMixerBackend::closeDevice() {
+    if (!_deviceOpen) return;
+    stopAll();
+    // Joins the device's thread: nothing of ours runs on it after this.
+    Mix_CloseAudio();
+    releaseAudio();
+    _deviceOpen = false;
+    log::debug("Sound: audio device closed");
+}
+
+bool SdlMixerBackend::ensureDevice(const char* forWhat) {
+    if (_deviceOpen) return true;
+    std::string why;
+    if (openDevice(&why)) return true;
+    log::debug("Sound: cannot {}: {}", forWhat, why);
+    return false;
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-    Mix_HaltChannel(-1);
+    closeDevice();
     _channels.clear();
     _chunks.clear();
-    Mix_CloseAudio();
     Mix_Quit();
-    releaseAudio();
     g_open = false;
 }
 
@@ -102,6 +142,13 @@ int SdlMixerBackend::frameBytes() const {
 
 bool SdlMixerBackend::load(const std::string& file, std::string& error) {
     if (_chunks.count(file)) return true;
+    if (!_deviceOpen) {
+        std::string why;
+        if (!openDevice(&why)) {
+            error = "cannot decode " + file + ": " + why;
+            return false;
+        }
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) {
         error = "cannot decode " + file + ": " + Mix_GetError();
@@ -113,7 +160,8 @@ bool SdlMixerBackend::load(const std::string& file, std::string& error) {
 
 void SdlMixerBackend::releaseChannel(int channel) {
     auto& use = _channels[static_cast<std::size_t>(channel)];
-    if (use.offsetChunk && Mix_GetChunk(channel) == use.offsetChunk.get()) Mix_HaltChannel(channel);
+    if (_deviceOpen && use.offsetChunk && Mix_GetChunk(channel) == use.offsetChunk.get())
+        Mix_HaltChannel(channel);
     use.offsetChunk.reset();
     use.file.clear();
 }
@@ -134,6 +182,9 @@ void SdlMixerBackend::play(const SoundPlay& play) {
         log::debug("Sound: {} was never loaded; nothing played", play.file);
         return;
     }
+    if (!ensureDevice(("play " + play.id).c_str())) return;
+    it = _chunks.find(play.file);
+    if (it == _chunks.end()) return;
     Mix_Chunk* source = it->second.get();
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0) {
@@ -170,18 +221,23 @@ void SdlMixerBackend::play(const SoundPlay& play) {
         log::debug("Sound: cannot play {}: {}", play.id, Mix_GetError());
 }
 
-void SdlMixerBackend::setMasterVolume(double volume) { Mix_MasterVolume(toMixVolume(volume)); }
+void SdlMixerBackend::setMasterVolume(double volume) {
+    // Kept for the next time the device opens.
+    _masterVolume = std::clamp(volume, 0.0, 1.0);
+    if (_deviceOpen) Mix_MasterVolume(toMixVolume(_masterVolume));
+}
 
 double SdlMixerBackend::masterVolume() const {
-    return static_cast<double>(Mix_MasterVolume(-1)) / MIX_MAX_VOLUME;
+    const int mix = _deviceOpen ? Mix_MasterVolume(-1) : toMixVolume(_masterVolume);
+    return static_cast<double>(mix) / MIX_MAX_VOLUME;
 }
 
 void SdlMixerBackend::stopAll() {
-    Mix_HaltChannel(-1);
+    if (_deviceOpen) Mix_HaltChannel(-1);
     for (int ch = 0; ch < static_cast<int>(_channels.size()); ++ch) releaseChannel(ch);
 }
 
-int SdlMixerBackend::playingChannels() const { return Mix_Playing(-1); }
+int SdlMixerBackend::playingChannels() const { return _deviceOpen ? Mix_Playing(-1) : 0; }
 
 std::optional<SdlMixerBackend::Levels> SdlMixerBackend::levels(const std::string& file) const {
     auto it = _chunks.find(file);

@@ -23,6 +23,8 @@ struct SdlMixerOptions {
 // The audio device through SDL2_mixer. Sounds are decoded once into the device's format; each
 // play takes a free mixing channel, so plays of one sound overlap. The master volume is
 // SDL_mixer's, which scales channels that are already playing. Only one can be open at a time.
+// The device itself can be closed while the decoded sounds are kept; a load or play opens it
+// again (and decodes again only if the device came back in another format).
 class SdlMixerBackend : public ISoundBackend {
 public:
     // Null with the reason when there is no audio device (or one is already open here).
@@ -38,6 +40,15 @@ public:
     void play(const SoundPlay& play) override;
     void setMasterVolume(double volume) override;
     void stopAll() override;
+    bool holdsDevice() const override { return _deviceOpen; }
+    bool busy() const override { return playingChannels() > 0; }
+    void letGoOfDevice() override { closeDevice(); }
+
+    // Stops what plays and closes the device; its thread ends.
+    void closeDevice();
+    // Opens the device again if closed; false with the reason when it cannot.
+    bool openDevice(std::string* why = nullptr);
+    bool deviceOpen() const { return _deviceOpen; }
 
     // What a loaded sound is like once decoded: its length and its peak and RMS levels in dBFS.
     struct Levels {
@@ -53,7 +64,9 @@ public:
     const std::string& driver() const { return _driver; }
 
 private:
-    SdlMixerBackend() = default;
+    explicit SdlMixerBackend(const SdlMixerOptions& options) : _options(options) {}
+    // Opens the device when it is closed; logs why not when it cannot.
+    bool ensureDevice(const char* forWhat);
     // Frees the channel's start-offset chunk once nothing plays it any more.
     void releaseChannel(int channel);
     int frameBytes() const;
@@ -69,6 +82,9 @@ private:
         std::string file;
     };
     std::vector<ChannelUse> _channels;
+    SdlMixerOptions _options;
+    bool _deviceOpen = false;
+    double _masterVolume = 1;
     std::string _driver;
     int _frequency = 0;
     unsigned short _format = 0;

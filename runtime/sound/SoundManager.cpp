@@ -32,9 +32,11 @@ SoundManager::SoundManager() : SoundManager(std::make_unique<RecordingSoundBacke
 SoundManager::SoundManager(std::unique_ptr<ISoundBackend> backend)
     : _backend(backend ? std::move(backend) : std::make_unique<RecordingSoundBackend>()) {
     _backend->setMasterVolume(_masterVolume);
+    watchDevice();
 }
 
 SoundManager::~SoundManager() {
+    stopWatchingDevice();
     _backend->stopAll();
     for (const auto& [file, users] : _fileUsers) _backend->unload(file);
 }
@@ -61,6 +63,7 @@ void SoundManager::closeAudioDevice() { setBackend(std::make_unique<RecordingSou
 
 void SoundManager::setBackend(std::unique_ptr<ISoundBackend> backend) {
     if (!backend) backend = std::make_unique<RecordingSoundBackend>();
+    stopWatchingDevice();
     _backend->stopAll();
     for (const auto& [file, users] : _fileUsers) _backend->unload(file);
     _backend = std::move(backend);
@@ -70,6 +73,38 @@ void SoundManager::setBackend(std::unique_ptr<ISoundBackend> backend) {
         if (!_backend->load(file, error))
             log::debug("Sound: {} cannot load {}", _backend->name(), error);
     }
+    watchDevice();
+}
+
+void SoundManager::watchDevice() {
+    if (!_backend->holdsDevice() || !Runtime::hasCurrent()) return;
+    Runtime& runtime = Runtime::current();
+    _quietSinceMs = runtime.clock().monotonicMs();
+    if (_watchTimers == &runtime.timers() && _watchTimers->isPending(_watch)) return;
+    stopWatchingDevice();
+    _watchTimers = &runtime.timers();
+    _watch = _watchTimers->setInterval(kDeviceCheckMs, [this] { checkDevice(); });
+}
+
+void SoundManager::checkDevice() {
+    if (!_backend->holdsDevice()) {
+        stopWatchingDevice();
+        return;
+    }
+    const std::int64_t now = Runtime::current().clock().monotonicMs();
+    if (_backend->busy()) {
+        _quietSinceMs = now;
+    } else if (now - _quietSinceMs >= kDeviceIdleMs) {
+        stopWatchingDevice();
+        _backend->letGoOfDevice();
+    }
+}
+
+void SoundManager::stopWatchingDevice() {
+    // A runtime that is no longer current may be gone with its timers; its timer never fires.
+    if (_watchTimers && Runtime::hasCurrent() && &Runtime::current().timers() == _watchTimers)
+        _watchTimers->cancel(_watch);
+    _watchTimers = nullptr;
 }
 
 RecordingSoundBackend* SoundManager::recorder() {
@@ -103,6 +138,8 @@ bool SoundManager::addSound(const std::string& id, const std::string& file) {
     auto existing = _files.find(id);
     if (existing != _files.end() && existing->second == path) return true;
     if (!loadFile(path)) return false;
+    // Decoding may have taken the device again.
+    watchDevice();
     ++_fileUsers[path];
     if (existing != _files.end()) {
         std::string old = existing->second;
@@ -153,6 +190,7 @@ bool SoundManager::play(const std::string& id, const PlayOptions& options) {
     p.timeMs = Runtime::hasCurrent() ? Runtime::current().clock().monotonicMs() : 0;
     p.masterVolume = _masterVolume;
     _backend->play(p);
+    watchDevice();
     return true;
 }
 
@@ -164,6 +202,7 @@ void SoundManager::setMasterVolume(double volume) {
 }
 
 void SoundManager::reset() {
+    stopWatchingDevice();
     _backend->stopAll();
     for (const auto& [file, users] : _fileUsers) _backend->unload(file);
     _fileUsers.clear();

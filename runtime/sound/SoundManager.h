@@ -7,6 +7,7 @@
 
 #include "runtime/sound/ISoundBackend.h"
 #include "runtime/sound/SdlMixerBackend.h"
+#include "runtime/time/Timers.h"
 
 namespace rt {
 
@@ -24,8 +25,15 @@ struct PlayOptions {
 // Holds named sounds and plays them with a volume, a start position and a loop count under a
 // master volume. One manager serves the process (current()); it starts silent, recording every
 // play, until the app opens the audio device — so tests and headless runs never need one.
+// A device is let go of after a few seconds of silence (on the current runtime's timers), so an
+// idle app does not wake for it; the next sound takes it again.
 class SoundManager {
 public:
+    // How long the device stays open after the last sound finished.
+    static constexpr std::int64_t kDeviceIdleMs = 3000;
+    // How often an open device is looked at for sounds still playing.
+    static constexpr std::int64_t kDeviceCheckMs = 250;
+
     SoundManager();
     explicit SoundManager(std::unique_ptr<ISoundBackend> backend);
     ~SoundManager();
@@ -74,12 +82,19 @@ public:
 private:
     bool loadFile(const std::string& file);
     void releaseFile(const std::string& file);
+    // Starts (or renews) the silence watch while the back end holds a device.
+    void watchDevice();
+    void checkDevice();
+    void stopWatchingDevice();
 
     std::unique_ptr<ISoundBackend> _backend;
     std::map<std::string, std::string> _files;  // id → file
     std::vector<std::string> _order;
     std::map<std::string, int> _fileUsers;  // file → ids using it
     double _masterVolume = 1;
+    Timers* _watchTimers = nullptr;
+    TimerId _watch = 0;
+    std::int64_t _quietSinceMs = 0;
 };
 
 }  // namespace rt

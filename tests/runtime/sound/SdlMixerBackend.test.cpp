@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <memory>
 #include <string>
+
+#include "runtime/host/HeadlessHost.h"
 
 #include "runtime/sound/SdlMixerBackend.h"
 #include "runtime/sound/SoundManager.h"
@@ -103,6 +108,56 @@ TEST_F(SdlMixerBackendTest, TheManagerPlaysThroughTheDevice) {
     EXPECT_NEAR(device.masterVolume(), 0.7, 1.0 / 128);
     manager.play("HELP", {.loops = 200});
     EXPECT_EQ(device.playingChannels(), 1);
+}
+
+TEST_F(SdlMixerBackendTest, TheDeviceClosesAfterSilenceAndComesBackAsItWas) {
+    rt::HeadlessHost host;
+    rt::SdlMixerBackend* device = mixer.get();
+    auto manager = std::make_unique<rt::SoundManager>(std::move(mixer));
+    ASSERT_TRUE(manager->addSound("HELP", "HelpSound.ogg"));
+    const std::string help = manager->fileOf("HELP");
+    const auto decoded = device->levels(help);
+    ASSERT_TRUE(decoded);
+    manager->setMasterVolume(0.4);
+    const std::int64_t latest = rt::SoundManager::kDeviceIdleMs + rt::SoundManager::kDeviceCheckMs;
+
+    // A sound that ends on its own: SDL's thread plays it out in real time.
+    manager->play("HELP");
+    const Uint64 deadline = SDL_GetTicks64() + 5000;
+    while (device->playingChannels() > 0 && SDL_GetTicks64() < deadline) SDL_Delay(5);
+    ASSERT_EQ(device->playingChannels(), 0);
+    host.advance(static_cast<double>(latest));
+    EXPECT_FALSE(device->deviceOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+    // What was decoded, the master volume and a play's settings survive the pause.
+    manager->play("HELP", {.volume = 0.5, .loops = 200});
+    ASSERT_TRUE(device->deviceOpen());
+    EXPECT_EQ(device->playingChannels(), 1);
+    EXPECT_NEAR(device->masterVolume(), 0.4, 1.0 / 128);
+    EXPECT_EQ(Mix_MasterVolume(-1), 51);
+    int channel = 0;
+    while (channel < 4 && !Mix_Playing(channel)) ++channel;
+    ASSERT_LT(channel, 4);
+    EXPECT_EQ(Mix_Volume(channel, -1), 64);
+    EXPECT_DOUBLE_EQ(device->levels(help)->durationMs, decoded->durationMs);
+    host.advance(60000);
+    EXPECT_TRUE(device->deviceOpen());
+
+    // Muted while closed: the device comes back muted.
+    manager->stopAll();
+    host.advance(static_cast<double>(latest));
+    EXPECT_FALSE(device->deviceOpen());
+    manager->setMasterVolume(0);
+    manager->play("HELP", {.loops = 200});
+    EXPECT_EQ(Mix_MasterVolume(-1), 0);
+
+    // Released while playing: the device and its thread go with the manager.
+    manager.reset();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(host.runtime().timers().pendingCount(), 0u);
+    std::string reason;
+    EXPECT_TRUE(rt::SdlMixerBackend::open({.driver = "dummy"}, &reason)) << reason;
 }
 
 }  // namespace

@@ -183,6 +183,101 @@ TEST_F(SoundManagerTest, ResetForgetsEverything) {
     EXPECT_NE(manager->recorder(), nullptr);
 }
 
+// A device that the test plays and finishes sounds on by hand.
+class DeviceBackend : public rt::RecordingSoundBackend {
+public:
+    bool open = true;
+    int playing = 0, closes = 0;
+    bool holdsDevice() const override { return open; }
+    bool busy() const override { return playing > 0; }
+    void letGoOfDevice() override {
+        open = false;
+        ++closes;
+    }
+    void play(const rt::SoundPlay& p) override {
+        open = true;
+        ++playing;
+        RecordingSoundBackend::play(p);
+    }
+};
+
+struct SoundDeviceIdleTest : SoundManagerTest {
+    rt::HeadlessHost host;
+    DeviceBackend* device = nullptr;
+    std::unique_ptr<rt::SoundManager> idle;
+    static constexpr double kLatest =
+        rt::SoundManager::kDeviceIdleMs + rt::SoundManager::kDeviceCheckMs;
+    void SetUp() override {
+        SoundManagerTest::SetUp();
+        auto d = std::make_unique<DeviceBackend>();
+        device = d.get();
+        idle = std::make_unique<rt::SoundManager>(std::move(d));
+        ASSERT_TRUE(idle->addSound("TAP", click));
+    }
+    void TearDown() override { idle.reset(); }
+};
+
+TEST_F(SoundDeviceIdleTest, TheDeviceClosesAfterSilenceAndOpensForTheNextSound) {
+    // Opened at start (to decode), the device goes after the silence that follows.
+    host.advance(rt::SoundManager::kDeviceIdleMs - 1);
+    EXPECT_TRUE(device->open);
+    host.advance(kLatest);
+    EXPECT_FALSE(device->open);
+    EXPECT_EQ(device->closes, 1);
+    EXPECT_EQ(host.runtime().timers().pendingCount(), 0u);
+
+    idle->play("TAP", {.volume = 0.3, .loops = 2});
+    EXPECT_TRUE(device->open);
+    EXPECT_DOUBLE_EQ(device->plays().back().volume, 0.3);
+    EXPECT_EQ(device->plays().back().loops, 2);
+    device->playing = 0;
+    host.advance(kLatest);
+    EXPECT_FALSE(device->open);
+    EXPECT_EQ(device->closes, 2);
+}
+
+TEST_F(SoundDeviceIdleTest, ASoundStillPlayingKeepsTheDeviceAndSilenceCountsFromItsEnd) {
+    idle->play("TAP", {.loops = 100});
+    host.advance(60000);
+    EXPECT_TRUE(device->open);
+    device->playing = 0;
+    host.advance(rt::SoundManager::kDeviceIdleMs - rt::SoundManager::kDeviceCheckMs);
+    EXPECT_TRUE(device->open);
+    host.advance(2 * rt::SoundManager::kDeviceCheckMs);
+    EXPECT_FALSE(device->open);
+    // A play during the silence starts it again.
+    idle->play("TAP");
+    device->playing = 0;
+    host.advance(rt::SoundManager::kDeviceIdleMs - rt::SoundManager::kDeviceCheckMs);
+    idle->play("TAP");
+    device->playing = 0;
+    host.advance(rt::SoundManager::kDeviceIdleMs - rt::SoundManager::kDeviceCheckMs);
+    EXPECT_TRUE(device->open);
+    host.advance(kLatest);
+    EXPECT_EQ(device->closes, 2);
+}
+
+TEST_F(SoundDeviceIdleTest, ReleasingTheDeviceLeavesNoWatchBehind) {
+    for (bool release : {false, true}) {
+        SCOPED_TRACE(release ? "manager released" : "back end replaced");
+        idle->play("TAP");
+        EXPECT_EQ(host.runtime().timers().pendingCount(), 1u);
+        if (release)
+            idle.reset();
+        else
+            idle->closeAudioDevice();
+        EXPECT_EQ(host.runtime().timers().pendingCount(), 0u);
+        if (idle) {
+            idle->play("TAP");
+            EXPECT_EQ(host.runtime().timers().pendingCount(), 0u);
+            auto d = std::make_unique<DeviceBackend>();
+            device = d.get();
+            idle->setBackend(std::move(d));
+        }
+    }
+    host.advance(kLatest);
+}
+
 TEST(RecordingSoundBackend, KnowsSoundFilesByTheirFirstBytes) {
     TempDir dir;
     struct Case {

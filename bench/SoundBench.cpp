@@ -42,7 +42,7 @@ double msSince(SteadyClock::time_point start, SteadyClock::rep end) {
         .count();
 }
 
-double percentile(std::vector<double> v, double p) {
+double percentileOf(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
@@ -85,10 +85,10 @@ void BM_FirstSoundAfterDeviceClosed(benchmark::State& state) {
         state.SetIterationTime(mixedMs.back() / 1000);
     }
     g_armed = false;
-    state.counters["p50_until_playing_ms"] = percentile(playingMs, 0.5);
-    state.counters["p90_until_playing_ms"] = percentile(playingMs, 0.9);
-    state.counters["p50_until_mixed_ms"] = percentile(mixedMs, 0.5);
-    state.counters["p90_until_mixed_ms"] = percentile(mixedMs, 0.9);
+    state.counters["p50_until_playing_ms"] = percentileOf(playingMs, 0.5);
+    state.counters["p90_until_playing_ms"] = percentileOf(playingMs, 0.9);
+    state.counters["p50_until_mixed_ms"] = percentileOf(mixedMs, 0.5);
+    state.counters["p90_until_mixed_ms"] = percentileOf(mixedMs, 0.9);
     state.SetLabel(mixer->driver() + " driver");
 }
 BENCHMARK(BM_FirstSoundAfterDeviceClosed)

@@ -566,8 +566,8 @@ TEST_F(RendererTest, ColourEmojiAreDrawnInColour) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             std::uint32_t p = target->getPixel32(x, y);
-            int r = rt::testing::channelOf(p, 16), g = rt::testing::channelOf(p, 8),
-                b = rt::testing::channelOf(p, 0);
+            int r = rt::pixeltest::channelOf(p, 16), g = rt::pixeltest::channelOf(p, 8),
+                b = rt::pixeltest::channelOf(p, 0);
             if (std::max({r, g, b}) - std::min({r, g, b}) > 120) ++coloured;
         }
     EXPECT_GT(coloured, 30);

@@ -148,7 +148,7 @@ void Main::initViews() {
     for (auto& c :
          {_viewContainer, _menuContainer, _helpContainer, _lockScreenContainer, _debugContainer})
         addChild(c);
-    for (std::shared_ptr<AppView> panel :
+    for (const std::shared_ptr<AppView>& panel :
          {std::static_pointer_cast<AppView>(keep(std::make_shared<MenuView>(_dispatcher))),
           std::static_pointer_cast<AppView>(keep(std::make_shared<MyWorriesView>(_dispatcher)))}) {
         panel->view()->setVisible(false);

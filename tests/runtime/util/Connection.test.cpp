@@ -25,6 +25,7 @@ TEST(Connection, AHolderTakesEitherSourceAndDropsWhatItHeld) {
     EXPECT_EQ(heardSignal, 1);
     EXPECT_FALSE(events.hasEventListener("x"));
     rt::Connection moved = std::move(held);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is the point
     EXPECT_FALSE(held.connected());
     EXPECT_TRUE(moved.connected());
     moved = rt::Connection();

@@ -104,11 +104,18 @@ void TextField::setAutoSize(AutoSize a) {
     changed();
 }
 
+void TextField::setEllipsis(bool v) {
+    if (v == _ellipsis) return;
+    _ellipsis = v;
+    changed();
+}
+
 void TextField::changed() {
     double wrap = _multiline && _wordWrap ? std::max(0.0, _boxWidth - 2 * GUTTER) : 0;
+    double fitHeight = _ellipsis && _autoSize == AutoSize::None ? _boxHeight - 2 * GUTTER : 0;
     // A wrapping field needs some width to wrap at; without it the text stays on its lines.
-    _layout->update(_text, _format, _multiline,
-                    wrap > 0 ? wrap : (_wordWrap && _multiline ? 1 : 0));
+    _layout->update(_text, _format, _multiline, wrap > 0 ? wrap : (_wordWrap && _multiline ? 1 : 0),
+                    std::max(0.0, fitHeight));
     applyAutoSize();
     invalidate(DirtyContent);
 }

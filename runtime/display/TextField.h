@@ -55,6 +55,10 @@ public:
     void setMultiline(bool v);
     bool wordWrap() const { return _wordWrap; }
     void setWordWrap(bool v);
+    // A wrapping text taller than its box ends with "…" on the last line that fits, instead of
+    // being cut at the box's edge.
+    bool ellipsis() const { return _ellipsis; }
+    void setEllipsis(bool v);
     AutoSize autoSize() const { return _autoSize; }
     void setAutoSize(AutoSize a);
 
@@ -85,6 +89,7 @@ private:
     double _boxHeight = 100;
     bool _multiline = false;
     bool _wordWrap = false;
+    bool _ellipsis = false;
     AutoSize _autoSize = AutoSize::None;
     mutable std::unique_ptr<TextLayout> _layout;
 };

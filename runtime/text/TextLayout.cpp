@@ -89,7 +89,7 @@ TextLayout::~TextLayout() {
 }
 
 void TextLayout::update(const std::string& text, const TextFormat& format, bool multiline,
-                        double wrapWidth) {
+                        double wrapWidth, double fitHeight) {
     _shown = displayText(text, multiline);
     _align = format.align;
     _measured = false;
@@ -129,6 +129,9 @@ void TextLayout::update(const std::string& text, const TextFormat& format, bool 
     } else {
         pango_layout_set_width(_layout, -1);
     }
+    bool fits = _wraps && fitHeight > 0 && std::isfinite(fitHeight);
+    pango_layout_set_height(_layout, fits ? std::max(1, pangoUnits(fitHeight)) : -1);
+    pango_layout_set_ellipsize(_layout, fits ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango_layout_set_alignment(_layout, pangoAlign(format.align));
     pango_layout_set_justify(_layout, _wraps && format.align == TextAlign::Justify);
     pango_layout_set_text(_layout, _shown.c_str(), static_cast<int>(_shown.size()));

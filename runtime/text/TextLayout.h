@@ -20,9 +20,10 @@ public:
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
-    // `wrapWidth` <= 0 means no wrapping (lines end only at newlines).
-    void update(const std::string& text, const TextFormat& format, bool multiline,
-                double wrapWidth);
+    // `wrapWidth` <= 0 means no wrapping (lines end only at newlines). A wrapping text with a
+    // `fitHeight` above 0 keeps the lines that fit in it, the last ending in "…".
+    void update(const std::string& text, const TextFormat& format, bool multiline, double wrapWidth,
+                double fitHeight = 0);
 
     const std::string& shownText() const { return _shown; }
     double width() const;

@@ -23,6 +23,7 @@ AppView::AppView(DispatcherPtr dispatcher, rt::DisplayObjectPtr view)
         if (!_constraintsApplied) {
             _constraintsApplied = true;
             applyConstraints();
+            onLayout();
         }
     });
     auto& d = *AppComponent::dispatcher();
@@ -65,6 +66,8 @@ void AppView::applyConstraints() {
     if (_constraints.empty()) return;
     for (auto& c : _constraints) c.apply();
     for (auto& item : _cacheAsBitmapItems) {
+        // Drawn again at the new size.
+        item->setCacheAsBitmap(false);
         item->setCacheAsBitmap(true);
         item->setCacheAsBitmapMatrix(rt::Matrix::identity());
     }
@@ -82,7 +85,13 @@ void AppView::addCacheAsBitmapItems(const std::vector<rt::DisplayObjectPtr>& ite
 
 void AppView::clearCacheAsBitmapItems() { _cacheAsBitmapItems.clear(); }
 
-void AppView::handleResize(double, double) {}
+void AppView::handleResize(double, double) { relayout(); }
+
+void AppView::relayout() {
+    if (!_constraintsApplied) return;
+    applyConstraints();
+    onLayout();
+}
 
 void AppView::onResize(const AppEvent* event) {
     if (event && event->data()) {

@@ -47,7 +47,14 @@ protected:
     void addCacheAsBitmapItem(rt::DisplayObjectPtr item);
     void addCacheAsBitmapItems(const std::vector<rt::DisplayObjectPtr>& items);
     void clearCacheAsBitmapItems();
+    // The screen changed size: lays the view out again (see relayout). Overrides call it.
     virtual void handleResize(double width, double height);
+    // Once placed, applies the constraints again for the current screen size, redraws the
+    // cached pictures at it and runs onLayout. Before placement it does nothing: placing lays
+    // the view out.
+    void relayout();
+    // Runs after every application of the constraints: layout that builds on them.
+    virtual void onLayout() {}
     void onResize(const AppEvent* event);
     void destroyControl(const std::shared_ptr<IUIControl>& control);
     void destroyControls(const std::vector<std::shared_ptr<IUIControl>>& controls);

@@ -6,6 +6,7 @@
 #include "runtime/event/InputEvents.h"
 #include "runtime/util/Log.h"
 #include "src/core/Assets.h"
+#include "src/device/Device.h"
 #include "src/event/AppEvent.h"
 #include "src/event/SoundEvent.h"
 #include "src/event/TrackingEvent.h"
@@ -44,12 +45,6 @@ SetFrettleView::SetFrettleView(DispatcherPtr dispatcher, std::shared_ptr<const E
     addConstraints();
     addCacheAsBitmapItems(
         {_root->part("header"), _root->part("tab1Help"), _root->part("tab2Help")});
-    // After the base has applied the constraints (it listens first).
-    _placed = _root->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
-        if (e.target() != _root.get()) return;
-        _placed.disconnect();
-        centrePanels();
-    });
     activateTab(TIME_TAB);
 }
 
@@ -110,18 +105,29 @@ void SetFrettleView::addConstraints() {
     addConstraint({durationRoot->part("duration"), A::WIDTH, screen, A::WIDTH});
 }
 
+void SetFrettleView::onLayout() { centrePanels(); }
+
 // Each panel sits in the middle of the room between the divider and the footer, by its design
-// height (its parts may reach beyond it).
+// height (its parts may reach beyond it). On a screen wider than tall phones are (3:4), a panel
+// scaled to the width would not fit that room: it is scaled to the room's height then, and
+// centred across.
 void SetFrettleView::centrePanels() {
     double top = _root->part("divider")->y();
     double room = _root->part("footer")->y() - top;
-    const auto& picker = _setTimeView->picker();
-    picker->setY(top +
-                 std::floor((room - SetTimeView::PICKER_DESIGN_HEIGHT * picker->scaleY()) / 2));
-    const auto& duration = _setDurationView->durationPart();
-    duration->setY(
-        top +
-        std::floor((room - SetDurationView::DURATION_DESIGN_HEIGHT * duration->scaleY()) / 2));
+    double width = Device::currentDevice().stageRect().width;
+    auto place = [&](const rt::DisplayObjectPtr& panel, double designHeight) {
+        double scale = panel->scaleY();
+        if (designHeight * scale > room && room > 0) {
+            scale = room / designHeight;
+            panel->setScale(scale);
+            panel->setX(std::floor((width - DESIGN_WIDTH * scale) / 2));
+        } else {
+            panel->setX(0);
+        }
+        panel->setY(top + std::floor((room - designHeight * scale) / 2));
+    };
+    place(_setTimeView->picker(), SetTimeView::PICKER_DESIGN_HEIGHT);
+    place(_setDurationView->durationPart(), SetDurationView::DURATION_DESIGN_HEIGHT);
 }
 
 void SetFrettleView::activateTab(int index) {
@@ -210,7 +216,6 @@ void SetFrettleView::onViewDisplayed() {
 void SetFrettleView::release() {
     if (released()) return;
     _presses.clear();
-    _placed.disconnect();
     destroyControls({_backButton, _okButton, _nextButton, _tabs[TIME_TAB], _tabs[DURATION_TAB]});
     _backButton.reset();
     _okButton.reset();

@@ -34,6 +34,8 @@ public:
 
     // Forwards to the duration panel, then the time panel, then listens for the back key.
     void onViewDisplayed() override;
+    // Width of the design canvas the panels are drawn for.
+    static constexpr double DESIGN_WIDTH = 750;
     void onKeyboardBack() override;
     void release() override;
 
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<Button> wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
                                  void (SetFrettleView::*onPress)());
     void addConstraints();
+    void onLayout() override;
     void centrePanels();
     void onTab1();
     void onTab2();
@@ -68,7 +71,6 @@ private:
     std::shared_ptr<Button> _backButton, _okButton, _nextButton;
     std::shared_ptr<Button> _tabs[2];
     std::vector<rt::Connection> _presses;
-    rt::Connection _placed;
 };
 
 }  // namespace frettle

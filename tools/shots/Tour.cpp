@@ -143,6 +143,30 @@ LoginView* lockScreen(std::string& why) {
     return lock->loginView().get();
 }
 
+// The window made another size while the home screen shows (unlocking the app and going home
+// first).
+bool resizeHome(TourApp& app, int width, int height, std::string& why) {
+    std::string locked;
+    if (LoginView* login = lockScreen(locked)) {
+        // The wait after the wrong PINs runs out first.
+        for (int second = 0; login->pinWait().waiting() && second < 600; ++second) app.wait(1000);
+        typeKeys(app, login->keypad(), TOUR_PIN);
+        app.wait(SETTLE_MS);
+        if (lockScreen(locked)) {
+            why = "the lock screen stays up after the right PIN";
+            return false;
+        }
+    }
+    if (!app.screen<HomeView>()) {
+        app.send(AppEvent::NAV_HOME);
+        if (!expectScreen(app, "HomeView", why)) return false;
+        app.wait(SETTLE_MS);
+    }
+    app.host().resize(width, height);
+    app.wait(SETTLE_MS);
+    return true;
+}
+
 const std::vector<TourStep> STEPS = {
     {"splash",
      [](TourApp& app, std::string& why) {
@@ -502,6 +526,12 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
+    // The app unlocked, then the window made wide and low, then tall and narrow: the home screen
+    // lays itself out again.
+    {"home-resized-600x500",
+     [](TourApp& app, std::string& why) { return resizeHome(app, 600, 500, why); }},
+    {"home-resized-500x889",
+     [](TourApp& app, std::string& why) { return resizeHome(app, 500, 889, why); }},
 };
 
 }  // namespace
@@ -547,13 +577,15 @@ void TourApp::tapOn(const rt::DisplayObject& item) {
 
 void TourApp::dragOn(const rt::DisplayObject& item, double dx, double dy, int steps) {
     rt::Point p = centreOf(item);
+    constexpr double frameMs = 1000.0 / 60.0;
     _host.press(p.x, p.y);
     for (int i = 1; i <= steps; ++i) {
-        _host.advance(16);
+        _host.advance(frameMs);
         _host.move(p.x + dx * i / steps, p.y + dy * i / steps);
     }
-    for (int i = 0; i < 5; ++i) {
-        _host.advance(16);
+    // Still for longer than the gesture's velocity looks back.
+    for (int i = 0; i < 6; ++i) {
+        _host.advance(frameMs);
         _host.move(p.x + dx, p.y + dy);
     }
     _host.release(p.x + dx, p.y + dy);

@@ -432,6 +432,8 @@ void AddWorryView::submit() {
 
     setEditing(false);
     _nativeText->setVisible(false);
+    // A worry longer than the card shows that it goes on.
+    _placeholderText->setEllipsis(true);
     _placeholderText->setText(text);
     _placeholder->setVisible(true);
     _placeholder->setAlpha(1);

@@ -31,12 +31,13 @@ public:
     const rt::TimelinePtr& timeline() const { return _timeline; }
     bool released() const { return _context == nullptr; }
 
-protected:
     // Draws the badge as it looks now into one picture, hides the badge's children and shows the
     // picture instead; the view keeps picture and pixels.
     void cacheContent();
     // Drops the picture (if any) and shows the badge's children again.
     void invalidateCache();
+
+protected:
     void killTimeline();
 
     HomeView* context() const { return _context; }

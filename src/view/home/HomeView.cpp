@@ -16,6 +16,7 @@
 #include "src/model/Frettle.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
+#include "src/view/home/FrettleState.h"
 #include "src/view/home/FrettleStateLocked.h"
 #include "src/view/home/FrettleStateReady.h"
 #include "src/view/home/FrettleStateUnlocked.h"
@@ -124,6 +125,47 @@ void HomeView::addConstraints() {
     addConstraint({_worryButton, A::TOP, screen, A::HEIGHT, Op::MULT, 0.5});
 }
 
+// At a new screen size the folded sheet takes its place on the new layout, unless it is on its
+// way somewhere (the interface is locked while it animates).
+void HomeView::onLayout() {
+    fitContentsToHalves();
+    if (!_paperController || !uiEnabled()) return;
+    if (_paperController->asset()->parent() != _asset.get()) return;
+    setUpPaper();
+}
+
+// The badge may stand as a picture of itself: it is laid out live and pictured again.
+void HomeView::handleResize(double width, double height) {
+    auto* state = dynamic_cast<FrettleState*>(_frettleState);
+    bool pictured = state && _cachedContent;
+    if (pictured) state->invalidateCache();
+    AppView::handleResize(width, height);
+    if (pictured) state->cacheContent();
+}
+
+// On a screen wider than a phone's (a desktop window) the halves are too low for contents
+// scaled to the width: such a content is scaled down to fill its half and centred in it again.
+void HomeView::fitContentsToHalves() {
+    const auto& device = Device::currentDevice();
+    auto fit = [](const rt::DisplayObjectPtr& content, const rt::DisplayObjectPtr& bg,
+                  double raise) {
+        const rt::DisplayObject* space = content->parent();
+        rt::Rect b = content->getBounds(space);
+        rt::Rect half = bg->getBounds(space);
+        double limit = half.height * HALF_FILL;
+        if (b.height <= limit || b.height <= 0) return;
+        double f = limit / b.height;
+        content->setScaleX(content->scaleX() * f);
+        content->setScaleY(content->scaleY() * f);
+        Constraint::write(*content, A::CENTER_H, half.x + half.width / 2, true);
+        Constraint::write(*content, A::CENTER_V, half.y + half.height / 2 - raise, true);
+    };
+    fit(_addButton->clip()->part("content"), _addButton->clip()->part("bg"), 0);
+    fit(_worryButton->clip()->part("content"), _worryButton->clip()->part("bg"),
+        BADGE_RAISE * device.scaleX());
+    Constraint::write(*_worryButton, A::TOP, device.stageRect().height * 0.5, true);
+}
+
 void HomeView::setUpPaper() {
     _paperController = controllerAs<PaperAnimationController>(ControllerList::PAPER_ANIM);
     if (!_paperController) {
@@ -209,6 +251,9 @@ void HomeView::onAddButton() {
     lockUI();
     rt::Tween::to(_asset->part("header"), 0, {rt::Prop::visible(true)},
                   {.delay = HEADER_DELAY_SECONDS});
+    // The label sits below the folded sheet; the growing sheet would leave it peeking out.
+    rt::Tween::to(_addButton->clip()->part("content.label"), LABEL_FADE_SECONDS,
+                  {rt::Prop::alpha(0)});
     if (_paperController) {
         _paperController->disableCache();
         std::weak_ptr<IAppView> alive = weak_from_this();

@@ -49,11 +49,15 @@ public:
 
     static constexpr std::int64_t MY_WORRIES_ONBOARDING_MS = 500;
     static constexpr double HEADER_DELAY_SECONDS = 0.5;
+    // The add button's label fades as the sheet starts to grow.
+    static constexpr double LABEL_FADE_SECONDS = 0.15;
     static constexpr double BADGE_DROP_SECONDS = 0.3;
 
     static constexpr double ADD_CONTENT_SHARE = 0.31;
     static constexpr double BADGE_CONTENT_SHARE = 0.52;
     static constexpr double BADGE_RAISE = 5;  // design px above the lower half's centre
+    // The most of its half's height a content may take on a screen wider than a phone's.
+    static constexpr double HALF_FILL = 0.9;
 
     // The shared sheet's poses over the add button.
     static constexpr double PAPER_ABOVE_CONTENT = 37;
@@ -113,6 +117,9 @@ public:
 private:
     void addConstraints();
     void setUpPaper();
+    void onLayout() override;
+    void handleResize(double width, double height) override;
+    void fitContentsToHalves();
     void onFrettleSignal(const FrettleSignalData& data);
     void onAddButton();
     void onWorryButton(rt::Event& event);

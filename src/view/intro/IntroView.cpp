@@ -76,7 +76,10 @@ void IntroView::drawBackdrop(double width, double height) {
     g.endFill();
 }
 
-void IntroView::handleResize(double width, double height) { drawBackdrop(width, height); }
+void IntroView::handleResize(double width, double height) {
+    drawBackdrop(width, height);
+    AppView::handleResize(width, height);
+}
 
 void IntroView::onPlaced() {
     _paper = controllerAs<Paper>(ControllerList::PAPER_ANIM);

@@ -92,6 +92,23 @@ TEST(TextMeasure, FittingIndexIsWhereTheTextLeavesTheRoom) {
               std::string("one two three ").size());
 }
 
+TEST(TextMeasure, EllipsisEndsTheLastLineThatFitsTheBox) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "worry ";
+    auto t = field(words, 20);
+    t->setMultiline(true);
+    t->setWordWrap(true);
+    t->setBoxSize(200, 80);
+    EXPECT_FALSE(pango_layout_is_ellipsized(t->layout().pangoLayout()));
+    int all = t->numLines();
+    t->setEllipsis(true);
+    EXPECT_TRUE(pango_layout_is_ellipsized(t->layout().pangoLayout()));
+    EXPECT_LT(t->numLines(), all);
+    EXPECT_LE(t->textHeight(), 80 - 2 * TextField::GUTTER);
+    t->setText("short");
+    EXPECT_FALSE(pango_layout_is_ellipsized(t->layout().pangoLayout())) << "it fits";
+}
+
 TEST(TextMeasure, SingleLineShowsNewlinesAsSpaces) {
     auto t = field("first\nsecond\r\nthird");
     EXPECT_EQ(t->numLines(), 1);

@@ -63,6 +63,58 @@ TEST_F(HomeScreen, LayoutSplitsTheScreenBetweenTheTwoButtons) {
     EXPECT_NEAR(badgeBounds.y + badgeBounds.height / 2, 667 * 0.75 - 5 * 0.5, 0.5);
 }
 
+// A window made another size: the screen showing lays itself out again for it, and the folded
+// sheet moves with the add button.
+TEST_F(HomeScreen, AResizeLaysTheScreenOutAgainForTheNewSize) {
+    bootHome();
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{600, 500}, Size{500, 889}, Size{375, 667}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const double w = size.width, h = size.height;
+        host.resize(size.width, size.height);
+        host.advance(100);
+        auto addBg = home().addButton()->clip()->part("bg")->getBounds(nullptr);
+        auto worryBg = home().worryButton()->clip()->part("bg")->getBounds(nullptr);
+        EXPECT_NEAR(addBg.height, h / 2, 0.5);
+        EXPECT_NEAR(addBg.width, w, 0.5);
+        EXPECT_NEAR(worryBg.y, h / 2, 0.5);
+        EXPECT_NEAR(worryBg.height, h / 2, 0.5);
+        EXPECT_NEAR(home().asset()->part("page")->getBounds(nullptr).width, w, 0.5);
+        EXPECT_NEAR(home().asset()->part("header")->getBounds(nullptr).width, w, 0.5);
+        // Scaled to the width, unless the half is too low for that (a wide window): then it
+        // fills 90 % of its half's height.
+        auto add = home().addButton()->clip()->part("content")->getBounds(nullptr);
+        EXPECT_LE(add.width, w * 0.31 + 0.5);
+        EXPECT_LE(add.height, h / 2 * 0.9 + 0.5);
+        EXPECT_TRUE(std::abs(add.width - w * 0.31) < 0.5 || std::abs(add.height - h * 0.45) < 0.5);
+        EXPECT_NEAR(add.x + add.width / 2, w / 2, 0.5);
+        EXPECT_NEAR(add.y + add.height / 2, h / 4, 0.5);
+        auto badgeBounds = badge("size")->parent()->getBounds(nullptr);
+        EXPECT_NEAR(badgeBounds.x + badgeBounds.width / 2, w / 2, 0.5);
+        EXPECT_GE(badgeBounds.y, h / 2 - 0.5) << "the badge stays in the lower half";
+        // The badge's picture of itself is drawn again where the badge now stands.
+        ASSERT_TRUE(home().cachedContent());
+        auto pictured = home().cachedContent()->getBounds(nullptr);
+        EXPECT_NEAR(pictured.x + pictured.width / 2, w / 2, 1);
+        EXPECT_LE(badgeBounds.y + badgeBounds.height, h + 0.5);
+        auto* paper = home().paperController();
+        ASSERT_NE(paper, nullptr);
+        rt::Point content = home()
+                                .addButton()
+                                ->clip()
+                                ->part("content")
+                                ->transformTo(home().asset().get())
+                                .apply({0, 0});
+        EXPECT_DOUBLE_EQ(paper->closedPosition.x, content.x);
+        EXPECT_DOUBLE_EQ(paper->expandedPosition.x, w / 2);
+        EXPECT_DOUBLE_EQ(paper->asset()->x(), content.x);
+        ASSERT_TRUE(host.saveScreenshot(shotPath("home-resized-" + std::to_string(size.width) +
+                                                 "x" + std::to_string(size.height))));
+    }
+}
+
 TEST_F(HomeScreen, MyWorriesHelpIsAskedForHalfASecondAfterDisplay) {
     boot();
     setPeriod(15, 0);
@@ -97,8 +149,11 @@ TEST_F(HomeScreen, TheAddButtonGrowsTheSheetDropsTheBadgeAndCancelsTheHelpTimer)
     EXPECT_TRUE(home().paperController()->animating());
 
     auto header = home().asset()->part("header");
+    auto label = home().addButton()->clip()->part("content.label");
     host.advance(300);
     EXPECT_NEAR(home().worryButton()->y(), 667, 0.01);
+    // Gone before the growing sheet reaches it.
+    EXPECT_DOUBLE_EQ(label->alpha(), 0);
     host.advance(150);
     EXPECT_FALSE(header->visible());
     host.advance(100);

@@ -27,6 +27,11 @@ Runtime::~Runtime() {
     if (g_current == this) g_current = nullptr;
 }
 
+Cursor Runtime::pointerCursor() const {
+    if (_textInput->fieldUnder(_stage->pointerPosition())) return Cursor::Text;
+    return _stage->cursor();
+}
+
 Runtime& Runtime::current() {
     if (!g_current) throw std::logic_error("No runtime is current: create a host first");
     return *g_current;

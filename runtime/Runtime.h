@@ -32,6 +32,8 @@ public:
     Timers& timers() { return _timers; }
     // The native text fields on the screen, their focus and the soft keyboard.
     TextInputService& textInput() { return *_textInput; }
+    // The pointer's look where it is: a text cursor over a native field, else the stage's.
+    Cursor pointerCursor() const;
 
     // Frame hooks run at the start of every frame with the frame's monotonic time in seconds,
     // before the stage's ENTER_FRAME; a hook returns true while it still needs frames (a tween

@@ -89,6 +89,8 @@ int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
     return 0;
 }
 
+constexpr int WINDOW_ICON_SIZE = 128;
+
 int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
               StopSignals& stops) {
     std::string why;
@@ -118,6 +120,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         }));
     {
         auto app = frettle::Main::create();
+        if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
         host->stage().addChild(app);
         host->run();
         if (firstFrameOnly && host->stats().presents > 0) reportFirstFrame();

@@ -1,10 +1,14 @@
 #include "src/Main.h"
 
+#include <algorithm>
+
 #include "runtime/analytics/AnalyticsJournal.h"
 #include "runtime/analytics/FlurryJournalClient.h"
 #include "runtime/analytics/GoogleAnalyticsClient.h"
 #include "runtime/analytics/IFacebookSdk.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
 #include "runtime/store/Storage.h"
 #include "runtime/util/Log.h"
 #include "src/BuildSettings.h"
@@ -178,6 +182,23 @@ void Main::handleResize() {
     AppEvent e(AppEvent::RESIZE, EventData{{"width", device.stageRect().width},
                                            {"height", device.stageRect().height}});
     _dispatcher->dispatchEvent(e);
+}
+
+std::shared_ptr<rt::BitmapData> Main::windowIcon(int size) {
+    try {
+        auto logo = assets().create(ICON_SYMBOL);
+        auto face = logo->part(ICON_PART);
+        rt::Rect b = face->getBounds(face.get());
+        double side = std::max(b.width, b.height);
+        if (side <= 0 || size <= 0) return nullptr;
+        double s = size / side;
+        rt::Matrix m{
+            s, 0, 0, s, -b.x * s + (size - b.width * s) / 2, -b.y * s + (size - b.height * s) / 2};
+        return rt::snapshot(*face, m, size, size);
+    } catch (const std::exception& e) {
+        rt::log::warn("Main: no window icon: {}", e.what());
+        return nullptr;
+    }
 }
 
 std::string Main::dataDirectory() const {

@@ -11,7 +11,8 @@
 
 namespace rt {
 class AnalyticsJournal;
-}
+class BitmapData;
+}  // namespace rt
 
 namespace frettle {
 
@@ -25,6 +26,9 @@ public:
     ~Main() override;
 
     static Main* instance();
+    // The app's face (the logo's round sticker) as a size × size picture for the window's icon;
+    // nullptr when the assets cannot draw it.
+    static std::shared_ptr<rt::BitmapData> windowIcon(int size);
 
     const DispatcherPtr& dispatcher() const { return _dispatcher; }
     const rt::DisplayContainerPtr& viewContainer() const { return _viewContainer; }
@@ -39,6 +43,8 @@ public:
     const std::shared_ptr<NavigationController>& navigation() const { return _navigation; }
 
     static constexpr int INIT_ACTION_WAIT_FRAMES = 5;
+    static constexpr const char* ICON_SYMBOL = "IntroFrettleLogo";
+    static constexpr const char* ICON_PART = "face";
 
 protected:
     Main();

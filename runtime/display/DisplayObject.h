@@ -71,6 +71,9 @@ public:
     // Pointer input.
     bool mouseEnabled() const { return _mouseEnabled; }
     void setMouseEnabled(bool v) { _mouseEnabled = v; }
+    // The pointer shows a hand over this item (and its children): it can be tapped.
+    bool useHandCursor() const { return _useHandCursor; }
+    void setUseHandCursor(bool v) { _useHandCursor = v; }
     // The region that receives presses instead of this item's content (often a hidden child).
     const std::shared_ptr<DisplayObject>& hitArea() const { return _hitArea; }
     void setHitArea(std::shared_ptr<DisplayObject> area) { _hitArea = std::move(area); }
@@ -157,6 +160,7 @@ private:
     bool _visible = true;
     ColorTransform _colorTransform;
     bool _mouseEnabled = true;
+    bool _useHandCursor = false;
     std::shared_ptr<DisplayObject> _hitArea;
     bool _compositeAsLayer = false;
     bool _cacheAsBitmap = false;

@@ -169,6 +169,13 @@ void Stage::pointerUp(double x, double y, bool touch, std::optional<std::int64_t
     if (touch) updateHover(nullptr, x, y, false);
 }
 
+Cursor Stage::cursor() const {
+    for (const auto& w : _hoverChain)
+        if (auto item = w.lock(); item && item->useHandCursor() && item->mouseEnabled())
+            return Cursor::Hand;
+    return Cursor::Arrow;
+}
+
 void Stage::pointerLeave(std::optional<std::int64_t> atMicros) {
     auto keep = shared_from_this();
     stampInput(atMicros);

@@ -13,6 +13,9 @@ namespace rt {
 class Clip;
 class Clock;
 
+// What the pointer looks like.
+enum class Cursor { Arrow, Hand, Text };
+
 // The root of the display list. Hosts feed it input and frames; the renderer reads from it what
 // changed since the last present.
 class Stage : public DisplayContainer {
@@ -47,6 +50,8 @@ public:
     void pointerLeave(std::optional<std::int64_t> atMicros = std::nullopt);
     bool pointerIsDown() const { return _pointerDown; }
     Point pointerPosition() const { return _pointer; }
+    // Hand while the pointer hovers an item that asks for it (see useHandCursor), else arrow.
+    Cursor cursor() const;
     // Two-finger pinch centred at (x, y); scales relative to the previous pinch event.
     void pinch(GesturePhase phase, double scaleX, double scaleY, double x, double y);
     // Key press; returns false when a listener prevented the platform default.

@@ -249,6 +249,10 @@ SdlHost::~SdlHost() {
     _input.reset();
     _runtime.reset();
     _target.reset();
+    for (auto*& cursor : _cursors) {
+        if (cursor) SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
     if (_window) SDL_DestroyWindow(_window);
     if (_videoInit) releaseVideo();
 }
@@ -277,6 +281,23 @@ std::uint64_t SdlHost::addEventHandler(EventHandler handler) {
     std::uint64_t id = ++_nextHandlerId;
     _handlers.push_back({id, std::make_shared<EventHandler>(std::move(handler))});
     return id;
+}
+
+void SdlHost::setWindowIcon(const BitmapData& icon) {
+    int w = icon.width(), h = icon.height();
+    if (!_window || w <= 0 || h <= 0) return;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] = icon.getPixel32(x, y);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        log::debug("SdlHost: no window icon: {}", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, surface);
+    SDL_FreeSurface(surface);
 }
 
 void SdlHost::removeEventHandler(std::uint64_t id) {
@@ -311,6 +332,33 @@ void SdlHost::dispatch(const SDL_Event& event) {
         }
     }
     if (_input->handle(event) == SdlInput::Action::Quit) quit();
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            updateCursor();
+            break;
+        default:
+            break;
+    }
+}
+
+// A hand over what can be tapped, a text cursor over a text field, the arrow elsewhere.
+void SdlHost::updateCursor() {
+    Cursor wanted = _runtime->pointerCursor();
+    if (wanted == _cursor) return;
+    _cursor = wanted;
+    auto& cursor = _cursors[static_cast<int>(wanted)];
+    if (!cursor) {
+        cursor = SDL_CreateSystemCursor(wanted == Cursor::Hand   ? SDL_SYSTEM_CURSOR_HAND
+                                        : wanted == Cursor::Text ? SDL_SYSTEM_CURSOR_IBEAM
+                                                                 : SDL_SYSTEM_CURSOR_ARROW);
+        if (!cursor) {
+            log::debug("SdlHost: no system cursor: {}", SDL_GetError());
+            return;
+        }
+    }
+    SDL_SetCursor(cursor);
 }
 
 void SdlHost::run() {

@@ -16,6 +16,7 @@
 typedef struct SDL_Window SDL_Window;
 typedef union SDL_Event SDL_Event;
 typedef struct SDL_Surface SDL_Surface;
+typedef struct SDL_Cursor SDL_Cursor;
 
 namespace rt {
 
@@ -62,6 +63,8 @@ public:
     Runtime& runtime() { return *_runtime; }
     Stage& stage() { return _runtime->stage(); }
     SDL_Window* window() const { return _window; }
+    // The picture the desktop shows for the window (task bar, title bar, switcher).
+    void setWindowIcon(const BitmapData& icon);
 
     // Runs until the window closes, the back key leaves the app, quit() or the frame limit.
     void run();
@@ -95,6 +98,7 @@ private:
     void present(const Rect& deviceRect);
     void wait(std::int64_t nowMicros, bool frameWanted);
     bool copyToSurface(const Rect& r);
+    void updateCursor();
 
     SdlHostOptions _options;
     bool _videoInit = false;
@@ -117,6 +121,8 @@ private:
     std::vector<Handler> _handlers;
     std::uint64_t _nextHandlerId = 0;
     Stats _stats;
+    SDL_Cursor* _cursors[3] = {nullptr, nullptr, nullptr};  // by Cursor
+    Cursor _cursor = Cursor::Arrow;
 };
 
 }  // namespace rt

@@ -43,6 +43,8 @@ public:
     std::vector<std::shared_ptr<NativeTextField>> fields() const;
 
     std::shared_ptr<NativeTextField> focusedField() const { return _focused.lock(); }
+    // The topmost shown field whose view port holds the stage point, if any.
+    std::shared_ptr<NativeTextField> fieldUnder(Point p) const { return fieldAt(p); }
     // Gives a field the focus (nullptr: the stage, so no field has it).
     void setFocus(const std::shared_ptr<NativeTextField>& field);
     void clearFocus() { setFocus(nullptr); }

@@ -166,3 +166,21 @@ TEST(VersionText, BuildNumberFromPropertiesText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's icon is the logo's round face, filling the picture, on a clear ground.
+TEST(WindowIcon, IsTheLogosFaceOnAClearGround) {
+    rt::HeadlessHost host{375, 667};
+    auto icon = Main::windowIcon(128);
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(icon->width(), 128);
+    ASSERT_EQ(icon->height(), 128);
+    EXPECT_EQ(icon->getPixel32(0, 0) >> 24, 0u) << "a clear corner";
+    // The primary blue between the eyes and the smile.
+    EXPECT_EQ(icon->getPixel32(64, 60) & 0xFFFFFFu, 0x0072CEu);
+    EXPECT_EQ(icon->getPixel32(64, 60) >> 24, 0xFFu);
+    EXPECT_EQ(Main::windowIcon(0), nullptr);
+}
+
+}  // namespace

@@ -123,6 +123,16 @@ TEST_F(FieldTest, TypingHeldForAFieldThatNeverComesIsDroppedInTime) {
     EXPECT_EQ(field->text(), "");
 }
 
+TEST_F(FieldTest, TheMouseOverAFieldShowsTheTextCursor) {
+    host.mouseMove(100, 130);  // inside the view port (20, 100, 300 × 70)
+    EXPECT_EQ(host.runtime().pointerCursor(), Cursor::Text);
+    host.mouseMove(100, 190);
+    EXPECT_EQ(host.runtime().pointerCursor(), Cursor::Arrow);
+    field->setVisible(false);
+    host.mouseMove(100, 130);
+    EXPECT_EQ(host.runtime().pointerCursor(), Cursor::Arrow);
+}
+
 TEST_F(FieldTest, WithASoftKeyboardNothingIsHeld) {
     host.simulateSoftKeyboard(300);
     host.runtime().textInput().holdTypingForNextField();

@@ -35,6 +35,7 @@ void Button::setupStates() {
     _out = connect(rt::PointerEvents::ROLL_OUT,
                    [this](rt::Event&) { setMouseState(ButtonState::OFF); });
     setMouseChildren(_mouseChildrenFlag);
+    setUseHandCursor(true);
     if (c) {
         if (auto hit = c->getChildByName("hit")) {
             hit->setVisible(false);

@@ -91,6 +91,23 @@ TEST_F(Controls, PointerEnteringAndLeavingShowOnAndOff) {
     EXPECT_EQ(label(clip), "off");
 }
 
+TEST_F(Controls, AMouseOverAnEnabledButtonShowsTheHand) {
+    auto clip = buttonClip(ALL);
+    screen->addChild(clip);
+    auto button = Button::create(clip);
+    auto& runtime = host.runtime();
+    host.mouseMove(50, 50);
+    EXPECT_EQ(runtime.pointerCursor(), rt::Cursor::Hand);
+    host.mouseMove(250, 250);
+    EXPECT_EQ(runtime.pointerCursor(), rt::Cursor::Arrow);
+    button->setEnabled(false);
+    host.mouseMove(50, 50);
+    EXPECT_EQ(runtime.pointerCursor(), rt::Cursor::Arrow) << "nothing to tap";
+    button->setEnabled(true);
+    host.mouseMove(51, 50);
+    EXPECT_EQ(runtime.pointerCursor(), rt::Cursor::Hand);
+}
+
 TEST_F(Controls, MissingSelectedLabelLeavesTheFrame) {
     auto clip = buttonClip({"off", "on", "disabled"});
     screen->addChild(clip);

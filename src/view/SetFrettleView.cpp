@@ -1,5 +1,6 @@
 #include "src/view/SetFrettleView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/Runtime.h"
@@ -112,10 +113,15 @@ void SetFrettleView::onLayout() { centrePanels(); }
 // scaled to the width would not fit that room: it is scaled to the room's height then, and
 // centred across.
 void SetFrettleView::centrePanels() {
-    double top = _root->part("divider")->y();
-    double room = _root->part("footer")->y() - top;
+    auto divider = _root->part("divider");
+    auto footer = _root->part("footer");
     double width = Device::currentDevice().stageRect().width;
     auto place = [&](const rt::DisplayObjectPtr& panel, double designHeight) {
+        // In the panel's own parent space, which the tab panels may shift.
+        const rt::DisplayObject* space = panel->parent();
+        double top = space ? space->globalToLocal(divider->localToGlobal({0, 0})).y : divider->y();
+        double bottom = space ? space->globalToLocal(footer->localToGlobal({0, 0})).y : footer->y();
+        double room = bottom - top;
         double scale = panel->scaleY();
         if (designHeight * scale > room && room > 0) {
             scale = room / designHeight;
@@ -124,7 +130,7 @@ void SetFrettleView::centrePanels() {
         } else {
             panel->setX(0);
         }
-        panel->setY(top + std::floor((room - designHeight * scale) / 2));
+        panel->setY(top + std::max(0.0, std::floor((room - designHeight * scale) / 2)));
     };
     place(_setTimeView->picker(), SetTimeView::PICKER_DESIGN_HEIGHT);
     place(_setDurationView->durationPart(), SetDurationView::DURATION_DESIGN_HEIGHT);

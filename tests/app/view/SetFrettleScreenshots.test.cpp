@@ -47,6 +47,37 @@ TEST_F(SetFrettleShots, FirstUseOnATallerPhone) {
     checkDurationTab();
 }
 
+// From 3:4 (a tablet) to 9:21: the picker and the options stay between the divider under the
+// tabs and the footer, and on the screen, also after the window changes size under them.
+TEST_F(SetFrettleShots, ThePanelsFitFromThreeByFourToNineByTwentyOne) {
+    boot();
+    openSetFrettle();
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{768, 1024}, Size{360, 840}, Size{375, 667}, Size{600, 800}}) {
+        std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        host.resize(size.width, size.height);
+        host.advance(100);
+        auto root = std::static_pointer_cast<rt::DisplayContainer>(screen().view());
+        double top = root->part("divider")->localToGlobal({0, 0}).y;
+        double bottom = root->part("footer")->localToGlobal({0, 0}).y;
+        auto check = [&](const rt::DisplayObjectPtr& panel, double designHeight) {
+            double y = panel->localToGlobal({0, 0}).y;
+            double h = designHeight * panel->scaleY();
+            EXPECT_GE(y, top - 1);
+            EXPECT_LE(y + h, bottom + 1);
+            double x = panel->localToGlobal({0, 0}).x;
+            EXPECT_GE(x, -0.5);
+            EXPECT_LE(x + 750 * panel->scaleX(), size.width + 0.5);
+        };
+        check(timePanel().picker(), SetTimeView::PICKER_DESIGN_HEIGHT);
+        check(durationPanel().durationPart(), SetDurationView::DURATION_DESIGN_HEIGHT);
+        ASSERT_TRUE(host.saveScreenshot(shotPath("set-frettle-time-" + name)));
+    }
+}
+
 void SetFrettleShots::checkTimeTab() {
     EXPECT_EQ(rgbAt({20, 20}), 0x0072CEu) << "the blue header";
     // The centre row's band, left of the hour digits.

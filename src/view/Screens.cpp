@@ -4,6 +4,7 @@
 #include "src/view/SetFrettleView.h"
 #include "src/view/StartUpView.h"
 #include "src/view/ViewRegistry.h"
+#include "src/view/actionlist/ActionListView.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroView.h"
@@ -23,6 +24,7 @@ void registerScreens() {
     ViewRegistry::add<ReviewView>();
     ViewRegistry::add<MyWorriesOnboardingView>();
     ViewRegistry::add<SettingsView>();
+    ReviewView::setActionListFactory(&ActionListView::create);
 }
 
 }  // namespace frettle

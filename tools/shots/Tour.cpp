@@ -415,8 +415,40 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
+    {"review-actions",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         auto page = review->currentItem();
+         if (!page) {
+             why = "no worry is centred";
+             return false;
+         }
+         // Three steps written for the centred worry, oldest first; then its list, as the
+         // expanded worry shows it.
+         for (const char* text :
+              {"Ask the garage for a quote before I worry about the price",
+               "Put a little aside from each pay day", "Check what the insurance covers"}) {
+             auto action = std::make_shared<WorryAction>();
+             action->setText(text);
+             action->timeStamp();
+             AppEvent e(AppEvent::ADD_ACTION,
+                        EventData{{"worry", page->worry()}, {"action", action}});
+             app.main().dispatcher()->dispatchEvent(e);
+             app.wait(1000);
+         }
+         auto list = review->getActionListView(page->worry());
+         if (!list) {
+             why = "the review made no action list";
+             return false;
+         }
+         list->view()->setVisible(true);
+         app.wait(SETTLE_MS);
+         return true;
+     }},
     {"review-finished",
      [](TourApp& app, std::string& why) {
+         if (auto* review = app.screen<ReviewView>()) review->removeActionListView();
          // The 15 minutes run out.
          for (double waited = 0;
               waited < 16 * 60000 && !app.screen<ReviewView>()->frettleFinished(); waited += 1000)

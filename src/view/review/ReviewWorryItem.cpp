@@ -8,6 +8,7 @@
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
 #include "src/toolkit/util/TextFitUtil.h"
+#include "src/view/CountBadge.h"
 #include "src/view/ScrollingListView.h"
 #include "src/view/review/ReviewView.h"
 
@@ -93,17 +94,7 @@ void ReviewWorryItem::fitText() {
         TextFitUtil::fitLines(_worry->text(), *_text, MAX_TEXT_CHARACTERS, MAX_FIT_PASSES));
 }
 
-void ReviewWorryItem::fitBadge() {
-    auto background = _badge->part("background");
-    auto text = _badge->part<rt::TextField>("text");
-    double room = background->getBounds(background.get()).width - BADGE_MARGIN;
-    double width = text->textWidth();
-    double scale = width > room && width > 0 ? room / width : 1;
-    text->setScale(scale);
-    // The disc is drawn around the background's origin.
-    text->setPosition(background->x() - text->boxWidth() * scale / 2,
-                      background->y() - text->boxHeight() * scale / 2);
-}
+void ReviewWorryItem::fitBadge() { CountBadge::fit(*_badge, BADGE_MARGIN); }
 
 void ReviewWorryItem::onScroll(double) {
     auto list = owner();

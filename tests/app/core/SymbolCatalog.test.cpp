@@ -271,6 +271,15 @@ const std::vector<Required> REQUIRED = {
       {"finished.icon"}},
      {}},
     {"ReviewBackButtonAsset", Kind::Clip, {{"hit"}}, {"off", "on", "disabled"}},
+    // The actions of an expanded worry.
+    {"ActionListAsset",
+     Kind::Container,
+     {{"bg"}, {"lowerFade"}, {"noActionsBg", Part::Container}},
+     {}},
+    {"ActionListItemAsset",
+     Kind::Container,
+     {{"bg"}, {"actionText", Part::Text}, {"dateText", Part::Text}},
+     {}},
     // The intro and its onboarding pages.
     {"IntroAsset",
      Kind::Container,

@@ -5,6 +5,7 @@
 
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
+#include "runtime/event/InputEvents.h"
 #include "src/controller/AppLockController.h"
 #include "src/controller/NavigationController.h"
 #include "src/core/AppComponent.h"
@@ -19,6 +20,7 @@
 #include "src/view/SetFrettleView.h"
 #include "src/view/ViewRegistry.h"
 #include "src/view/addworry/AddWorryView.h"
+#include "src/view/help/HomeHelpView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
@@ -288,11 +290,30 @@ const std::vector<TourStep> STEPS = {
          app.wait(SETTLE_MS * 2);
          return true;
      }},
-    {"home-reveal",
+    {"home-help",
      [](TourApp& app, std::string& why) {
-         // A tap on the locked badge slides it up to show when the period starts.
          auto* home = app.screen<HomeView>();
          if (!home) return expectScreen(app, "HomeView", why);
+         app.tapOn(*home->homeHelpView()->toggleButton());
+         app.wait(SETTLE_MS);
+         if (!home->homeHelpView()->showing()) {
+             why = "the home help did not open";
+             return false;
+         }
+         return true;
+     }},
+    {"home-reveal",
+     [](TourApp& app, std::string& why) {
+         // The help closed with the back key; then a tap on the locked badge slides it up to
+         // show when the period starts.
+         auto* home = app.screen<HomeView>();
+         if (!home) return expectScreen(app, "HomeView", why);
+         app.host().key(rt::Keys::BACK);
+         app.wait(SETTLE_MS);
+         if (home->homeHelpView()->showing()) {
+             why = "the back key left the home help open";
+             return false;
+         }
          app.tapOn(*home->worryButton()->asset());
          app.wait(REVEAL_SHOT_MS);
          return true;

@@ -16,6 +16,7 @@
 #include "src/model/Frettle.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
+#include "src/view/help/HomeHelpView.h"
 #include "src/view/home/FrettleState.h"
 #include "src/view/home/FrettleStateLocked.h"
 #include "src/view/home/FrettleStateReady.h"
@@ -27,17 +28,6 @@ namespace frettle {
 namespace A = LayoutAttribute;
 namespace Op = LayoutOp;
 namespace Scale = LayoutAppScaleMode;
-
-namespace {
-HomeView::HelpOverlayFactory& helpOverlayFactory() {
-    static HomeView::HelpOverlayFactory factory;
-    return factory;
-}
-}  // namespace
-
-void HomeView::setHelpOverlayFactory(HelpOverlayFactory factory) {
-    helpOverlayFactory() = std::move(factory);
-}
 
 HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data)
     : AppView(std::move(dispatcher), assets().create(ASSET)) {
@@ -86,10 +76,8 @@ HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> da
 
     lockUI();
 
-    if (const auto& factory = helpOverlayFactory()) {
-        _homeHelpView = factory(this->dispatcher(), *this);
-        if (_homeHelpView) _asset->addChild(_homeHelpView->view());
-    }
+    _homeHelpView = std::make_shared<HomeHelpView>(this->dispatcher(), *this);
+    _asset->addChild(_homeHelpView->view());
 }
 
 HomeView::~HomeView() {

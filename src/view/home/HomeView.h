@@ -25,6 +25,7 @@ class FrettleState;
 class FrettleStateLocked;
 class FrettleStateReady;
 class FrettleStateUnlocked;
+class HomeHelpView;
 class IFrettleState;
 class PaperAnimationController;
 
@@ -73,11 +74,6 @@ public:
     static constexpr std::uint32_t RING_COLOR = 0xEEEB83;
     static constexpr std::uint32_t UNLOCKED_TINT = 0x0072CE;
 
-    // The home help overlay is built by whoever provides it; until then the home screen has none.
-    // The factory gets the shared dispatcher and the home view as the overlay's owner.
-    using HelpOverlayFactory = std::function<AppViewPtr(DispatcherPtr, HomeView& owner)>;
-    static void setHelpOverlayFactory(HelpOverlayFactory factory);
-
     // `data` should hold the period's start time as "frettle" (a Time).
     HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
     ~HomeView() override;
@@ -98,7 +94,7 @@ public:
     const rt::DisplayContainerPtr& asset() const { return _asset; }
     const std::shared_ptr<Button>& addButton() const { return _addButton; }
     const std::shared_ptr<Button>& worryButton() const { return _worryButton; }
-    const AppViewPtr& homeHelpView() const { return _homeHelpView; }
+    const std::shared_ptr<HomeHelpView>& homeHelpView() const { return _homeHelpView; }
 
     // The latest values of the period clock.
     bool isFrettle() const { return _isFrettle; }
@@ -108,6 +104,8 @@ public:
     Frettle* frettleModel() const;
     PaperAnimationController* paperController() const { return _paperController; }
     bool myWorriesOnboardingPending() const { return _myWorriesOnboardingTimer.pending(); }
+    // The first-time My Worries help is not to open (the home help is opening over the screen).
+    void cancelMyWorriesOnboarding() { _myWorriesOnboardingTimer.cancel(); }
 
     // The badge's snapshot picture and its pixels while it is at rest (see FrettleState).
     const rt::BitmapPtr& cachedContent() const { return _cachedContent; }
@@ -148,7 +146,7 @@ private:
 
     PaperAnimationController* _paperController = nullptr;
     rt::ScopedTimer _myWorriesOnboardingTimer;
-    AppViewPtr _homeHelpView;
+    std::shared_ptr<HomeHelpView> _homeHelpView;
     bool _holdsUILock = false;
 };
 

@@ -137,30 +137,8 @@ void IntroHelpView::onIndicatorPress(rt::Event& e) {
     _gestures->cancelDrag();
     int dot = _indicator->getButtonIndex(dynamic_cast<const rt::DisplayObject*>(e.target()));
     if (dot < 0) return;
-    // A dot always jumps, also while the interface is locked. A press during a jump takes it
-    // over from wherever the list has got to: the running jump stops without calling back and
-    // the new one keeps the lock the first one took, given back once, when the last one ends.
-    if (_jump) _jump->kill();
-    _jump.reset();
-    _list->stopThrow();
-    _listTweenToIndex = dot;
-    if (!_holdsLock) {
-        _holdsLock = true;
-        setUIEnabled(false);
-    }
-    _jump = rt::Tween::to(
-        _list, JUMP_SECONDS,
-        {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
-                      &ScrollingListView::setScrollIndexFloat, static_cast<double>(dot))},
-        {.ease = rt::Ease::cubicInOut(), .onComplete = [this] { onJumpComplete(); }});
-}
-
-void IntroHelpView::onJumpComplete() {
-    _jump.reset();
-    _listTweenToIndex = -1;
-    _holdsLock = false;
-    setUIEnabled(true);
-    _list->markOffset();
+    // A dot always jumps, also while the interface is locked (a jump takes over a running one).
+    _jump.start(_list, dot);
 }
 
 void IntroHelpView::report(int page) {
@@ -186,13 +164,7 @@ void IntroHelpView::onIntroPaperRemoved() {
 void IntroHelpView::release() {
     if (released()) return;
     _placed.disconnect();
-    if (_jump) _jump->kill();
-    _jump.reset();
-    _listTweenToIndex = -1;
-    if (_holdsLock) {
-        _holdsLock = false;
-        setUIEnabled(true);
-    }
+    _jump.cancel();
     _dragStart.disconnect();
     _dragMove.disconnect();
     _dragEnd.disconnect();

@@ -13,6 +13,7 @@
 #include "src/tracking/GATrackingId.h"
 #include "src/view/AppView.h"
 #include "src/view/PageIndicator.h"
+#include "src/view/PageJump.h"
 #include "src/view/ScrollingListView.h"
 
 namespace frettle {
@@ -30,7 +31,6 @@ public:
     // The footer's band below the pages and the dots' distance from the bottom, design pixels.
     static constexpr double FOOTER_DESIGN_HEIGHT = 115;
     static constexpr double INDICATOR_DESIGN_OFFSET = 229;
-    static constexpr double JUMP_SECONDS = 0.7;
 
     // Page names for tracking, by page index.
     static const std::array<std::string, PAGE_COUNT> FLURRY_PAGE_NAMES;
@@ -52,7 +52,7 @@ public:
     int lastAboutIndex() const { return _lastAboutIndex; }
     int lastSelectedIndex() const { return _lastSelectedIndex; }
     // The page a dot press is moving to; −1 when none.
-    int listTweenToIndex() const { return _listTweenToIndex; }
+    int listTweenToIndex() const { return _jump.target(); }
 
     // The intro's shared sheet has gone: the welcome page puts its own in the same place.
     void onIntroPaperRemoved();
@@ -68,7 +68,6 @@ private:
     void onThrowComplete();
     void onScroll();
     void onIndicatorPress(rt::Event& e);
-    void onJumpComplete();
     void report(int page);
 
     rt::DisplayContainerPtr _root;
@@ -76,11 +75,9 @@ private:
     ScrollingListViewPtr _list;
     GestureControllerPtr _gestures;
     PageIndicatorPtr _indicator;
-    rt::TweenPtr _jump;
+    PageJump _jump{[this](bool enabled) { setUIEnabled(enabled); }};
     int _lastAboutIndex = -1;
     int _lastSelectedIndex = 0;
-    int _listTweenToIndex = -1;
-    bool _holdsLock = false;
     rt::Connection _placed;
     rt::Connection _dragStart, _dragMove, _dragEnd;
     rt::Connection _indicatorPress;

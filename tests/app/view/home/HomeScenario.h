@@ -52,7 +52,6 @@ struct HomeScenario : frettle_test::AppScenarioBase {
     void TearDown() override {
         closeApp();
         restoreRealScreens<IntroView, AddWorryView, ReviewView>();
-        HomeView::setHelpOverlayFactory({});
         forgetApp();
     }
 

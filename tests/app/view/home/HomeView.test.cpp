@@ -268,42 +268,5 @@ TEST_F(HomeScreen, ReleasedBeforeTheSheetHasGrownItNeverNavigatesAndTakesTheShee
     EXPECT_TRUE(uiEnabled());
 }
 
-// A stand-in for the home help overlay, to show where the home screen puts one.
-class HelpOverlay : public StandInScreen {
-public:
-    static inline int released = 0;
-    HelpOverlay(DispatcherPtr d, HomeView& owner)
-        : StandInScreen(std::move(d), "HomeHelpView"), owner(&owner) {}
-    void release() override {
-        ++released;
-        StandInScreen::release();
-    }
-    HomeView* owner;
-};
-
-TEST_F(HomeScreen, AHelpOverlayGoesOnTopOfTheAssetAndIsReleasedWithTheScreen) {
-    HelpOverlay::released = 0;
-    HomeView* seenOwner = nullptr;
-    HomeView::setHelpOverlayFactory([&seenOwner](DispatcherPtr d, HomeView& owner) {
-        seenOwner = &owner;
-        return std::static_pointer_cast<IAppView>(
-            std::make_shared<HelpOverlay>(std::move(d), owner));
-    });
-    bootHome();
-    ASSERT_NE(home().homeHelpView(), nullptr);
-    EXPECT_EQ(seenOwner, &home());
-    const auto& asset = home().asset();
-    EXPECT_EQ(asset->getChildAt(asset->numChildren() - 1), home().homeHelpView()->view());
-    home().shared_from_this()->release();
-    EXPECT_EQ(HelpOverlay::released, 1);
-}
-
-TEST_F(HomeScreen, WithoutAHelpOverlayTheScreenHasNone) {
-    bootHome();
-    EXPECT_EQ(home().homeHelpView(), nullptr);
-    EXPECT_EQ(home().asset()->getChildAt(home().asset()->numChildren() - 1),
-              home().asset()->part("header"));
-}
-
 }  // namespace
 }  // namespace frettle::hometest

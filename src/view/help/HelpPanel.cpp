@@ -1,5 +1,6 @@
 #include "src/view/help/HelpPanel.h"
 
+#include "runtime/Runtime.h"
 #include "runtime/tween/Tween.h"
 #include "src/toolkit/ui/button/ButtonState.h"
 #include "src/toolkit/ui/core/StateRenderers.h"
@@ -13,21 +14,56 @@ HelpPanel::HelpPanel(rt::DisplayContainerPtr root, rt::DisplayContainerPtr panel
     _pointer = _panel->part("pointer");
 }
 
+std::vector<Constraint> HelpPanel::layout(const rt::DisplayObjectPtr& toggle) const {
+    namespace A = LayoutAttribute;
+    namespace Op = LayoutOp;
+    namespace Scale = LayoutAppScaleMode;
+    auto screen = rt::Runtime::current().stagePtr();
+    auto bg = _panel->part("bg");
+    return {
+        {toggle, A::WIDTH, screen, A::WIDTH, Op::MULT, TOGGLE_SHARE},
+        {toggle, A::RIGHT, screen, A::RIGHT},
+        {toggle, A::BOTTOM, screen, A::BOTTOM},
+        {bg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false},
+        {bg, A::HEIGHT, screen, A::HEIGHT, Op::MINUS, BAND_HEIGHT, Scale::SCALE_X, false},
+        {_pointer, A::WIDTH, screen, A::WIDTH, Op::MULT, POINTER_SHARE},
+        {_pointer, A::TOP, bg, A::BOTTOM, Op::MINUS, 1},
+        {_pointer, A::RIGHT, screen, A::RIGHT, Op::MINUS, POINTER_INSET, Scale::SCALE_X},
+    };
+}
+
 void HelpPanel::measure() {
-    scaleX0 = _panel->scaleX();
-    scaleY0 = _panel->scaleY();
+    if (!_measured) {
+        scaleX0 = _panel->scaleX();
+        scaleY0 = _panel->scaleY();
+        _measured = true;
+    }
+    const double x = _panel->x(), y = _panel->y();
+    const double sx = _panel->scaleX(), sy = _panel->scaleY();
+    const int frame = _rectangle->currentFrame();
+    _panel->setPosition(0, 0);
+    _panel->setScaleX(scaleX0);
+    _panel->setScaleY(scaleY0);
+    _rectangle->gotoAndStop(OPEN_FRAME);
     const rt::Rect icon = _helpIcon->getBounds(_root.get());
     const rt::Rect open = _panel->getBounds(_root.get());
     scaleClosed = open.width > 0 ? icon.width / (open.width * ICON_SHARE) : 1;
-    const int frame = _rectangle->currentFrame();
     _rectangle->gotoAndStop(CLOSED_FRAME);
     _panel->setScale(scaleClosed);
     const rt::Rect shrunk = _panel->getBounds(_root.get());
     xClosed = icon.left() - shrunk.left();
     yClosed = icon.top() - shrunk.top();
     _rectangle->gotoAndStop(frame > 0 ? frame : OPEN_FRAME);
-    _panel->setScaleX(scaleX0);
-    _panel->setScaleY(scaleY0);
+    _panel->setPosition(x, y);
+    _panel->setScaleX(sx);
+    _panel->setScaleY(sy);
+}
+
+void HelpPanel::withOpenShape(const std::function<void()>& layout) const {
+    const int frame = _rectangle->currentFrame();
+    _rectangle->gotoAndStop(OPEN_FRAME);
+    layout();
+    _rectangle->gotoAndStop(frame > 0 ? frame : OPEN_FRAME);
 }
 
 void HelpPanel::addGrow(rt::Timeline& tl) const {

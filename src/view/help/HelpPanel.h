@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "runtime/display/Clip.h"
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/tween/Timeline.h"
+#include "src/layout/Constraint.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
 
 namespace frettle {
@@ -22,14 +25,25 @@ public:
     static constexpr double MORPH_DELAY = 0.05;
     static constexpr double MORPH_SECONDS = 0.3;
     static constexpr double FADE_SECONDS = 0.2;
+    // The toggle's and the tip's widths as shares of the screen width; the toggle's band and
+    // the tip's distance from the right edge in design pixels at the horizontal scale.
+    static constexpr double TOGGLE_SHARE = 0.15333333333333332;
+    static constexpr double POINTER_SHARE = 0.06666666666666667;
+    static constexpr double BAND_HEIGHT = 115;
+    static constexpr double POINTER_INSET = 36;
 
     // `root` is the overlay's asset, the space the icon and the panel are measured in.
     HelpPanel(rt::DisplayContainerPtr root, rt::DisplayContainerPtr panel,
               rt::DisplayObjectPtr helpIcon);
 
-    // Once the constraints have been applied: the design scale and the shrunken metrics, with
-    // the panel left as it was.
+    // The toggle in the corner, the panel above its band and the tip pointing down at it.
+    std::vector<Constraint> layout(const rt::DisplayObjectPtr& toggle) const;
+    // After the constraints have been applied (again, at a new screen size): the shrunken
+    // metrics, measured on the open panel at its design scale; the panel is left as it was.
     void measure();
+    // Runs `layout` (the constraints) with the open shape showing, which the panel's size is
+    // measured on, whatever frame the shape stands on now.
+    void withOpenShape(const std::function<void()>& layout) const;
     // From the icon to the open panel, starting at 0; the pointer shows at the end.
     void addGrow(rt::Timeline& timeline) const;
     // From the open panel into the icon, starting at `at`, then faded out.
@@ -51,6 +65,7 @@ private:
     rt::ClipPtr _rectangle;
     rt::DisplayObjectPtr _pointer;
     rt::DisplayObjectPtr _helpIcon;
+    bool _measured = false;
 };
 
 // The round help toggle of both overlays, acting on press-down: selected it shows `closeIcon`,

@@ -19,7 +19,6 @@ namespace frettle {
 
 namespace A = LayoutAttribute;
 namespace Op = LayoutOp;
-namespace Scale = LayoutAppScaleMode;
 
 HomeHelpView::HomeHelpView(DispatcherPtr dispatcher, HomeView& owner)
     : AppView(std::move(dispatcher), assets().create(ASSET)), _owner(&owner) {
@@ -55,16 +54,7 @@ HomeHelpView::~HomeHelpView() {
 void HomeHelpView::addConstraints() {
     auto screen = rt::Runtime::current().stagePtr();
     auto panelBg = _panel->panel()->part("bg");
-    auto pointer = _panel->pointer();
-    addConstraint({_toggleButton, A::WIDTH, screen, A::WIDTH, Op::MULT, TOGGLE_SHARE});
-    addConstraint({_toggleButton, A::RIGHT, screen, A::RIGHT});
-    addConstraint({_toggleButton, A::BOTTOM, screen, A::BOTTOM});
-    addConstraint({panelBg, A::WIDTH, screen, A::WIDTH, Op::MULT, 1, Scale::NONE, false});
-    addConstraint(
-        {panelBg, A::HEIGHT, screen, A::HEIGHT, Op::MINUS, BAND_HEIGHT, Scale::SCALE_X, false});
-    addConstraint({pointer, A::WIDTH, screen, A::WIDTH, Op::MULT, POINTER_SHARE});
-    addConstraint({pointer, A::TOP, panelBg, A::BOTTOM, Op::MINUS, 1});
-    addConstraint({pointer, A::RIGHT, screen, A::RIGHT, Op::MINUS, POINTER_INSET, Scale::SCALE_X});
+    for (auto& c : _panel->layout(_toggleButton)) addConstraint(std::move(c));
     for (const auto& card : {_addButton, _worryButton}) {
         auto content = std::static_pointer_cast<rt::DisplayContainer>(card)->part("content");
         addConstraint({content, A::HEIGHT, screen, A::HEIGHT, Op::MULT, CARD_HEIGHT_SHARE});
@@ -74,8 +64,16 @@ void HomeHelpView::addConstraints() {
     addConstraint({_worryButton, A::CENTER_V, panelBg, A::HEIGHT, Op::MULT, FRETTLE_CARD_CENTRE});
 }
 
+void HomeHelpView::onLayout() {
+    if (_panel && !animating()) _panel->measure();
+}
+
+void HomeHelpView::handleResize(double width, double height) {
+    if (!_panel) return;
+    _panel->withOpenShape([&] { AppView::handleResize(width, height); });
+}
+
 void HomeHelpView::place() {
-    _panel->measure();
     _panel->panel()->setVisible(false);
     _bg->setVisible(false);
     detachParts();

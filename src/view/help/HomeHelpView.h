@@ -28,11 +28,6 @@ public:
     static inline const std::string GA_CLOSE = "Close";
     static inline const std::string GA_BACK = "Back";
 
-    // Design widths as shares of the screen width, and design pixels at the horizontal scale.
-    static constexpr double TOGGLE_SHARE = 0.15333333333333332;
-    static constexpr double POINTER_SHARE = 0.06666666666666667;
-    static constexpr double BAND_HEIGHT = 115;
-    static constexpr double POINTER_INSET = 36;
     static constexpr double CARD_HEIGHT_SHARE = 0.27;
     static constexpr double ADD_CARD_CENTRE = 0.3;
     static constexpr double FRETTLE_CARD_CENTRE = 0.7;
@@ -59,6 +54,11 @@ public:
     const rt::DisplayObjectPtr& addCard() const { return _addButton; }
     const rt::DisplayObjectPtr& worryCard() const { return _worryButton; }
     const HelpPanel& panel() const { return *_panel; }
+
+protected:
+    // The shrunken panel follows the screen's size, unless it is on its way.
+    void onLayout() override;
+    void handleResize(double width, double height) override;
 
 private:
     void addConstraints();

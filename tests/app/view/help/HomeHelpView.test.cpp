@@ -223,3 +223,29 @@ INSTANTIATE_TEST_SUITE_P(Phones, HomeHelpAtSize,
 
 }  // namespace
 }  // namespace frettle::hometest
+
+namespace frettle::hometest {
+namespace {
+
+TEST_F(HomeHelp, AfterAResizeTheToggleAndTheShrunkenPanelFollowTheScreen) {
+    bootHome();
+    toggleAndSettle();
+    toggleAndSettle();
+    host.resize(600, 800);
+    host.advance(500);
+    const double sx = 600 / 750.0;
+    const rt::Rect toggle = help().toggleButton()->getBounds(nullptr);
+    EXPECT_NEAR(toggle.width, 115 * sx, 1);
+    EXPECT_NEAR(toggle.right(), 600, 1);
+    EXPECT_NEAR(toggle.bottom(), 800, 1);
+    const rt::Rect icon = help().toggleButton()->clip()->part("helpIcon")->getBounds(nullptr);
+    EXPECT_NEAR(help().panel().scaleClosed, icon.width / (600 * HelpPanel::ICON_SHARE), 1e-6);
+    // Opened from the new corner, it fills the new screen above the band.
+    toggleAndSettle();
+    const rt::Rect open = help().panel().panel()->part("bg")->getBounds(nullptr);
+    EXPECT_NEAR(open.width, 600, 1);
+    EXPECT_NEAR(open.bottom(), 800 - 115 * sx, 1);
+}
+
+}  // namespace
+}  // namespace frettle::hometest

@@ -141,6 +141,8 @@ void SdlInput::mouseButton(const SDL_MouseButtonEvent& e, bool down) {
     if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return;
     Point p = fromWindow(e.x, e.y);
     if (down) {
+        // A real press takes over from a wheel pinch and the touch it held.
+        if (_pinch == PinchSource::Wheel) endPinch();
         if (_text && _text->pointerDown(p, PointerKind::Mouse, modifiers(SDL_GetModState()))) {
             _textMouse = true;
             return;
@@ -199,6 +201,10 @@ void SdlInput::mouseWheel(const SDL_MouseWheelEvent& e) {
     if (_pinch == PinchSource::None) {
         _pinch = PinchSource::Wheel;
         _pinchCentre = at;
+        if (!_mouseDown && !_textMouse && _fingers.empty() && !_stage.pointerIsDown()) {
+            _wheelTouch = true;
+            _stage.pointerDown(at.x, at.y, true, eventMicros(e.timestamp));
+        }
         _stage.pinch(GesturePhase::Begin, 1.0, 1.0, at.x, at.y);
     }
     double scale = std::pow(WHEEL_NOTCH_SCALE, notches);
@@ -247,6 +253,8 @@ void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
         _textFingerId = e.fingerId;
         return;
     }
+    // Fingers take over from a wheel pinch and the touch it held.
+    if (_pinch == PinchSource::Wheel) endPinch();
     if (Finger* known = findFinger(e.touchId, e.fingerId)) {
         known->at = p;  // a down we already saw; keep one entry
         return;
@@ -265,7 +273,6 @@ void SdlInput::fingerDown(const SDL_TouchFingerEvent& e) {
     for (const auto& f : _fingers)
         if (f.touch == e.touchId && f.id != e.fingerId) other = &f;
     if (!other) return;
-    if (_pinch == PinchSource::Wheel) endPinch();
     _pinch = PinchSource::Touch;
     _pinchTouch = e.touchId;
     _pinchFingers[0] = other->id;
@@ -317,6 +324,10 @@ void SdlInput::endPinch() {
     _pinch = PinchSource::None;
     _wheelPinchEnd.cancel();
     _stage.pinch(GesturePhase::End, 1.0, 1.0, _pinchCentre.x, _pinchCentre.y);
+    if (_wheelTouch) {
+        _wheelTouch = false;
+        _stage.pointerUp(_pinchCentre.x, _pinchCentre.y, true);
+    }
 }
 
 SdlInput::Action SdlInput::key(const SDL_KeyboardEvent& e, bool down) {

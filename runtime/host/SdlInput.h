@@ -46,7 +46,9 @@ public:
     bool minimized() const { return _minimized; }
     bool pinching() const { return _pinch != PinchSource::None; }
 
-    // A wheel pinch ends this long after its last Ctrl + wheel notch.
+    // A wheel pinch ends this long after its last Ctrl + wheel notch. With nothing pressed, it
+    // comes as a touch at the pointer that is held for the pinch (as the first of two fingers
+    // would be), so whatever reads pinches after a press hears a wheel pinch too.
     static constexpr std::int64_t WHEEL_PINCH_END_MS = 250;
     // Scale of one wheel notch towards the user's screen (zoom in); the other way divides.
     static constexpr double WHEEL_NOTCH_SCALE = 1.1;
@@ -100,6 +102,7 @@ private:
     SDL_FingerID _pinchFingers[2] = {0, 0};
     SDL_TouchID _pinchTouch = 0;
     ScopedTimer _wheelPinchEnd;
+    bool _wheelTouch = false;  // the wheel pinch holds a touch of its own down
 
     TextInputService* _text = nullptr;
     bool _textMouse = false;   // the mouse button went down on a native field

@@ -1,6 +1,9 @@
 #include "src/view/review/ReviewStateItemScrunched.h"
 
+#include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
+#include "src/view/review/ReviewStateItemFlickDrag.h"
+#include "src/view/review/ReviewStateItemPinching.h"
 #include "src/view/review/ReviewView.h"
 
 namespace frettle {
@@ -24,6 +27,15 @@ void ReviewStateItemScrunched::onExit(IReviewState*) {
                   {.ease = rt::Ease::cubicOut(), .onComplete = [weakHint] {
                        if (auto h = weakHint.lock()) h->setVisible(false);
                    }});
+}
+
+void ReviewStateItemScrunched::onDragStart(const GestureControllerEvent&) {
+    context()->setReviewState(context()->stateItemFlickDrag());
+}
+
+void ReviewStateItemScrunched::onGestureZoom(const rt::PinchEvent& event) {
+    if (event.phase == rt::GesturePhase::Begin)
+        context()->setReviewState(context()->stateItemPinching());
 }
 
 void ReviewStateItemScrunched::onBack(const rt::Event*) { context()->close(); }

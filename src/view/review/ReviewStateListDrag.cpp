@@ -1,8 +1,10 @@
 #include "src/view/review/ReviewStateListDrag.h"
 
+#include "runtime/event/InputEvents.h"
 #include "src/event/GestureControllerEvent.h"
 #include "src/tracking/GATrackingId.h"
 #include "src/view/review/ReviewStateItemOpen.h"
+#include "src/view/review/ReviewStateItemPinching.h"
 #include "src/view/review/ReviewStateItemScrunched.h"
 #include "src/view/review/ReviewView.h"
 #include "src/view/review/ReviewWorryItem.h"
@@ -29,6 +31,13 @@ void ReviewStateListDrag::onDragMove(const GestureControllerEvent& event) {
 void ReviewStateListDrag::onDragEnd(const GestureControllerEvent& event) {
     if (const auto& list = context()->worriesListView())
         list->startThrow(event.velocity, [this] { onThrowComplete(); });
+}
+
+void ReviewStateListDrag::onGestureZoom(const rt::PinchEvent& event) {
+    if (event.phase != rt::GesturePhase::Begin) return;
+    // The pinch centres the page itself; a coasting row would fight it.
+    if (const auto& list = context()->worriesListView()) list->stopThrow();
+    context()->setReviewState(context()->stateItemPinching());
 }
 
 void ReviewStateListDrag::onThrowComplete() {

@@ -10,7 +10,7 @@ namespace frettle {
 
 // The user swipes between pages, or the list coasts after a release, one page at most per throw.
 // When the throw settles on another worry than the one last tracked, that worry is tracked.
-// Not yet here: a tap that expands the page under the finger, and a pinch that scrunches it.
+// Not yet here: a tap that expands the page under the finger.
 class ReviewStateListDrag : public ReviewState {
 public:
     static inline const std::string NAME = "ReviewStateListDrag";
@@ -20,6 +20,7 @@ public:
     void onDragStart(const GestureControllerEvent& event) override;
     void onDragMove(const GestureControllerEvent& event) override;
     void onDragEnd(const GestureControllerEvent& event) override;
+    void onGestureZoom(const rt::PinchEvent& event) override;
     const std::optional<std::string>& lastTrackedItemId() const { return _lastTrackedItemId; }
 
 private:

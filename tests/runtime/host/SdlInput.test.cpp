@@ -251,12 +251,30 @@ TEST_F(SdlInputTest, CtrlWheelPinchesAndEndsAfterAPause) {
     EXPECT_TRUE(input->pinching()) << "each notch restarts the pause";
     advanceMs(1);
     EXPECT_FALSE(input->pinching());
-    EXPECT_EQ(log,
-              (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "pinch update 1.21 @40,50",
-                     "pinch update 1.1 @40,50", "pinch end 1 @40,50"}));
+    // Nothing was pressed: the pinch comes as a touch held at the pointer, as two fingers would.
+    EXPECT_EQ(log, (Lines{"down 40,50 touch", "pinch begin 1 @40,50", "pinch update 1.1 @40,50",
+                          "pinch update 1.21 @40,50", "pinch update 1.1 @40,50",
+                          "pinch end 1 @40,50", "up 40,50 touch", "out"}));
     log.clear();
     feed(wheel(-1, 10, 10));
-    EXPECT_EQ(log, (Lines{"pinch begin 1 @10,10", "pinch update " + fmt(1 / 1.1) + " @10,10"}));
+    EXPECT_EQ(log, (Lines{"down 10,10 touch", "pinch begin 1 @10,10",
+                          "pinch update " + fmt(1 / 1.1) + " @10,10"}));
+}
+
+TEST_F(SdlInputTest, AWheelPinchHoldsNoTouchOfItsOwnWhileTheButtonIsDownAndEndsAtAPress) {
+    SDL_SetModState(KMOD_LCTRL);
+    feedAll({mouseButton(SDL_MOUSEBUTTONDOWN, 20, 30), wheel(-1, 20, 30)});
+    advanceMs(SdlInput::WHEEL_PINCH_END_MS);
+    feed(mouseButton(SDL_MOUSEBUTTONUP, 20, 30));
+    EXPECT_EQ(
+        log, (Lines{"down 20,30", "pinch begin 1 @20,30",
+                    "pinch update " + fmt(1 / 1.1) + " @20,30", "pinch end 1 @20,30", "up 20,30"}));
+    log.clear();
+    // A press during a wheel pinch lets the pinch's touch go first.
+    feedAll({wheel(1, 40, 50), mouseButton(SDL_MOUSEBUTTONDOWN, 60, 70)});
+    EXPECT_FALSE(input->pinching());
+    EXPECT_EQ(log, (Lines{"down 40,50 touch", "pinch begin 1 @40,50", "pinch update 1.1 @40,50",
+                          "pinch end 1 @40,50", "up 40,50 touch", "out", "down 60,70"}));
 }
 
 TEST_F(SdlInputTest, ReleasingCtrlOrTouchingEndsAWheelPinchAtOnce) {
@@ -264,16 +282,17 @@ TEST_F(SdlInputTest, ReleasingCtrlOrTouchingEndsAWheelPinchAtOnce) {
     feed(wheel(1, 40, 50));
     SDL_SetModState(KMOD_NONE);
     feed(wheel(1, 40, 50));
-    EXPECT_EQ(log,
-              (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "pinch end 1 @40,50"}));
+    EXPECT_EQ(log, (Lines{"down 40,50 touch", "pinch begin 1 @40,50", "pinch update 1.1 @40,50",
+                          "pinch end 1 @40,50", "up 40,50 touch", "out"}));
     EXPECT_EQ(timers.pendingCount(), 0u);
 
     log.clear();
     SDL_SetModState(KMOD_LCTRL);
     feedAll({wheel(1, 40, 50), finger(SDL_FINGERDOWN, 1, 0.25f, 0.25f),
              finger(SDL_FINGERDOWN, 2, 0.5f, 0.25f), wheel(1, 40, 50)});
-    EXPECT_EQ(log, (Lines{"pinch begin 1 @40,50", "pinch update 1.1 @40,50", "down 100,200 touch",
-                          "pinch end 1 @40,50", "pinch begin 1 @150,200"}))
+    EXPECT_EQ(log, (Lines{"down 40,50 touch", "pinch begin 1 @40,50", "pinch update 1.1 @40,50",
+                          "pinch end 1 @40,50", "up 40,50 touch", "out", "down 100,200 touch",
+                          "pinch begin 1 @150,200"}))
         << "the fingers take over; the wheel waits until they lift";
 }
 
@@ -284,7 +303,7 @@ TEST_F(SdlInputTest, ReleasedInputCancelsItsWheelTimer) {
     input.reset();
     EXPECT_EQ(timers.pendingCount(), 0u);
     advanceMs(SdlInput::WHEEL_PINCH_END_MS);
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.size(), 3u) << "the touch, the begin and one update; nothing after";
 }
 
 TEST_F(SdlInputTest, KeysPassTheirCodeAndBackIsThePlatformBackKey) {

@@ -56,6 +56,7 @@ private:
 };
 
 struct ReviewScenario : frettle_test::AppScenarioBase {
+    using AppScenarioBase::AppScenarioBase;  // a screen size of the test's own
     std::weak_ptr<ReviewView> built;
 
     void SetUp() override {

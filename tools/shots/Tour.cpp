@@ -467,6 +467,64 @@ const std::vector<TourStep> STEPS = {
          app.wait(SETTLE_MS);
          return true;
      }},
+    {"review-pinch",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         review->removeActionListView();
+         // Two fingers close in to 92 % of their distance and hold: the page half crumpled.
+         rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
+         app.host().press(p.x, p.y);
+         app.host().pinchBegin(p.x, p.y);
+         for (int i = 0; i < 6; ++i) {
+             app.wait(16);
+             app.host().pinchUpdate(std::pow(0.92, 1.0 / 6));
+         }
+         app.wait(100);
+         auto item = review->currentItem();
+         double s = item && item->paperController() ? item->paperController()->scrunchedness() : 0;
+         if (s < 0.15 || s > 0.6) {
+             why = "the pinch left the page " + std::to_string(s) + " scrunched";
+             return false;
+         }
+         return true;
+     }},
+    {"review-scrunched",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
+         app.host().pinchUpdate(0.7);
+         app.host().pinchEnd();
+         app.host().release(p.x, p.y);
+         app.wait(SETTLE_MS);
+         auto item = review->currentItem();
+         if (!item || !item->isScrunched()) {
+             why = "the pinch did not make a ball";
+             return false;
+         }
+         return true;
+     }},
+    {"review-flicked",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         // The ball thrown upwards, hard; the message shows once it has gone.
+         rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
+         double speed = 3 * 15 * app.host().stage().stageHeight() / 640;
+         app.host().press(p.x, p.y);
+         for (int i = 1; i <= 6; ++i) {
+             app.wait(16);
+             app.host().move(p.x, p.y - speed * i);
+         }
+         app.host().release(p.x, p.y - speed * 6);
+         app.wait(1000 + 600);
+         if (!review->asset()->part("flickedFeedback")->visible()) {
+             why = "no message after the flick";
+             return false;
+         }
+         return true;
+     }},
     {"review-finished",
      [](TourApp& app, std::string& why) {
          if (auto* review = app.screen<ReviewView>()) review->removeActionListView();

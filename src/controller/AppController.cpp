@@ -56,6 +56,7 @@ AppController::AppController(DispatcherPtr dispatcher) : AppComponent(std::move(
     listen(AppEvent::NAV_REVIEW, &AppController::onNavReview);
     listen(AppEvent::ADD_WORRY, &AppController::onAddWorry);
     listen(AppEvent::REMOVE_WORRY, &AppController::onRemoveWorry);
+    listen(AppEvent::RESTORE_WORRY, &AppController::onRestoreWorry);
     listen(AppEvent::ADD_ACTION, &AppController::onAddAction);
     listen(AppEvent::SET_FRETTLE, &AppController::onSetFrettle);
     listen(AppEvent::UPDATE_WORRY, &AppController::onUpdateWorry);
@@ -258,6 +259,22 @@ void AppController::onRemoveWorry(const AppEvent& e) {
     } else if (archived->has(*worry)) {
         archived->remove(*worry);
     }
+}
+
+void AppController::onRestoreWorry(const AppEvent& e) {
+    const EventData& data = e.requireData();
+    WorryPtr worry = data.get<WorryPtr>("worry");
+    WorryList* active = activeList();
+    WorryList* archived = archivedList();
+    if (!worry || !active || !archived) return;
+    if (active->has(*worry) || archived->has(*worry)) {
+        rt::log::debug("AppController: worry {} is stored already; not restored",
+                       worry->id().value_or("without an id"));
+        return;
+    }
+    double index = data.has("index") ? data.number("index") : 0;
+    // The list keeps its own copy: the sender's stays as it was.
+    archived->insert(worry->clone(), index > 0 ? static_cast<std::size_t>(index) : 0);
 }
 
 void AppController::onAddAction(const AppEvent& e) {

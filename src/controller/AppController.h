@@ -57,6 +57,7 @@ private:
     void onNavReview(const AppEvent&);
     void onAddWorry(const AppEvent&);
     void onRemoveWorry(const AppEvent&);
+    void onRestoreWorry(const AppEvent&);
     void onAddAction(const AppEvent&);
     void onSetFrettle(const AppEvent&);
     void onUpdateWorry(const AppEvent&);

@@ -31,6 +31,8 @@ public:
     static inline const std::string NAV_CLOSE_VIEW = "NAV_CLOSE_VIEW";
     static inline const std::string ADD_WORRY = "ADD_WORRY";
     static inline const std::string REMOVE_WORRY = "REMOVE_WORRY";
+    // Puts a worry deleted from the archive back where it stood ("worry", "index").
+    static inline const std::string RESTORE_WORRY = "RESTORE_WORRY";
     static inline const std::string ADD_ACTION = "ADD_ACTION";
     static inline const std::string UPDATE_WORRY = "UPDATE_WORRY";
     static inline const std::string ARCHIVE_WORRY = "ARCHIVE_WORRY";

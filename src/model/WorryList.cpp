@@ -96,10 +96,14 @@ WorryList::Worries::const_iterator WorryList::find(const Worry& worry) const {
                         [&worry](const WorryPtr& w) { return w->equals(worry); });
 }
 
-void WorryList::add(WorryPtr worry) {
+void WorryList::add(WorryPtr worry) { insert(std::move(worry), _worries.size()); }
+
+void WorryList::insert(WorryPtr worry, std::size_t index) {
     if (!worry) throw WorryListError("Can't add null worry");
     if (has(*worry)) throw WorryListError("Worry has already been added");
-    _worries.push_back(std::move(worry));
+    _worries.insert(
+        _worries.begin() + static_cast<std::ptrdiff_t>(std::min(index, _worries.size())),
+        std::move(worry));
     announceListUpdated();
 }
 

@@ -55,6 +55,8 @@ public:
     // Appends the worry object itself and announces WORRY_LIST_UPDATED. Throws
     // WorryListError for a null worry or one whose id is already stored.
     void add(WorryPtr worry);
+    // As add, but placed at `index` (the end when the list is shorter).
+    void insert(WorryPtr worry, std::size_t index);
     // Whether a stored worry has the same id.
     bool has(const Worry& worry) const;
     // The stored worry itself; throws WorryListError when no stored worry has the id.

@@ -6,6 +6,7 @@
 #include "src/view/ViewRegistry.h"
 #include "src/view/actionlist/ActionListView.h"
 #include "src/view/addworry/AddWorryView.h"
+#include "src/view/history/HistoryView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroView.h"
 #include "src/view/myworries/MyWorriesOnboardingView.h"
@@ -24,6 +25,7 @@ void registerScreens() {
     ViewRegistry::add<ReviewView>();
     ViewRegistry::add<MyWorriesOnboardingView>();
     ViewRegistry::add<SettingsView>();
+    ViewRegistry::add<HistoryView>();
     ReviewView::setActionListFactory(&ActionListView::create);
 }
 

@@ -21,6 +21,9 @@
 #include "src/view/ViewRegistry.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/help/HomeHelpView.h"
+#include "src/view/history/HistoryDetailView.h"
+#include "src/view/history/HistoryListItem.h"
+#include "src/view/history/HistoryView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
@@ -555,6 +558,75 @@ const std::vector<TourStep> STEPS = {
          app.send(AppEvent::NAV_REVIEW);
          if (!expectScreen(app, "ReviewView", why)) return false;
          app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"history-row-open",
+     [](TourApp& app, std::string& why) {
+         // The review's worries are in the archive now.
+         app.send(AppEvent::NAV_HISTORY);
+         if (!expectScreen(app, "HistoryView", why)) return false;
+         app.wait(SETTLE_MS);
+         auto row = app.screen<HistoryView>()->row(0);
+         if (!row) {
+             why = "the history has no rows";
+             return false;
+         }
+         app.dragOn(*row->textField(), -0.3 * app.host().stage().stageWidth(), 0);
+         app.wait(SETTLE_MS);
+         if (row->contentX() != row->openX()) {
+             why = "the swiped row did not stay open";
+             return false;
+         }
+         return true;
+     }},
+    {"history-undo",
+     [](TourApp& app, std::string& why) {
+         auto* history = app.screen<HistoryView>();
+         if (!history) return expectScreen(app, "HistoryView", why);
+         app.tapOn(*history->row(0)->deleteButton());
+         app.wait(300);
+         if (!history->undoShowing()) {
+             why = "no Undo strip after the delete";
+             return false;
+         }
+         return true;
+     }},
+    {"history-detail",
+     [](TourApp& app, std::string& why) {
+         auto* history = app.screen<HistoryView>();
+         if (!history) return expectScreen(app, "HistoryView", why);
+         app.tapOn(*history->undoButton());
+         app.wait(300);
+         auto row = history->row(0);
+         if (!row) {
+             why = "Undo brought no row back";
+             return false;
+         }
+         app.tapOn(*row->textField());
+         app.wait(SETTLE_MS);
+         if (!history->detailView()) {
+             why = "the detail page did not open";
+             return false;
+         }
+         return true;
+     }},
+    {"history-empty",
+     [](TourApp& app, std::string& why) {
+         auto* history = app.screen<HistoryView>();
+         if (!history) return expectScreen(app, "HistoryView", why);
+         app.tapOn(*history->backButton());
+         app.wait(SETTLE_MS);
+         // Every archived worry deleted, as its delete button does.
+         auto* archived = AppComponent::modelAs<WorryList>(ModelList::ARCHIVED_WORRIES);
+         for (const WorryPtr& worry : archived->getWorries()) {
+             AppEvent e(AppEvent::REMOVE_WORRY, EventData{{"worry", worry}});
+             app.main().dispatcher()->dispatchEvent(e);
+         }
+         app.wait(HistoryView::UNDO_MS + SETTLE_MS);
+         if (!history->noHistoryShowing()) {
+             why = "the empty-archive panel is not showing";
+             return false;
+         }
          return true;
      }},
     {"settings-unlocked",

@@ -214,6 +214,28 @@ TEST_F(WorryListTest, AddAppendsTheObjectAndAnnouncesClonesInTheDefaultOrder) {
     EXPECT_EQ(texts(announcedWorries(0)), (std::vector<std::string>{"low"}));
 }
 
+TEST_F(WorryListTest, InsertPlacesTheObjectAtItsIndexOrAtTheEnd) {
+    struct Case {
+        std::size_t index;
+        std::vector<std::string> order;
+    } cases[] = {{0, {"new", "a", "b"}},
+                 {1, {"a", "new", "b"}},
+                 {2, {"a", "b", "new"}},
+                 {99, {"a", "b", "new"}}};
+    for (const auto& c : cases) {
+        WorryList list(dispatcher);
+        list.add(makeWorry("a"));
+        list.add(makeWorry("b"));
+        events.clear();
+        auto added = makeWorry("new");
+        list.insert(added, c.index);
+        EXPECT_EQ(texts(list.worries()), c.order) << "at " << c.index;
+        EXPECT_EQ(list.getWorry(*added->id()), added);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type(), AppEvent::WORRY_LIST_UPDATED);
+    }
+}
+
 TEST_F(WorryListTest, MisuseRaisesTheListsErrors) {
     auto w = makeWorry("w");
     active.add(w);
@@ -226,6 +248,8 @@ TEST_F(WorryListTest, MisuseRaisesTheListsErrors) {
         {[&] { active.add(nullptr); }, "Can't add null worry"},
         {[&] { active.add(w); }, "Worry has already been added"},
         {[&] { active.add(w->clone()); }, "Worry has already been added"},
+        {[&] { active.insert(nullptr, 0); }, "Can't add null worry"},
+        {[&] { active.insert(w->clone(), 0); }, "Worry has already been added"},
         {[&] { active.getWorry("nope"); }, "Error: getWorry() could not find worry with id nope"},
     };
     for (const Case& c : cases) {

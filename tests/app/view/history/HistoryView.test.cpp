@@ -5,6 +5,7 @@
 
 #include "runtime/display/TextField.h"
 #include "src/view/history/HistoryDetailWorryItem.h"
+#include "src/view/menu/MenuView.h"
 #include "tests/app/view/history/HistoryScenario.h"
 
 namespace frettle::historytest {
@@ -22,6 +23,22 @@ TEST_F(HistoryList, AnEmptyArchiveShowsItsPanelAndAnyTapGoesHome) {
     EXPECT_EQ(count(AppEvent::NAV_HOME), 1);
     host.advance(2000);
     EXPECT_EQ(current(), "HomeView");
+}
+
+TEST_F(HistoryList, TheMenusHistoryEntryOpensIt) {
+    boot();
+    archive("one");
+    send(AppEvent::NAV_HOME);
+    host.advance(3000);
+    ASSERT_EQ(current(), "HomeView");
+    auto* menu = AppComponent::viewAs<MenuView>(ViewList::MENU);
+    ASSERT_NE(menu, nullptr);
+    tapOn(*menu->menuButton());
+    host.advance(700);
+    tapOn(*menu->menuPanel()->part("historyButton"));
+    host.advance(3000);
+    EXPECT_EQ(current(), "HistoryView");
+    EXPECT_EQ(history().worries().size(), 1u);
 }
 
 TEST_F(HistoryList, RowsShowTheArchiveInItsOrderWithDateAndBadge) {

@@ -5,6 +5,7 @@
 #include "src/view/StartUpView.h"
 #include "src/view/ViewRegistry.h"
 #include "src/view/actionlist/ActionListView.h"
+#include "src/view/addaction/AddActionView.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/history/HistoryView.h"
 #include "src/view/home/HomeView.h"
@@ -22,6 +23,7 @@ void registerScreens() {
     ViewRegistry::add<SetFrettleView>();
     ViewRegistry::add<IntroView>();
     ViewRegistry::add<AddWorryView>();
+    ViewRegistry::add<AddActionView>();
     ViewRegistry::add<ReviewView>();
     ViewRegistry::add<MyWorriesOnboardingView>();
     ViewRegistry::add<SettingsView>();

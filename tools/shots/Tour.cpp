@@ -19,6 +19,9 @@
 #include "src/view/LoginView.h"
 #include "src/view/SetFrettleView.h"
 #include "src/view/ViewRegistry.h"
+#include "src/view/actionlist/ActionListView.h"
+#include "src/view/actionlist/ActionListWorryItem.h"
+#include "src/view/addaction/AddActionView.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/help/HomeHelpView.h"
 #include "src/view/history/HistoryDetailView.h"
@@ -439,37 +442,6 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
-    {"review-actions",
-     [](TourApp& app, std::string& why) {
-         auto* review = app.screen<ReviewView>();
-         if (!review) return expectScreen(app, "ReviewView", why);
-         auto page = review->currentItem();
-         if (!page) {
-             why = "no worry is centred";
-             return false;
-         }
-         // Three steps written for the centred worry, oldest first; then its list, as the
-         // expanded worry shows it.
-         for (const char* text :
-              {"Ask the garage for a quote before I worry about the price",
-               "Put a little aside from each pay day", "Check what the insurance covers"}) {
-             auto action = std::make_shared<WorryAction>();
-             action->setText(text);
-             action->timeStamp();
-             AppEvent e(AppEvent::ADD_ACTION,
-                        EventData{{"worry", page->worry()}, {"action", action}});
-             app.main().dispatcher()->dispatchEvent(e);
-             app.wait(1000);
-         }
-         auto list = review->getActionListView(page->worry());
-         if (!list) {
-             why = "the review made no action list";
-             return false;
-         }
-         list->view()->setVisible(true);
-         app.wait(SETTLE_MS);
-         return true;
-     }},
     {"review-pinch",
      [](TourApp& app, std::string& why) {
          auto* review = app.screen<ReviewView>();
@@ -526,6 +498,73 @@ const std::vector<TourStep> STEPS = {
              why = "no message after the flick";
              return false;
          }
+         return true;
+     }},
+    {"review-actions",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         // The next worry slides in after the flick.
+         app.wait(SETTLE_MS);
+         auto page = review->currentItem();
+         if (!page || !page->worry()) {
+             why = "no worry is centred";
+             return false;
+         }
+         // Two steps written for the centred worry before; then its list, as the expanded
+         // worry shows it.
+         for (const char* text : {"Ask the garage for a quote before I worry about the price",
+                                  "Put a little aside from each pay day"}) {
+             auto action = std::make_shared<WorryAction>();
+             action->setText(text);
+             action->timeStamp();
+             AppEvent e(AppEvent::ADD_ACTION,
+                        EventData{{"worry", page->worry()}, {"action", action}});
+             app.main().dispatcher()->dispatchEvent(e);
+             app.wait(1000);
+         }
+         auto list = review->getActionListView(page->worry());
+         if (!list) {
+             why = "the review made no action list";
+             return false;
+         }
+         list->view()->setVisible(true);
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"add-action-typed",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         auto page = review->currentItem();
+         auto list = page ? std::dynamic_pointer_cast<ActionListView>(
+                                review->getActionListView(page->worry()))
+                          : nullptr;
+         auto row =
+             list && list->list()
+                 ? std::dynamic_pointer_cast<ActionListWorryItem>(list->list()->getChildItem(0))
+                 : nullptr;
+         if (!row) {
+             why = "the action list shows no worry";
+             return false;
+         }
+         app.tapOn(*row->addActionsButton());
+         if (!expectScreen(app, "AddActionView", why)) return false;
+         app.wait(SETTLE_MS);
+         if (!app.host().typeText("Check what the insurance covers")) {
+             why = "no text field has the focus";
+             return false;
+         }
+         app.wait(200);
+         return true;
+     }},
+    {"review-three-actions",
+     [](TourApp& app, std::string& why) {
+         auto* add = app.screen<AddActionView>();
+         if (!add) return expectScreen(app, "AddActionView", why);
+         app.tapOn(*add->okButton());
+         if (!expectScreen(app, "ReviewView", why)) return false;
+         app.wait(SETTLE_MS);
          return true;
      }},
     {"review-finished",

@@ -77,21 +77,13 @@ AddWorryView::AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     lockUI(true);
     setWorry(worry);
 
-    auto& d = *AppView::dispatcher();
-    auto on = [this, &d](const std::string& type, void (AddWorryView::*handler)()) {
-        _appListeners.push_back(
-            d.connect(type, [this, handler](rt::Event&) { (this->*handler)(); }));
-    };
-    on(AppEvent::MENU_OPENING, &AddWorryView::onMenuOpening);
-    on(AppEvent::MENU_CLOSED, &AddWorryView::onMenuClosed);
-    on(AppEvent::APP_LOCKED, &AddWorryView::onAppLocked);
-    on(AppEvent::APP_UNLOCKED, &AddWorryView::onAppUnlocked);
-
-    auto& stage = rt::Runtime::current().stage();
-    _deactivate =
-        stage.connect(rt::StageEvents::DEACTIVATE, [this](rt::Event&) { _appDeactivated = true; });
-    _activate =
-        stage.connect(rt::StageEvents::ACTIVATE, [this](rt::Event&) { _appDeactivated = false; });
+    _entry = std::make_unique<TextEntry>(
+        AppView::dispatcher(), PROMPT, _footer, _okButton,
+        TextEntry::Hooks{
+            .textTop = [this] { return Constraint::read(*_header, A::BOTTOM); },
+            // Once the user has started, the prompt stays away, even over an empty field.
+            .firstChange = [this] { _placeholder->setVisible(false); },
+            .leave = [this] { onBack(); }});
 
     // After the base has applied the constraints (it listens first).
     _placed = _root->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
@@ -181,11 +173,8 @@ void AddWorryView::onViewDisplayed() {
         return;
     }
     createNativeText();
-    _viewActive = true;
-    startFrames();
+    _entry->setActive(true);
     lockUI(false);
-    // A menu or the lock screen that came up during the entrance keeps the field still.
-    setEditing(!_menuOpen && !_appLocked);
     dispatcher()->dispatchEvent(TrackingEvent::flurryEvent(FlurryTrackingId::ADD_WORRY_SCREEN));
 }
 
@@ -202,150 +191,10 @@ void AddWorryView::createNativeText() {
     field->setColor(TEXT_COLOR);
     field->setText(_worry->text());
     _nativeText = field;
-    validate();
+    _entry->attach(field);
     field->setAutoCapitalize(rt::AutoCapitalize::Sentence);
     field->setAutoCorrect(true);
-    _fieldListeners.push_back(
-        field->connect(rt::TextInputEvents::CHANGE, [this](rt::Event&) { onTextChange(); }));
-    _fieldListeners.push_back(
-        field->connect(rt::TextInputEvents::FOCUS_OUT, [this](rt::Event&) { onFocusOut(); }));
-    _fieldListeners.push_back(
-        field->connect(rt::TextInputEvents::SOFT_KEYBOARD_DEACTIVATE,
-                       [this](rt::Event& e) { onSoftKeyboardDeactivate(e); }));
     _root->addChild(field);
-}
-
-void AddWorryView::validate() {
-    bool valid = _nativeText && WorryTextRules::isValid(_nativeText->text(), PROMPT);
-    _okButton->setEnabled(valid);
-    _okButton->setMouseEnabled(true);
-}
-
-void AddWorryView::onTextChange() {
-    if (_firstChange) {
-        _firstChange = false;
-        // Once the user has started, the prompt stays away, even over an empty field.
-        _placeholder->setVisible(false);
-    }
-    validate();
-}
-
-// Editing and the focus ---------------------------------------------------------------------------
-
-void AddWorryView::setEditing(bool on) {
-    _editing = on;
-    if (!_nativeText) return;
-    if (on) {
-        _nativeText->unfreeze();
-        _nativeText->assignFocus();
-    } else {
-        _nativeText->freeze();
-        textInput().clearFocus();
-    }
-}
-
-void AddWorryView::onFocusOut() {
-    if (!_focusTimer.pending()) startFocusTimer();
-}
-
-void AddWorryView::startFocusTimer() {
-    auto& timers = rt::Runtime::current().timers();
-    _focusTimer =
-        rt::ScopedTimer(timers, timers.setTimeout(FOCUS_DELAY_MS, [this] { onFocusTimer(); }));
-}
-
-void AddWorryView::stopFocusTimer() { _focusTimer.cancel(); }
-
-void AddWorryView::onFocusTimer() {
-    stopFocusTimer();
-    // The focus comes back only to a live field: not under the menu, the lock screen, or once the
-    // screen is leaving (a hidden field would still raise the keyboard).
-    if (_menuOpen || !_editing || !_viewActive || !_nativeText) return;
-    _nativeText->assignFocus();
-}
-
-void AddWorryView::onMenuOpening() {
-    _menuOpen = true;
-    stopFocusTimer();
-    setEditing(false);
-}
-
-void AddWorryView::onMenuClosed() {
-    _menuOpen = false;
-    if (_viewActive && !_appLocked) setEditing(true);
-}
-
-void AddWorryView::onAppLocked() {
-    _appLocked = true;
-    stopFocusTimer();
-    setEditing(false);
-}
-
-void AddWorryView::onAppUnlocked() {
-    _appLocked = false;
-    if (_viewActive && !_menuOpen) setEditing(true);
-}
-
-void AddWorryView::onSoftKeyboardDeactivate(rt::Event& event) {
-    const auto& keyboard = event.as<rt::SoftKeyboardEvent>();
-    if (keyboard.trigger != rt::SoftKeyboardTrigger::User || _appDeactivated || !_viewActive)
-        return;
-    // On iOS the keyboard's own hide key only hides it; on Android it is the way back.
-    if (Device::currentDevice().isIOS()) return;
-    // A selection handle drag can drop the keyboard for a moment.
-    if (_selectionActive > 0) return;
-    rt::log::debug("AddWorryView: the keyboard was put away, going back");
-    onBack();
-}
-
-// Keyboard following
-// --------------------------------------------------------------------------------
-
-void AddWorryView::startFrames() {
-    _frames = rt::Runtime::current().stage().connect(rt::StageEvents::ENTER_FRAME,
-                                                     [this](rt::Event&) { onEnterFrame(); });
-}
-
-void AddWorryView::stopFrames() { _frames.disconnect(); }
-
-double AddWorryView::keyboardTop() const {
-    // Android reports the keyboard's height through the same text input service as every other
-    // platform here, so one rectangle serves both.
-    return textInput().softKeyboardRect().y;
-}
-
-void AddWorryView::onEnterFrame() {
-    double k = keyboardTop();
-    if (k == 0) return;
-    _footer->setY(k - _footer->height());
-    if (k == _lastKeyboardY) {
-        if (_softKeyboardStableCount > 0) --_softKeyboardStableCount;
-        if (_softKeyboardStableCount == 0 && !_textViewportValid) fitTextViewport();
-    } else {
-        _softKeyboardStableCount = SOFT_KEYBOARD_WAIT_FRAMES;
-        _textViewportValid = false;
-    }
-    _lastKeyboardY = k;
-
-    if (_nativeText && _nativeText->selectionActiveIndex() > _nativeText->selectionAnchorIndex())
-        _selectionActive = SELECTION_FRAMES;
-    else if (_selectionActive > 0)
-        --_selectionActive;
-}
-
-// Stretches the text area between the header and the footer.
-void AddWorryView::fitTextViewport() {
-    if (!_nativeText) return;
-    const auto& field = _nativeText->nativeField();
-    rt::Rect viewPort = field->viewPort();
-    double top = std::round(Constraint::read(*_header, A::BOTTOM));
-    double height = std::max(0.0, std::round(Constraint::read(*_footer, A::TOP) - top));
-    if (viewPort.y != top || viewPort.height != height) {
-        viewPort.y = top;
-        viewPort.height = height;
-        field->setViewPort(viewPort);
-    }
-    _textViewportValid = true;
 }
 
 // Leaving
@@ -366,9 +215,8 @@ void AddWorryView::onBack() {
     auto d = dispatcher();
     d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     if (auto* p = paper()) p->remove();
-    stopFocusTimer();
-    _viewActive = false;
-    stopFrames();
+    _entry->stopFocusTimer();
+    _entry->setActive(false);
     d->dispatchEvent(AppEvent(AppEvent::NAV_HOME, nullptr, this));
 }
 
@@ -379,7 +227,7 @@ void AddWorryView::onOk() {
     }
     dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     if (!_okButton->enabled()) return;
-    stopFocusTimer();
+    _entry->stopFocusTimer();
     submit();
 }
 
@@ -392,12 +240,12 @@ void AddWorryView::submit() {
         rt::log::debug("ignoring submit, the worry has been sent already");
         return;
     }
-    if (!WorryTextRules::isValid(_nativeText->text(), PROMPT)) {
+    if (!_entry->valid()) {
         rt::log::debug("aborting submit - invalid worryText");
         return;
     }
     textInput().clearFocus();
-    std::string text = WorryTextRules::trimmed(_nativeText->text());
+    std::string text = _entry->trimmedText();
     _nativeText->setText(text);
     _worry->setText(text);
     _worry->timeStampCreation();
@@ -408,8 +256,7 @@ void AddWorryView::submit() {
     // The list's announcement may have released the screen.
     if (released()) return;
 
-    _viewActive = false;
-    stopFrames();
+    _entry->setActive(false);
     if (_introTimeline) {
         // Whatever of the entrance is left would fight the exit.
         _introTimeline->seek(_introTimeline->duration());
@@ -430,10 +277,8 @@ void AddWorryView::submit() {
                   PaperAnimationController::STATE_EXPANDED);
     }
 
-    setEditing(false);
+    _entry->setEditing(false);
     _nativeText->setVisible(false);
-    // A worry longer than the card shows that it goes on.
-    _placeholderText->setEllipsis(true);
     _placeholderText->setText(text);
     _placeholder->setVisible(true);
     _placeholder->setAlpha(1);
@@ -485,14 +330,9 @@ std::optional<std::string> AddWorryView::gaTrackingId() const {
 
 void AddWorryView::release() {
     if (released()) return;
-    stopFocusTimer();
-    stopFrames();
+    if (_entry) _entry->release();
     _placed.disconnect();
-    _activate.disconnect();
-    _deactivate.disconnect();
-    _appListeners.clear();
     _presses.clear();
-    _fieldListeners.clear();
     for (auto* timeline : {&_introTimeline, &_completeTimeline}) {
         if (*timeline) (*timeline)->kill();
         timeline->reset();

@@ -7,13 +7,13 @@
 
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/event/EventDispatcher.h"
-#include "runtime/time/Timers.h"
 #include "runtime/tween/Timeline.h"
 #include "src/event/EventData.h"
 #include "src/model/Worry.h"
 #include "src/toolkit/ui/button/Button.h"
 #include "src/toolkit/ui/textInput/NativeText.h"
 #include "src/view/AppView.h"
+#include "src/view/addworry/TextEntry.h"
 
 namespace frettle {
 
@@ -30,11 +30,6 @@ public:
     static constexpr std::uint32_t PROMPT_COLOR = 0x6B6E71;
     static constexpr std::uint32_t TEXT_COLOR = 0x0072CE;
     static constexpr unsigned TEXT_LINES = 2;
-    static constexpr int FOCUS_DELAY_MS = 100;
-    // Frames the keyboard must stand still before the text area is fitted to it.
-    static constexpr int SOFT_KEYBOARD_WAIT_FRAMES = 3;
-    // Frames during which a text selection still counts as recent.
-    static constexpr int SELECTION_FRAMES = 5;
     // Where the folded sheet and the confirmation panel's top edge end up, × screen height.
     static constexpr double COMPLETE_Y = 0.27;
 
@@ -61,13 +56,13 @@ public:
     const rt::DisplayContainerPtr& placeholder() const { return _placeholder; }
     const rt::DisplayContainerPtr& root() const { return _root; }
 
-    bool viewActive() const { return _viewActive; }
-    bool editing() const { return _editing; }
-    bool focusTimerRunning() const { return _focusTimer.pending(); }
-    int softKeyboardStableCount() const { return _softKeyboardStableCount; }
-    bool textViewportValid() const { return _textViewportValid; }
-    int selectionActive() const { return _selectionActive; }
-    double lastKeyboardY() const { return _lastKeyboardY; }
+    bool viewActive() const { return _entry && _entry->active(); }
+    bool editing() const { return _entry && _entry->editing(); }
+    bool focusTimerRunning() const { return _entry && _entry->focusTimerRunning(); }
+    int softKeyboardStableCount() const { return _entry ? _entry->softKeyboardStableCount() : 0; }
+    bool textViewportValid() const { return _entry && _entry->textViewportValid(); }
+    int selectionActive() const { return _entry ? _entry->selectionActive() : 0; }
+    double lastKeyboardY() const { return _entry ? _entry->lastKeyboardY() : std::nan(""); }
 
 private:
     std::shared_ptr<Button> wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
@@ -76,22 +71,6 @@ private:
     void setWorry(const WorryPtr& worry);
     void onPlaced();
     void createNativeText();
-    void onTextChange();
-    void validate();
-    void setEditing(bool on);
-    void onFocusOut();
-    void startFocusTimer();
-    void stopFocusTimer();
-    void onFocusTimer();
-    void onSoftKeyboardDeactivate(rt::Event& event);
-    void onEnterFrame();
-    void fitTextViewport();
-    void startFrames();
-    void stopFrames();
-    void onMenuOpening();
-    void onMenuClosed();
-    void onAppLocked();
-    void onAppUnlocked();
     void onBack();
     void onOk();
     void submit();
@@ -102,7 +81,6 @@ private:
     PaperAnimationController* paper() const;
     double screenWidth() const;
     double screenHeight() const;
-    double keyboardTop() const;
 
     rt::DisplayContainerPtr _root;
     rt::DisplayContainerPtr _header;
@@ -115,28 +93,14 @@ private:
     WorryPtr _worry;
     NativeTextPtr _nativeText;
     std::shared_ptr<Button> _backButton, _okButton, _completeButton;
+    std::unique_ptr<TextEntry> _entry;
     std::vector<rt::Connection> _presses;
-    std::vector<rt::Connection> _fieldListeners;
-    std::vector<rt::Connection> _appListeners;
     rt::Connection _placed;
-    rt::Connection _frames;
-    rt::Connection _activate, _deactivate;
-    rt::ScopedTimer _focusTimer;
     rt::TimelinePtr _introTimeline;
     rt::TimelinePtr _completeTimeline;
 
     bool _holdsUILock = false;
-    bool _viewActive = false;
-    bool _editing = false;
-    bool _menuOpen = false;
-    bool _appLocked = false;
-    bool _appDeactivated = false;
     bool _submitted = false;
-    bool _firstChange = true;
-    double _lastKeyboardY = std::nan("");
-    int _softKeyboardStableCount = SOFT_KEYBOARD_WAIT_FRAMES;
-    bool _textViewportValid = false;
-    int _selectionActive = 0;
 };
 
 }  // namespace frettle

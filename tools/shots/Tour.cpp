@@ -24,6 +24,7 @@
 #include "src/view/addaction/AddActionView.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/help/HomeHelpView.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/history/HistoryDetailView.h"
 #include "src/view/history/HistoryListItem.h"
 #include "src/view/history/HistoryView.h"
@@ -390,7 +391,7 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
-    {"review-page",
+    {"review-help",
      [](TourApp& app, std::string& why) {
          // My Worries is still open from the shot before.
          auto* panel = AppComponent::viewAs<MyWorriesView>(ViewList::MY_WORRIES);
@@ -407,6 +408,47 @@ const std::vector<TourStep> STEPS = {
          app.tapOn(*home->worryButton()->asset());
          if (!expectScreen(app, "ReviewView", why)) return false;
          app.wait(SETTLE_MS);
+         // The first review opens on its help.
+         auto* help = dynamic_cast<ReviewHelpView*>(app.screen<ReviewView>()->helpView().get());
+         if (!help || !help->showing()) {
+             why = "the first review did not open on its help";
+             return false;
+         }
+         return true;
+     }},
+    {"review-help-tips",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         auto* help = dynamic_cast<ReviewHelpView*>(review->helpView().get());
+         if (!help || !help->listView()) {
+             why = "the review's help is not showing";
+             return false;
+         }
+         double width = app.host().stage().stageWidth();
+         app.dragOn(*help->panel().panel(), -0.6 * width, 0, 10);
+         app.wait(SETTLE_MS);
+         if (help->skipButton()->text() != ReviewHelpView::GO) {
+             why = "the help's button reads " + help->skipButton()->text() + " on its last page";
+             return false;
+         }
+         return true;
+     }},
+    {"review-page",
+     [](TourApp& app, std::string& why) {
+         auto* review = app.screen<ReviewView>();
+         if (!review) return expectScreen(app, "ReviewView", why);
+         auto* help = dynamic_cast<ReviewHelpView*>(review->helpView().get());
+         if (!help) {
+             why = "the review has no help";
+             return false;
+         }
+         app.tapOn(*help->skipButton());
+         app.wait(SETTLE_MS);
+         if (help->showing()) {
+             why = "Go left the help open";
+             return false;
+         }
          return true;
      }},
     {"review-swipe",

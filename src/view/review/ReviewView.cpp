@@ -24,6 +24,7 @@
 #include "src/tracking/GATrackingId.h"
 #include "src/util/GraphicsUtil.h"
 #include "src/view/IAddActionView.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/review/ReviewStateEmpty.h"
 #include "src/view/review/ReviewStateFinished.h"
 #include "src/view/review/ReviewStateHelp.h"
@@ -285,7 +286,9 @@ void ReviewView::helpViewed() {
 }
 
 void ReviewView::createHelpView() {
-    // The review's help overlay does not exist yet; the help state copes without one.
+    auto help = std::make_shared<ReviewHelpView>(dispatcher(), *this);
+    _helpView = help;
+    _asset->addChild(help->view());
 }
 
 void ReviewView::closeHelpView(IAppView*) {

@@ -111,7 +111,7 @@ public:
     // Tracked as the back button, then home.
     void close();
     void helpViewed();
-    // The review's help overlay; none exists yet, so this creates nothing.
+    // The review's help overlay, on top of the asset.
     void createHelpView();
     // When the help has gone: the period starts, and the help state hands over.
     void closeHelpView(IAppView* reviewHelpView);

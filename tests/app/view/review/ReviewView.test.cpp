@@ -11,8 +11,10 @@
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
 #include "src/tracking/TrackingValue.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/review/ReviewStateEmpty.h"
 #include "src/view/review/ReviewStateFinished.h"
+#include "src/view/review/ReviewStateHelp.h"
 #include "src/view/review/ReviewStateItemAddAction.h"
 #include "src/view/review/ReviewStateItemOpen.h"
 #include "src/view/review/ReviewStateListDrag.h"
@@ -73,11 +75,16 @@ TEST_F(ReviewOpening, WithNoWorriesTheEmptyPanelShowsAtOnceWithoutHelpAndThePeri
     EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_SCREEN), 0);
 }
 
-TEST_F(ReviewOpening, OnAFirstVisitTheHelpClosesWhenDisplayedThenThePeriodStarts) {
-    // The review's help overlay does not exist yet: the help is over as soon as it would begin.
+TEST_F(ReviewOpening, OnAFirstVisitThePeriodStartsWhenTheHelpHasBeenSkipped) {
     boot(/*helpSeen=*/false);
     addWorry("Exams next week");
     openReview();
+    EXPECT_EQ(stateName(), ReviewStateHelp::NAME);
+    EXPECT_EQ(count(AppEvent::START_FRETTLE), 0);
+    auto* help = dynamic_cast<ReviewHelpView*>(review().helpView().get());
+    ASSERT_NE(help, nullptr);
+    tapOn(*help->skipButton());
+    host.advance(1500);
     EXPECT_EQ(stateName(), ReviewStateItemOpen::NAME);
     EXPECT_EQ(count(AppEvent::START_FRETTLE), 1);
     EXPECT_EQ(count(AppEvent::FRETTLE_HELP_VIEWED), 1);

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "runtime/host/SdlInput.h"
+#include "runtime/host/X11WindowWatch.h"
 #include "runtime/textinput/SdlTextPlatform.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/util/Log.h"
@@ -193,6 +194,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
                     std::to_string(options.size.height) + " is out of range");
 
     applyHints(options.title);
+    X11WindowWatch::takeErrors();
     {
         DriverChoice drivers;
         if (!drivers.initVideo()) return fail(noDisplayReason());
@@ -215,6 +217,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
     if (!host->_window)
         return fail(std::string("SDL could not create the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(host->_window, WindowSize::MIN_SIDE, WindowSize::MIN_SIDE);
+    host->_windowWatch = X11WindowWatch::watch(host->_window);
     // SDL starts desktop text input (and the IME) with the video; keys go raw until a text
     // field asks for text, and a phone shows no keyboard before then.
     SDL_StopTextInput();
@@ -255,6 +258,7 @@ SdlHost::~SdlHost() {
     }
     if (_window) SDL_DestroyWindow(_window);
     if (_videoInit) releaseVideo();
+    _windowWatch.reset();
 }
 
 bool SdlHost::refreshSurface() {
@@ -305,6 +309,7 @@ void SdlHost::removeEventHandler(std::uint64_t id) {
 }
 
 void SdlHost::dispatch(const SDL_Event& event) {
+    if (_windowWatch) _windowWatch->handle(event);
     // A handler may add or remove handlers; one removed meanwhile is not called.
     std::vector<std::uint64_t> ids;
     ids.reserve(_handlers.size());
@@ -367,6 +372,11 @@ void SdlHost::run() {
     while (!_quitRequested) {
         SDL_Event event;
         while (!_quitRequested && SDL_PollEvent(&event)) dispatch(event);
+        if (_windowWatch && _windowWatch->lost()) {
+            // As if closed: the app ends in order, since nothing it draws can be seen.
+            log::debug("SdlHost: the window was destroyed from outside; quitting");
+            quit();
+        }
         if (_quitRequested) break;
         if (_textPlatform) _textPlatform->poll();
 

@@ -22,6 +22,7 @@ namespace rt {
 
 class SdlInput;
 class SdlTextPlatform;
+class X11WindowWatch;
 
 // A window size in logical pixels, as given on the command line ("375x667").
 struct WindowSize {
@@ -66,7 +67,8 @@ public:
     // The picture the desktop shows for the window (task bar, title bar, switcher).
     void setWindowIcon(const BitmapData& icon);
 
-    // Runs until the window closes, the back key leaves the app, quit() or the frame limit.
+    // Runs until the window closes (or another client destroys it), the back key leaves the app,
+    // quit() or the frame limit.
     void run();
     // Ends run() after the current event, timer or frame. Callable from any of them.
     void quit() { _quitRequested = true; }
@@ -123,6 +125,8 @@ private:
     Stats _stats;
     SDL_Cursor* _cursors[3] = {nullptr, nullptr, nullptr};  // by Cursor
     Cursor _cursor = Cursor::Arrow;
+    // Outlives the window and the video subsystem, whose clean-up still names a destroyed window.
+    std::unique_ptr<X11WindowWatch> _windowWatch;
 };
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 // The real executable in its SDL2 window on a private X server: what a person sees after
-// start-up, and that stopping it either way (SIGTERM, the close button) loses nothing.
+// start-up, and that stopping it any way (SIGTERM, the close button, the window destroyed by
+// another client) loses nothing.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,17 @@ using frettle::harness::XClient;
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int EXIT_TIMEOUT_MS = 15000;
 
-enum class Stop { Sigterm, CloseButton };
-const char* toString(Stop s) { return s == Stop::Sigterm ? "SIGTERM" : "close button"; }
+enum class Stop { Sigterm, CloseButton, WindowDestroyed };
+const char* toString(Stop s) {
+    switch (s) {
+        case Stop::Sigterm:
+            return "SIGTERM";
+        case Stop::CloseButton:
+            return "close button";
+        default:
+            return "window destroyed from outside";
+    }
+}
 
 // The splash (or the intro after it) is drawn: the picture has anti-aliased art, and the middle
 // of the window, where the logo sits, is not one flat colour.
@@ -112,17 +122,24 @@ protected:
     }
 
     void stop(ChildProcess& app, unsigned long window, Stop how) {
-        if (how == Stop::Sigterm)
-            ASSERT_TRUE(app.signal(SIGTERM));
-        else
-            ASSERT_TRUE(x->requestClose(window)) << x->lastError();
+        switch (how) {
+            case Stop::Sigterm:
+                ASSERT_TRUE(app.signal(SIGTERM));
+                break;
+            case Stop::CloseButton:
+                ASSERT_TRUE(x->requestClose(window)) << x->lastError();
+                break;
+            case Stop::WindowDestroyed:
+                ASSERT_TRUE(x->destroyWindow(window)) << x->lastError();
+                break;
+        }
     }
 
     void expectCleanExit(ChildProcess& app, const std::string& context) {
         auto exit = app.wait(EXIT_TIMEOUT_MS);
         ASSERT_TRUE(exit) << context << ": still running " << EXIT_TIMEOUT_MS << " ms later";
         EXPECT_TRUE(exit->cleanExit()) << context << ": " << exit->describe() << "\n" << app.err();
-        for (const char* report : {"Sanitizer", "runtime error:", "Frettle stopped"})
+        for (const char* report : {"Sanitizer", "runtime error:", "Frettle stopped", "X Error"})
             EXPECT_EQ(app.err().find(report), std::string::npos) << context << ":\n" << app.err();
     }
 
@@ -149,9 +166,9 @@ protected:
     std::unique_ptr<XClient> x;
 };
 
-TEST_F(WindowSmoke, ShowsTheSplashAndEndsCleanlyOnSigtermAndOnTheCloseButton) {
+TEST_F(WindowSmoke, ShowsTheSplashAndEndsCleanlyOnSigtermTheCloseButtonAndADestroyedWindow) {
     std::string firstClientId;
-    for (Stop how : {Stop::Sigterm, Stop::CloseButton}) {
+    for (Stop how : {Stop::Sigterm, Stop::CloseButton, Stop::WindowDestroyed}) {
         std::string context = std::string("run ended by the ") + toString(how);
         SCOPED_TRACE(context);
         auto app = launch();
@@ -165,7 +182,10 @@ TEST_F(WindowSmoke, ShowsTheSplashAndEndsCleanlyOnSigtermAndOnTheCloseButton) {
         // Kept for a person to look at when asked for.
         if (const char* shots = std::getenv("FRETTLE_SHOTS_DIR"); shots && *shots)
             seen->savePng(std::string(shots) + "/window-smoke-" +
-                          (how == Stop::Sigterm ? "sigterm" : "close") + ".png");
+                          (how == Stop::Sigterm       ? "sigterm"
+                           : how == Stop::CloseButton ? "close"
+                                                      : "destroyed") +
+                          ".png");
         stop(*app, window, how);
         expectCleanExit(*app, context);
         EXPECT_EQ(x->findWindow("Frettle"), 0u) << context << ": the window is still there";

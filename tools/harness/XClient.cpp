@@ -169,4 +169,15 @@ bool XClient::requestClose(unsigned long window) {
     return sent;
 }
 
+bool XClient::destroyWindow(unsigned long window) {
+    g_lastErrorCode = 0;
+    XDestroyWindow(_display, window);
+    XSync(_display, False);
+    if (g_lastErrorCode != 0) {
+        _lastError = "XDestroyWindow failed (X error " + std::to_string(g_lastErrorCode) + ")";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace frettle::harness

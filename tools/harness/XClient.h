@@ -37,6 +37,8 @@ public:
     std::optional<WindowImage> capture(unsigned long window);
     // The close button: WM_DELETE_WINDOW, when the window takes part in that protocol.
     bool requestClose(unsigned long window);
+    // Destroys the window as another client may (xdotool windowclose): no asking, no protocol.
+    bool destroyWindow(unsigned long window);
     const std::string& lastError() const { return _lastError; }
 
 private:

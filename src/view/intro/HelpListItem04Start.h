@@ -12,7 +12,7 @@ public:
     static inline const std::string SAMPLE_WORRY = "I\u2019m worried that I will fail my exams.";
     // In the sheet's 750-pixel content space.
     static constexpr double SAMPLE_FONT_SIZE = 84;
-    static constexpr double SAMPLE_TOP = 90;
+    static constexpr double SHEET_SIDE = 750;
 
     // The card on the sheet; null until the page is built.
     const rt::DisplayContainerPtr& worryCard() const { return _worryCard; }

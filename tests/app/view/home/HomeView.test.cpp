@@ -181,6 +181,33 @@ TEST_F(HomeScreen, PressesWhileTheInterfaceIsLockedAreIgnored) {
     EXPECT_FALSE(home().stateLocked()->animatingIn());
 }
 
+// Once the screen is displayed, a tap on "Add worry" is taken at any moment: nothing that runs
+// later (the help timer, the badge's animations and snapshot) stands in its way.
+TEST_F(HomeScreen, ATapOnAddWorryIsTakenAtAnyMomentAfterDisplay) {
+    for (double afterMs :
+         {0.0, 250.0, 500.0, 1000.0, 2000.0, 2800.0, 3000.0, 3300.0, 5000.0, 7000.0}) {
+        SCOPED_TRACE(afterMs);
+        if (main) {
+            closeApp();
+            restoreRealScreens<IntroView, AddWorryView, ReviewView>();
+            forgetApp();
+            heard.clear();
+            openStore();
+        }
+        boot();
+        setPeriod(15, 0);
+        send(AppEvent::NAV_HOME);
+        advanceUntil([this] { return !built.expired() && home().myWorriesOnboardingPending(); });
+        ASSERT_TRUE(uiEnabled());
+        host.advance(afterMs);
+        log.clear();
+        tapOn(*home().addButton()->clip()->part("content.label"));
+        advanceUntil([this] { return count(AppEvent::NAV_ADD_WORRY) > 0; });
+        EXPECT_EQ(count(AppEvent::NAV_ADD_WORRY), 1);
+        EXPECT_FALSE(log.contains("ignored add button click, ui is disabled"));
+    }
+}
+
 TEST_F(HomeScreen, TheInterfaceIsLockedFromConstructionUntilDisplay) {
     boot();
     setPeriod(15, 0);

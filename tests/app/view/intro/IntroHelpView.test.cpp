@@ -126,9 +126,14 @@ TEST(IntroHelpPages, LayoutFollowsTheScreen) {
             EXPECT_EQ(sheet->closedPosition, (AnimPosition{art.x, art.y, 0.42, 1.65}));
         }
         EXPECT_EQ(p.page(2)->paper()->anim()->currentFrame(), Paper::CLOSED_FRAME);
+        // Opened and settled (no fresh creases through the words), in the same place.
         const auto& open = p.page(3)->paper();
-        EXPECT_EQ(open->anim()->currentFrame(), Paper::OPEN_FRAME);
-        EXPECT_EQ(open->openPosition, open->closedPosition) << "opened in the same place";
+        EXPECT_EQ(open->anim()->currentFrame(), Paper::EXPANDED_FRAME);
+        EXPECT_EQ(open->expandedPosition, open->closedPosition) << "opened in the same place";
+        // The sample worry stands in the middle of the sheet, not in its top-left corner.
+        auto sample = p.page<HelpListItem04Start>(3)->worryCard()->part<rt::TextField>("text");
+        EXPECT_NEAR(sample->y() + sample->textHeight() / 2, HelpListItem04Start::SHEET_SIDE / 2, 1);
+        EXPECT_EQ(sample->format().align, rt::TextAlign::Center);
 
         const auto& dots = p.help->pageIndicator();
         EXPECT_EQ(dots->numPages(), 4);

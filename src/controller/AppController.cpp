@@ -244,10 +244,12 @@ void AppController::onRemoveWorry(const AppEvent& e) {
     WorryList* archived = archivedList();
     if (!worry || !active || !archived) return;
     if (active->has(*worry)) {
-        active->remove(*worry);
         worry->setStatus(WorryStatus::SCRUNCHED);
         worry->timeStampStatusChange();
-        archived->add(worry);
+        // Stored in the history before it leaves the open list: stopped between the two writes,
+        // the app keeps the worry twice rather than losing it.
+        if (!archived->has(*worry)) archived->add(worry);
+        active->remove(*worry);
         auto delta = worry->getTimeDeltaStatus();
         TrackingParams params{{"WORRY_ID", worry->id().value_or("")}};
         if (delta && delta->isNumber()) {

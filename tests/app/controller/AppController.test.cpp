@@ -236,6 +236,22 @@ TEST_F(AppScenario, RemovingAWorryArchivesItThenTheHistoryDeletesIt) {
     EXPECT_EQ(tracked.size(), trackedBefore);
 }
 
+TEST_F(AppScenario, AnArchivedWorryIsInTheHistoryBeforeItLeavesTheOpenList) {
+    bootToIntro();
+    auto worry = addWorry("the exam");
+    // Each list is stored as it announces its change: the history must come first, so that a
+    // stop between the two writes cannot lose the worry.
+    std::vector<std::string> seen;
+    main->dispatcher()->addEventListener(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
+        if (e.as<AppEvent>().appComponent() == &active())
+            seen.push_back(archived().has(*worry) ? "open list, archived" : "open list, lost");
+        else
+            seen.push_back("history");
+    });
+    send(AppEvent::REMOVE_WORRY, EventData{{"worry", worry->clone()}});
+    EXPECT_EQ(seen, (std::vector<std::string>{"history", "open list, archived"}));
+}
+
 TEST_F(AppScenario, SettingThePeriodStoresItAndTracksIt) {
     bootToIntro();
     send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(21, 30)}, {"duration", 900}});

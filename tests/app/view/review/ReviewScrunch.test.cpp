@@ -14,6 +14,7 @@
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/TrackingValue.h"
 #include "src/view/review/ReviewStateEmpty.h"
+#include "src/view/review/ReviewStateFinished.h"
 #include "src/view/review/ReviewStateItemExpanded.h"
 #include "src/view/review/ReviewStateItemFlickDone.h"
 #include "src/view/review/ReviewStateItemFlickDrag.h"
@@ -156,8 +157,9 @@ TEST_F(Pinching, ALetGoPinchFinishesTheWayItIsMoreThanHalfWayTo) {
 
 TEST_F(Pinching, APinchEndingAtTheEndOfItsRangeCompletesAtOnceAndTheBallShowsItsHint) {
     openThree();
-    pinchBy(0.5);  // beyond the range: held at its end
+    pinchBy(0.7, 1);  // exactly the end of the range
     EXPECT_EQ(scrunchedness(), 1);
+    host.pinchUpdate(0.5);  // beyond it: held at its end
     EXPECT_DOUBLE_EQ(review().stateItemPinching()->pinch(), 0.7);
     host.pinchEnd();
     EXPECT_EQ(stateName(), ReviewStateItemScrunched::NAME) << "no tween first";
@@ -411,6 +413,21 @@ TEST_F(Flicking, BackDuringTheMessageStillRemovesTheWorryBeforeTheScreenCloses) 
     expectStoredAsScrunched(id);
     host.advance(3000);
     EXPECT_NE(current(), "ReviewView");
+}
+
+TEST_F(Flicking, TimeRunningOutDuringTheMessageStillLetsTheFlickedWorryGo) {
+    openThree();
+    const std::string id = *review().currentItem()->worry()->id();
+    scrunch();
+    flick();
+    host.advance(300);
+    review().setReviewState(review().stateFinished());
+    EXPECT_FALSE(part("flickedFeedback")->visible());
+    expectStoredAsScrunched(id);
+    EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FLICK_WORRY), 1);
+    host.advance(3000);
+    EXPECT_EQ(stateName(), ReviewStateFinished::NAME) << "the message's end changes nothing";
+    EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FLICK_WORRY), 1);
 }
 
 TEST_F(Flicking, AnUpdateThatIsNoRemovalOrNoneAtAllStillLetsTheReviewGoOn) {

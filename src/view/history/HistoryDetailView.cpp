@@ -6,6 +6,7 @@
 #include "src/event/AppEvent.h"
 #include "src/event/GestureControllerEvent.h"
 #include "src/layout/Constraint.h"
+#include "src/view/actionlist/ActionListActionItem.h"
 #include "src/view/history/HistoryDetailWorryItem.h"
 
 namespace frettle {
@@ -55,6 +56,12 @@ std::vector<EventData> HistoryDetailView::itemRecords() const {
         EventData{{ScrollingListView::ITEM_CLASS,
                    ScrollingListItemClass::of<HistoryDetailWorryItem>("HistoryDetailWorryItem")},
                   {"worry", _worry}});
+    // The worry keeps its actions newest first.
+    for (const WorryAction& action : _worry->actions())
+        records.push_back(
+            EventData{{ScrollingListView::ITEM_CLASS,
+                       ScrollingListItemClass::of<ActionListActionItem>("ActionListActionItem")},
+                      {"action", action}});
     return records;
 }
 

@@ -4,7 +4,7 @@
 
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
-#include "src/view/history/HistoryCountBadge.h"
+#include "src/view/history/HistoryListItem.h"
 
 namespace frettle {
 
@@ -25,7 +25,7 @@ void HistoryDetailWorryItem::init(DispatcherPtr dispatcher, int index, const Eve
 
     auto worry = item.getOr<WorryPtr>("worry", nullptr);
     _worryText->setText(worry ? worry->text() : std::string());
-    HistoryCountBadge::show(*_badge, worry ? worry->worryCount() : 0);
+    HistoryListItem::showCount(*_badge, worry ? worry->worryCount() : 0);
     _statusText->setText(worry ? worry->status() + "\n" + worry->getFormattedStatusDate()
                                : std::string());
     // Laid out in design pixels, before the item is scaled to the screen.

@@ -7,8 +7,8 @@
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
 #include "src/toolkit/util/TextFitUtil.h"
+#include "src/view/CountBadge.h"
 #include "src/view/ScrollingListView.h"
-#include "src/view/history/HistoryCountBadge.h"
 
 namespace frettle {
 
@@ -41,7 +41,7 @@ void HistoryListItem::reveal() {
                                                    _designedTextWidth, MAX_TEXT_CHARS,
                                                    MAX_FIT_PASSES));
         _dateText->setText(_worry->getFormattedStatusDate());
-        HistoryCountBadge::show(*_badge, _worry->worryCount());
+        showCount(*_badge, _worry->worryCount());
     } else {
         _text->setText("");
         _dateText->setText("");
@@ -56,6 +56,12 @@ void HistoryListItem::reveal() {
     _shadow->setScaleY(_content->scaleY());
     _shadow->setPosition(box.x, box.y + box.height);
     addChild(_shadow);
+}
+
+void HistoryListItem::showCount(rt::DisplayContainer& badge, int count) {
+    badge.setVisible(count > 0);
+    badge.part<rt::TextField>("text")->setText(std::to_string(count));
+    CountBadge::fit(badge);
 }
 
 double HistoryListItem::contentScale() const { return _content ? _content->scaleX() : 1; }

@@ -26,7 +26,6 @@ public:
     static constexpr double SETTLE_SECONDS = 0.2;
     static constexpr std::size_t MAX_TEXT_CHARS = 200;
     static constexpr int MAX_FIT_PASSES = 200;
-    static constexpr double BADGE_TEXT_PADDING = 8;
 
     ~HistoryListItem() override;
 
@@ -65,6 +64,10 @@ public:
     const rt::DisplayContainerPtr& badge() const { return _badge; }
     const rt::DisplayObjectPtr& deleteButton() const { return _deleteButton; }
     double designedTextWidth() const { return _designedTextWidth; }
+
+    // A worry's count badge, in a row or on a detail page: shown only above 0, its number
+    // fitted to the disc.
+    static void showCount(rt::DisplayContainer& badge, int count);
 
     // The stretch past a limit: `excess` pixels of drag move the content this far.
     static double rubberBand(double excess);

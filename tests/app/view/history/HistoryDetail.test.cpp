@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/display/TextField.h"
+#include "src/view/actionlist/ActionListActionItem.h"
 #include "src/view/history/HistoryDetailWorryItem.h"
 #include "tests/app/view/history/HistoryScenario.h"
 
@@ -90,6 +91,37 @@ TEST_F(HistoryDetail, ThePageShowsTheWholeTextStatusDateAndBadge) {
     EXPECT_TRUE(worryItem()->badge()->visible());
     EXPECT_EQ(worryItem()->badge()->part<rt::TextField>("text")->text(), "5");
     EXPECT_DOUBLE_EQ(worryItem()->statusText()->y(), HistoryDetailWorryItem::STATUS_MIN_Y);
+}
+
+TEST_F(HistoryDetail, ThePageListsTheWorryThenItsActionsNewestFirst) {
+    boot();
+    archive("with actions", 2, {"oldest step", "middle step", "newest step"});
+    openHistory();
+    openRow(0);
+    host.advance(700);
+    auto list = history().detailView()->listView();
+    ASSERT_EQ(list->length(), 4);
+    EXPECT_TRUE(worryItem());
+    const char* expected[] = {"newest step", "middle step", "oldest step"};
+    double below = 0;
+    for (int i = 1; i <= 3; ++i) {
+        auto action = std::dynamic_pointer_cast<ActionListActionItem>(list->getChildItem(i));
+        ASSERT_TRUE(action) << "item " << i;
+        EXPECT_EQ(action->actionText()->text(), expected[i - 1]);
+        EXPECT_FALSE(action->dateText()->text().empty());
+        // Each stands below the one before it.
+        EXPECT_GE(action->y(), below);
+        below = action->y() + action->height();
+    }
+    // Taller than the room, the page scrolls; one drag up moves it, and it comes back.
+    ASSERT_TRUE(list->scrollingRequired());
+    rt::Point at = centreOf(*history().detailView()->asset()->part("bg"));
+    drag(at, 0, -200, 8, 6);
+    host.advance(1000);
+    EXPECT_LT(list->scroll(), 0);
+    drag(at, 0, 600, 8, 6);
+    host.advance(1000);
+    EXPECT_DOUBLE_EQ(list->scroll(), 0);
 }
 
 TEST_F(HistoryDetail, TappingAHalfSwipedRowSettlesItThenOpensItsPage) {

@@ -1,6 +1,15 @@
 #include "src/view/PageJump.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace frettle {
+
+int nearestPage(double indexFloat, int pageCount) {
+    if (!std::isfinite(indexFloat) || pageCount < 1) return 0;
+    return static_cast<int>(
+        std::clamp(std::floor(indexFloat + 0.5), 0.0, static_cast<double>(pageCount - 1)));
+}
 
 PageJump::PageJump(SetUIEnabled setUIEnabled) : _setUIEnabled(std::move(setUIEnabled)) {}
 

@@ -8,6 +8,9 @@
 
 namespace frettle {
 
+// The page a paged list's fractional index stands on: the nearest, within 0 … pageCount − 1.
+int nearestPage(double indexFloat, int pageCount);
+
 // The jump of a paged list to the page of a pressed dot: its fractional index tweens there with
 // a cubic ease-in-out while the interface is locked. A jump started during another takes over
 // from wherever the list has got to and keeps the lock the first one took; the lock is given

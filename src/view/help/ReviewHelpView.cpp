@@ -1,8 +1,5 @@
 #include "src/view/help/ReviewHelpView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "runtime/Runtime.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
@@ -76,10 +73,7 @@ ReviewHelpView::~ReviewHelpView() {
     if (!released()) ReviewHelpView::release();
 }
 
-int ReviewHelpView::pageAt(double indexFloat) {
-    if (!std::isfinite(indexFloat)) return 0;
-    return static_cast<int>(std::clamp(std::floor(indexFloat + 0.5), 0.0, double(PAGE_COUNT - 1)));
-}
+int ReviewHelpView::pageAt(double indexFloat) { return nearestPage(indexFloat, PAGE_COUNT); }
 
 void ReviewHelpView::onLayout() {
     if (_panel && _listView && !animating()) _panel->measure();

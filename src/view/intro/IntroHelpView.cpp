@@ -1,8 +1,5 @@
 #include "src/view/intro/IntroHelpView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "runtime/event/InputEvents.h"
 #include "runtime/util/Log.h"
 #include "src/core/Assets.h"
@@ -36,10 +33,7 @@ IntroHelpView::~IntroHelpView() {
     if (!released()) IntroHelpView::release();
 }
 
-int IntroHelpView::pageAt(double indexFloat) {
-    if (!std::isfinite(indexFloat)) return 0;
-    return static_cast<int>(std::clamp(std::floor(indexFloat + 0.5), 0.0, double(PAGE_COUNT - 1)));
-}
+int IntroHelpView::pageAt(double indexFloat) { return nearestPage(indexFloat, PAGE_COUNT); }
 
 void IntroHelpView::build() {
     const Device& device = Device::currentDevice();

@@ -237,6 +237,21 @@ TEST_F(ReviewHelp, LaterTheToggleGrowsTheHelpAndBackOrTheToggleClosesIt) {
     EXPECT_EQ(helpPages(), (std::vector<std::string>{"GESTURES", "GESTURES"}));
 }
 
+TEST_F(ReviewHelp, LeavingTheReviewDuringADotJumpGivesTheInterfaceBack) {
+    firstReview();
+    pressDot(1);
+    host.advance(100);
+    ASSERT_FALSE(uiEnabled());
+    std::weak_ptr<ReviewView> left = built;
+    // The hardware back key is the help's: the way out is the period's end or a request.
+    send(AppEvent::NAV_HOME);
+    host.advance(3000);
+    EXPECT_NE(current(), "ReviewView");
+    EXPECT_TRUE(left.expired() || left.lock()->released());
+    EXPECT_TRUE(uiEnabled());
+    EXPECT_EQ(count(AppEvent::START_FRETTLE), 0) << "the help never closed";
+}
+
 struct ScreenSize {
     int width, height;
 };

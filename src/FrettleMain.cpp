@@ -22,6 +22,8 @@
 #include "runtime/notifications/DesktopNotifications.h"
 #include "runtime/notifications/LocalNotifications.h"
 #include "runtime/notifications/ReminderProcess.h"
+#include "runtime/opener/AddressOpener.h"
+#include "runtime/opener/DesktopAddressOpener.h"
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
@@ -113,6 +115,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     // plug-in; choosing a reminder brings the window to the front.
     SDL_Window* window = host->window();
     rt::NativeAlerts::install(std::make_shared<rt::SdlMessageBoxAlert>(window));
+    rt::AddressOpener::install(std::make_shared<rt::DesktopAddressOpener>());
     rt::LocalNotifications::install(
         rt::DesktopNotifications::forThisDesktop(rt::Storage::current().dataDirectory(), [window] {
             SDL_RestoreWindow(window);
@@ -128,6 +131,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     }
     // While the runtime's timers and the sound manager are still there.
     rt::LocalNotifications::reset();
+    rt::AddressOpener::reset();
     rt::NativeAlerts::reset();
     // Before SDL goes, not during static teardown.
     rt::SoundManager::current().closeAudioDevice();

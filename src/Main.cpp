@@ -21,6 +21,7 @@
 #include "src/controller/GoogleAnalyticsController.h"
 #include "src/controller/NavigationController.h"
 #include "src/controller/PaperAnimationController.h"
+#include "src/controller/PhoneCallController.h"
 #include "src/controller/SoundController.h"
 #include "src/controller/StoredDataController.h"
 #include "src/core/Assets.h"
@@ -217,6 +218,7 @@ void Main::initFlurry() {
 }
 void Main::initAppLockAndPhone() {
     keep(std::make_shared<AppLockController>(_dispatcher, _lockScreenContainer));
+    keep(std::make_shared<PhoneCallController>(_dispatcher));
 }
 void Main::initFacebook() {
     keep(std::make_shared<FacebookController>(_dispatcher, std::make_shared<rt::FacebookSdk>(),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/opener/AddressOpener.h"
 #include "runtime/textinput/NativeTextField.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/util/Log.h"
@@ -20,9 +21,15 @@ HeadlessHost::HeadlessHost(int width, int height, double contentScale) {
     _renderer.setOverlay(&_runtime->textInput());
     if (contentScale != 1.0) _runtime->stage().resize(width, height, contentScale);
     _nextFrameMicros = std::llround(1e6 / _runtime->stage().frameRate());
+    // Links and calls go nowhere but into this host's record.
+    _addresses = std::make_shared<RecordingAddressOpener>();
+    AddressOpener::install(_addresses);
 }
 
-HeadlessHost::~HeadlessHost() { _runtime->textInput().setPlatform(nullptr); }
+HeadlessHost::~HeadlessHost() {
+    if (AddressOpener::current() == _addresses) AddressOpener::reset();
+    _runtime->textInput().setPlatform(nullptr);
+}
 
 namespace {
 std::int64_t frameTime(std::uint64_t index, double fps) {

@@ -6,6 +6,7 @@
 
 #include "runtime/Runtime.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/opener/RecordingAddressOpener.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/textinput/ScriptedTextPlatform.h"
 #include "runtime/textinput/TextInputTypes.h"
@@ -83,11 +84,16 @@ public:
     bool saveScreenshot(const std::string& path);
     const Renderer& renderer() const { return _renderer; }
 
+    // The addresses the app opened (web links, "tel:" calls), installed as the process's opener
+    // while this host lives.
+    RecordingAddressOpener& addresses() { return *_addresses; }
+
 private:
     void ensureTarget();
     VirtualClock* _clock;
     std::unique_ptr<Runtime> _runtime;
     std::unique_ptr<ScriptedTextPlatform> _textPlatform;
+    std::shared_ptr<RecordingAddressOpener> _addresses;
     Renderer _renderer;
     BitmapDataPtr _target;
     std::int64_t _nextFrameMicros = 0;

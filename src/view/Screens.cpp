@@ -9,6 +9,9 @@
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/history/HistoryView.h"
 #include "src/view/home/HomeView.h"
+#include "src/view/info/AboutView.h"
+#include "src/view/info/CreditsView.h"
+#include "src/view/info/HelpView.h"
 #include "src/view/intro/IntroView.h"
 #include "src/view/myworries/MyWorriesOnboardingView.h"
 #include "src/view/review/ReviewView.h"
@@ -29,6 +32,9 @@ void registerScreens() {
     ViewRegistry::add<SettingsView>();
     ViewRegistry::add<HistoryView>();
     ReviewView::setActionListFactory(&ActionListView::create);
+    ViewRegistry::add<AboutView>();
+    ViewRegistry::add<CreditsView>();
+    ViewRegistry::add<HelpView>();
 }
 
 }  // namespace frettle

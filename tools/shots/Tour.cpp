@@ -29,6 +29,7 @@
 #include "src/view/history/HistoryListItem.h"
 #include "src/view/history/HistoryView.h"
 #include "src/view/home/HomeView.h"
+#include "src/view/info/HelpView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
 #include "src/view/menu/MenuView.h"
@@ -706,6 +707,45 @@ const std::vector<TourStep> STEPS = {
          app.wait(HistoryView::UNDO_MS + SETTLE_MS);
          if (!history->noHistoryShowing()) {
              why = "the empty-archive panel is not showing";
+             return false;
+         }
+         return true;
+     }},
+    {"about",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_ABOUT);
+         if (!expectScreen(app, "AboutView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"credits",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_CREDITS);
+         if (!expectScreen(app, "CreditsView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"emergency-help",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_HELP);
+         if (!expectScreen(app, "HelpView", why)) return false;
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"emergency-help-end",
+     [](TourApp& app, std::string& why) {
+         auto* help = app.screen<HelpView>();
+         if (!help || !help->list()) return expectScreen(app, "HelpView", why);
+         // Up to the last helpline, each drag held still at its end so that nothing is thrown.
+         const auto& list = *help->list();
+         const double end = list.scrollWindow().height - list.contentSize();
+         const double height = app.host().stage().stageHeight();
+         for (int i = 0; i < 4 && list.scroll() > end + 0.5; ++i) {
+             app.dragOn(*help->root()->part("bg"), 0, -0.45 * height, 16);
+             app.wait(SETTLE_MS);
+         }
+         if (list.scroll() > end + 0.5) {
+             why = "the helplines did not scroll to their end";
              return false;
          }
          return true;

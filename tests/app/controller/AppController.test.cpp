@@ -13,6 +13,7 @@ namespace frettle {
 class AddActionView;
 class AddWorryView;
 class ForceSetTimeView;
+class HelpView;
 class HistoryView;
 class HomeView;
 class IntroView;
@@ -191,10 +192,9 @@ TEST_F(AppScenario, MyWorriesHelpOnlyWithTwoWorriesAndNeverOnceViewed) {
 TEST_F(AppScenario, RequestsForScreensNotBuiltYetAreLoggedAndChangeNothing) {
     bootToIntro();
     ViewRegistry::remove<ReviewView>();  // as the app is until the review screen is built
+    ViewRegistry::remove<HelpView>();
     const std::pair<std::string, std::string> requests[] = {
-        {AppEvent::NAV_ABOUT, "AboutView"},
         {AppEvent::NAV_HELP, "HelpView"},
-        {AppEvent::NAV_CREDITS, "CreditsView"},
         {AppEvent::NAV_REVIEW, "ReviewView"},
     };
     for (const auto& [request, screen] : requests) {

@@ -160,7 +160,7 @@ TEST_F(MenuPanel, ButtonAndEntriesIgnoreTapsWhileItMoves) {
 TEST_F(MenuPanel, AnEntryWithoutItsScreenChangesNothing) {
     bootHome();
     restoreMenuScreens();
-    ASSERT_FALSE(ViewRegistry::find<CreditsView>());
+    ViewRegistry::remove<CreditsView>();  // as the app was until the credits were built
     log.clear();
     tapMenuButton();
     tapEntry("creditsButton", 1500);

@@ -31,13 +31,6 @@ InfoView::InfoView(DispatcherPtr dispatcher, const std::string& assetName,
     addConstraint({_root->part("header"), A::WIDTH, screen, A::WIDTH});
     addConstraint({_backButton, A::WIDTH, screen, A::WIDTH});
     addConstraint({_backButton, A::BOTTOM, screen, A::BOTTOM});
-
-    // Heard after the base class has applied the constraints on the same placement.
-    _placed = _root->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
-        if (e.target() != _root.get()) return;
-        _placed.disconnect();
-        buildList();
-    });
 }
 
 InfoView::~InfoView() {
@@ -93,10 +86,9 @@ void InfoView::buildList() {
     }));
 }
 
-void InfoView::handleResize(double, double) {
-    applyConstraints();
-    if (_list) buildList();
-}
+// Once placed, and again at every new screen size: the list's window follows the header and
+// the Back button.
+void InfoView::onLayout() { buildList(); }
 
 bool InfoView::inListWindow(rt::Point screen) const {
     return _list && _list->getBounds(nullptr).contains(screen.x, screen.y);
@@ -129,7 +121,6 @@ void InfoView::onBack() {
 
 void InfoView::release() {
     if (released()) return;
-    _placed.disconnect();
     _backPress.disconnect();
     _dragConnections.clear();
     if (_gestures) _gestures->release();

@@ -41,7 +41,7 @@ protected:
              ScrollingListItemClass itemClass, std::vector<EventData> items, ListPlace place);
 
     virtual void onTap(rt::Point screen) = 0;
-    void handleResize(double width, double height) override;
+    void onLayout() override;
 
     // "UI_CLICK", the screen's "Outbound Link" event and the address opened, in the order the
     // screen asks for.
@@ -64,7 +64,6 @@ private:
     GestureControllerPtr _gestures;
     std::vector<rt::Connection> _dragConnections;
     rt::Connection _backPress;
-    rt::Connection _placed;
 };
 
 }  // namespace frettle

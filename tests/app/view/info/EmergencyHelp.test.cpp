@@ -221,6 +221,22 @@ TEST_F(EmergencyHelp, ASecondNumberBeforeTheAnswerTakesTheFirstOnesPlace) {
     EXPECT_EQ(opened().size(), 1u);
 }
 
+TEST_F(EmergencyHelp, ANewScreenSizeGivesTheListItsNewRoom) {
+    HelpView& screen = openHelp();
+    host.resize(500, 889);
+    host.advance(200);
+    ASSERT_TRUE(screen.list());
+    rt::Rect window = screen.list()->getBounds(nullptr);
+    rt::Rect back = screen.backButton()->getBounds(nullptr);
+    rt::Rect header = screen.root()->part("header")->getBounds(nullptr);
+    EXPECT_NEAR(window.y, header.y + header.height, 0.5);
+    EXPECT_NEAR(window.y + window.height, back.y, 0.5);
+    EXPECT_NEAR(window.width, 500, 0.5);
+    // The blocks follow the width, and their areas still take taps.
+    tapArea(screen, "HelpContentAsset2", "lifelinePhone");
+    EXPECT_EQ(opened(), std::vector<std::string>{"tel:131114"});
+}
+
 }  // namespace
 
 }  // namespace frettle::infotest

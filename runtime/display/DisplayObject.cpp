@@ -15,12 +15,14 @@ void DisplayObject::setX(double v) {
     if (v == _x) return;
     _x = v;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setY(double v) {
     if (v == _y) return;
     _y = v;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setPosition(double x, double y) {
@@ -28,18 +30,21 @@ void DisplayObject::setPosition(double x, double y) {
     _x = x;
     _y = y;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setScaleX(double v) {
     if (v == _scaleX) return;
     _scaleX = v;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setScaleY(double v) {
     if (v == _scaleY) return;
     _scaleY = v;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setScaleXY(double sx, double sy) {
@@ -47,12 +52,14 @@ void DisplayObject::setScaleXY(double sx, double sy) {
     _scaleX = sx;
     _scaleY = sy;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setRotation(double degrees) {
     if (degrees == _rotation) return;
     _rotation = degrees;
     invalidate(DirtyTransform);
+    onTransformChanged();
 }
 
 void DisplayObject::setAlpha(double v) {
@@ -65,6 +72,7 @@ void DisplayObject::setVisible(bool v) {
     if (v == _visible) return;
     _visible = v;
     invalidate(DirtyAppearance);
+    onVisibilityChanged();
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {

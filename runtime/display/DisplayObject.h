@@ -62,11 +62,12 @@ public:
     const ColorTransform& colorTransform() const { return _colorTransform; }
     void setColorTransform(const ColorTransform& ct);
 
-    // Scaled width and height of the content in the parent's space. Setting changes the scale.
+    // Scaled width and height of the content in the parent's space. Setting changes the scale
+    // (an item whose size means something else says so in its own override).
     double width() const;
     double height() const;
-    void setWidth(double w);
-    void setHeight(double h);
+    virtual void setWidth(double w);
+    virtual void setHeight(double h);
 
     // Pointer input.
     bool mouseEnabled() const { return _mouseEnabled; }
@@ -148,6 +149,11 @@ protected:
     DisplayObject() = default;
     // Called after the item joined or left a stage (with the whole subtree).
     virtual void onStageChanged() {}
+    // Called after the item's own position, scale or rotation changed, whoever set it (a
+    // constraint, a tween, code holding it as a plain item).
+    virtual void onTransformChanged() {}
+    // Called after the item's own visibility changed, whoever set it.
+    virtual void onVisibilityChanged() {}
 
 private:
     friend class DisplayContainer;

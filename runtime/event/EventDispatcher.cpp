@@ -38,8 +38,24 @@ void EventDispatcher::Table::compact() {
     needsCompaction = false;
 }
 
+void EventDispatcher::forwardListeners(EventDispatcher* target,
+                                       std::function<bool(const std::string&)> forwards) {
+    _forwardTarget = target != this ? target : nullptr;
+    _forwards = std::move(forwards);
+}
+
+EventDispatcher& EventDispatcher::keeperOf(const std::string& type) {
+    return _forwardTarget && _forwards && _forwards(type) ? *_forwardTarget : *this;
+}
+
+const EventDispatcher& EventDispatcher::keeperOf(const std::string& type) const {
+    return _forwardTarget && _forwards && _forwards(type) ? *_forwardTarget : *this;
+}
+
 ListenerId EventDispatcher::addEventListener(const std::string& type, Handler handler,
                                              const void* owner) {
+    if (auto& keeper = keeperOf(type); &keeper != this)
+        return keeper.addEventListener(type, std::move(handler), owner);
     ListenerKey key;
     key.owner = owner;
     ListenerId id = nextId();
@@ -50,6 +66,8 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Handler ha
 
 ListenerId EventDispatcher::addKeyed(const std::string& type, const ListenerKey& key,
                                      Handler handler) {
+    if (auto& keeper = keeperOf(type); &keeper != this)
+        return keeper.addKeyed(type, key, std::move(handler));
     for (auto& l : _table->listeners) {
         if (!l.removed && l.type == type && l.key == key) return l.id;
     }
@@ -63,10 +81,12 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
     bool found = std::any_of(_table->listeners.begin(), _table->listeners.end(),
                              [id](const Listener& l) { return l.id == id && !l.removed; });
     if (found) _table->remove(id);
+    if (!found && _forwardTarget) return _forwardTarget->removeEventListener(id);
     return found;
 }
 
 bool EventDispatcher::removeKeyed(const std::string& type, const ListenerKey& key) {
+    if (auto& keeper = keeperOf(type); &keeper != this) return keeper.removeKeyed(type, key);
     for (auto& l : _table->listeners) {
         if (!l.removed && l.type == type && l.key == key) {
             _table->remove(l.id);
@@ -78,6 +98,7 @@ bool EventDispatcher::removeKeyed(const std::string& type, const ListenerKey& ke
 
 void EventDispatcher::removeListenersOf(const void* owner) {
     if (!owner) return;
+    if (_forwardTarget) _forwardTarget->removeListenersOf(owner);
     for (auto& l : _table->listeners) {
         if (!l.removed && l.key.owner == owner) {
             l.removed = true;
@@ -94,6 +115,8 @@ void EventDispatcher::removeAllListeners() {
 }
 
 Connection EventDispatcher::connect(const std::string& type, Handler handler) {
+    if (auto& keeper = keeperOf(type); &keeper != this)
+        return keeper.connect(type, std::move(handler));
     ListenerId id = addEventListener(type, std::move(handler));
     return Connection(std::weak_ptr<ConnectionSource>(_table), id);
 }
@@ -103,6 +126,7 @@ bool EventDispatcher::hasEventListener(const std::string& type) const {
 }
 
 std::size_t EventDispatcher::listenerCount(const std::string& type) const {
+    if (const auto& keeper = keeperOf(type); &keeper != this) return keeper.listenerCount(type);
     return static_cast<std::size_t>(
         std::count_if(_table->listeners.begin(), _table->listeners.end(),
                       [&](const Listener& l) { return !l.removed && l.type == type; }));

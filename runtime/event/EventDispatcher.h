@@ -80,6 +80,12 @@ public:
 protected:
     // Calls this dispatcher's own listeners for the event, setting currentTarget.
     void invokeListeners(Event& event);
+    // From now on the listeners of every type `forwards` accepts are kept by `target`: adding,
+    // connecting, removing and counting them through this dispatcher, by any of its methods,
+    // goes there (a wrapper of a platform object that sends its own events). Whoever calls this
+    // keeps `target` alive as long as this dispatcher.
+    void forwardListeners(EventDispatcher* target,
+                          std::function<bool(const std::string&)> forwards);
 
 private:
     struct Listener {
@@ -98,7 +104,13 @@ private:
         bool disconnect(std::uint64_t id) override;
         bool isConnected(std::uint64_t id) const override;
     };
+    // The dispatcher that keeps the listeners of `type`: the forwarding target or this one.
+    EventDispatcher& keeperOf(const std::string& type);
+    const EventDispatcher& keeperOf(const std::string& type) const;
+
     std::shared_ptr<Table> _table;
+    EventDispatcher* _forwardTarget = nullptr;
+    std::function<bool(const std::string&)> _forwards;
     static ListenerId nextId();
 };
 

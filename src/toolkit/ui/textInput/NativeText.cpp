@@ -48,13 +48,14 @@ NativeText::NativeText(unsigned numberOfLines) : _numberOfLines(numberOfLines) {
     }
     _nativeField = rt::NativeTextField::create(_numberOfLines > 1 ? rt::TextInputLines::Multi
                                                                   : rt::TextInputLines::Single);
+    forwardListeners(_nativeField.get(), &NativeText::forwardsToNativeField);
 }
 
 void NativeText::start() {
-    _addedToStage = rt::DisplayContainer::connect(rt::DisplayEvents::ADDED_TO_STAGE,
-                                                  [this](rt::Event&) { onAddedToStage(); });
-    _removedFromStage = rt::DisplayContainer::connect(rt::DisplayEvents::REMOVED_FROM_STAGE,
-                                                      [this](rt::Event&) { onRemovedFromStage(); });
+    _addedToStage =
+        connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event&) { onAddedToStage(); });
+    _removedFromStage = connect(rt::DisplayEvents::REMOVED_FROM_STAGE,
+                                [this](rt::Event&) { onRemovedFromStage(); });
 }
 
 NativeText::~NativeText() { release(); }
@@ -75,20 +76,7 @@ void NativeText::onRemovedFromStage() {
     _nativeField->dispose();
 }
 
-void NativeText::setX(double v) {
-    rt::DisplayContainer::setX(v);
-    render();
-}
-
-void NativeText::setY(double v) {
-    rt::DisplayContainer::setY(v);
-    render();
-}
-
-void NativeText::setPosition(double x, double y) {
-    rt::DisplayContainer::setPosition(x, y);
-    render();
-}
+void NativeText::onTransformChanged() { render(); }
 
 void NativeText::setWidth(double w) {
     if (!std::isfinite(w) || w < 0) {
@@ -119,10 +107,9 @@ void NativeText::setFontSize(double size) {
     render();
 }
 
-void NativeText::setVisible(bool visible) {
-    rt::DisplayContainer::setVisible(visible);
+void NativeText::onVisibilityChanged() {
     // While frozen the picture stands in for the field.
-    _nativeField->setVisible(visible && !frozen());
+    _nativeField->setVisible(visible() && !frozen());
 }
 
 double NativeText::lineHeight() {
@@ -227,21 +214,6 @@ void NativeText::release() {
 bool NativeText::forwardsToNativeField(const std::string& type) {
     return std::any_of(FORWARDED.begin(), FORWARDED.end(),
                        [&](const std::string* t) { return *t == type; });
-}
-
-rt::Connection NativeText::connect(const std::string& type, Handler handler) {
-    if (forwardsToNativeField(type)) return _nativeField->connect(type, std::move(handler));
-    return rt::DisplayContainer::connect(type, std::move(handler));
-}
-
-bool NativeText::hasEventListener(const std::string& type) const {
-    if (forwardsToNativeField(type)) return _nativeField->hasEventListener(type);
-    return rt::DisplayContainer::hasEventListener(type);
-}
-
-std::size_t NativeText::listenerCount(const std::string& type) const {
-    if (forwardsToNativeField(type)) return _nativeField->listenerCount(type);
-    return rt::DisplayContainer::listenerCount(type);
 }
 
 rt::Rect NativeText::contentBounds() const {

@@ -20,8 +20,10 @@ namespace frettle {
 // while something is drawn over it or animated with it, and back ("unfreeze").
 //
 // The wrapper's position is taken to be in screen coordinates: its parent is expected at the
-// screen's origin, unscaled, as a screen's root is. Listeners for the field's own events
-// (change, focus, keys, soft keyboard) registered through the wrapper go to the field.
+// screen's origin, unscaled, as a screen's root is. The field follows the wrapper's place and
+// visibility however they are set (through this type, a plain display item, a constraint or a
+// tween), and listeners for the field's own events (change, focus, keys, soft keyboard) go to
+// the field by whichever of the wrapper's methods they are added.
 class NativeText : public rt::DisplayContainer {
 public:
     static std::shared_ptr<NativeText> create(unsigned numberOfLines = 1);
@@ -29,16 +31,13 @@ public:
 
     unsigned numberOfLines() const { return _numberOfLines; }
 
-    // Moving or sizing renders (the view port follows).
-    void setX(double v);
-    void setY(double v);
-    void setPosition(double x, double y);
-    // The width set by the owner, a whole number of pixels.
+    // Moving (by any setter) or sizing renders: the view port follows.
+    // The width set by the owner, a whole number of pixels; not a scale.
     unsigned width() const { return _width; }
-    void setWidth(double w);
+    void setWidth(double w) override;
     // The computed height of the field's box; it cannot be set.
     unsigned height() const { return _height; }
-    void setHeight(double) {}
+    void setHeight(double) override {}
 
     unsigned borderThickness() const { return _borderThickness; }
     void setBorderThickness(unsigned thickness);
@@ -87,8 +86,6 @@ public:
     // Passed on, then renders.
     double fontSize() const { return _nativeField->fontSize(); }
     void setFontSize(double size);
-    // The wrapper's and the native field's visibility together.
-    void setVisible(bool visible);
 
     void assignFocus() { _nativeField->assignFocus(); }
     void selectRange(std::size_t anchorIndex, std::size_t activeIndex) {
@@ -115,20 +112,14 @@ public:
 
     // Listeners for these event types are kept by the native field.
     static bool forwardsToNativeField(const std::string& type);
-    // Subscribe with connect(): listeners added to the container by id would miss the field's
-    // events.
-    template <class... A>
-    rt::ListenerId addEventListener(A&&...) = delete;
-    template <class... A>
-    rt::ListenerId addKeyed(A&&...) = delete;
-    [[nodiscard]] rt::Connection connect(const std::string& type, Handler handler);
-    bool hasEventListener(const std::string& type) const;
-    std::size_t listenerCount(const std::string& type) const;
 
     rt::Rect contentBounds() const override;
 
 protected:
     explicit NativeText(unsigned numberOfLines);
+    void onTransformChanged() override;
+    // Setting `visible` sets the native field's visibility too.
+    void onVisibilityChanged() override;
 
 private:
     void start();

@@ -12,7 +12,9 @@
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/textinput/TextInputService.h"
+#include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
+#include "src/layout/Constraint.h"
 
 using namespace frettle;
 
@@ -237,11 +239,100 @@ TEST_F(NativeTextTest, FieldEventsGoToTheNativeFieldOthersStayOnTheWrapper) {
         {
             rt::Connection c = t->connect(*type, [](rt::Event&) {});
             EXPECT_EQ(t->nativeField()->listenerCount(*type), before + 1) << *type;
-            EXPECT_EQ(t->rt::DisplayContainer::listenerCount(*type), 0u) << *type;
+            // Counted through the plain display item, it is the same listener.
+            EXPECT_EQ(t->rt::DisplayContainer::listenerCount(*type), before + 1) << *type;
         }
         EXPECT_EQ(t->nativeField()->listenerCount(*type), before) << *type << " ends with it";
     }
     EXPECT_FALSE(NativeText::forwardsToNativeField(rt::PointerEvents::CLICK));
+}
+
+// Whoever moves, shows or listens to the wrapper holds it as a plain display item: a constraint,
+// a tween, a parent's code. The field follows all the same.
+using NativeTextAsPlainItem = NativeTextTest;
+
+TEST_F(NativeTextAsPlainItem, AConstraintMovesTheField) {
+    auto t = placed(2, 32);
+    t->setPosition(10, 20);
+    rt::DisplayObjectPtr plain = t;
+    auto guide = rt::DisplayContainer::create("guide");
+    guide->graphics().beginFill(0x000000);
+    guide->graphics().drawRect(0, 0, 10, 10);
+    guide->graphics().endFill();
+    guide->setX(100);
+    screen->addChild(guide);
+    Constraint(plain, LayoutAttribute::LEFT, guide, LayoutAttribute::LEFT).apply();
+    EXPECT_EQ(t->x(), 100);
+    EXPECT_EQ(t->nativeField()->viewPort().x, 100);
+    // A width set through the plain item is the field's width, not a scale.
+    plain->setWidth(300.7);
+    EXPECT_EQ(t->width(), 300u);
+    EXPECT_EQ(t->scaleX(), 1);
+    EXPECT_EQ(t->nativeField()->viewPort().width, 300);
+}
+
+TEST_F(NativeTextAsPlainItem, ATweenWhileFrozenBringsTheFieldBackWhereTheWrapperIs) {
+    auto t = placed(2, 32);
+    t->setPosition(10, 20);
+    t->freeze();
+    rt::Tween::to(rt::DisplayObjectPtr(t), 0.5, {rt::Prop::y(400)});
+    host.advance(1000);
+    EXPECT_EQ(t->y(), 400);
+    t->unfreeze();
+    EXPECT_TRUE(t->nativeField()->visible());
+    EXPECT_EQ(t->nativeField()->viewPort().y, 400);
+    EXPECT_EQ(t->nativeField()->viewPort(), t->getViewPortRectangle());
+}
+
+TEST_F(NativeTextAsPlainItem, HidingThePlainItemHidesTheField) {
+    auto t = placed(2, 32);
+    rt::DisplayObject& plain = *t;
+    plain.setVisible(false);
+    EXPECT_FALSE(t->nativeField()->visible());
+    plain.setVisible(true);
+    EXPECT_TRUE(t->nativeField()->visible());
+    rt::Tween::to(rt::DisplayObjectPtr(t), 0.2, {rt::Prop::autoAlpha(0)});
+    host.advance(500);
+    EXPECT_FALSE(t->nativeField()->visible());
+}
+
+TEST_F(NativeTextAsPlainItem, ListenersAddedThroughThePlainDispatcherHearTheField) {
+    auto t = placed(1, 32);
+    rt::EventDispatcher& plain = *t;
+    int connected = 0, byId = 0, keyed = 0;
+    rt::Connection c = plain.connect(rt::TextInputEvents::CHANGE, [&](rt::Event&) { ++connected; });
+    int owner = 0;
+    rt::ListenerId id = plain.addEventListener(
+        rt::TextInputEvents::CHANGE, [&](rt::Event&) { ++byId; }, &owner);
+    struct Counter {
+        int* n;
+        void onChange(rt::Event&) { ++*n; }
+    } counter{&keyed};
+    plain.addEventListener(rt::TextInputEvents::CHANGE, &counter, &Counter::onChange);
+    // The same method again is the same listener.
+    plain.addEventListener(rt::TextInputEvents::CHANGE, &counter, &Counter::onChange);
+    EXPECT_TRUE(plain.hasEventListener(rt::TextInputEvents::CHANGE));
+    EXPECT_EQ(t->nativeField()->listenerCount(rt::TextInputEvents::CHANGE), 3u);
+
+    t->assignFocus();
+    host.typeText("a");
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(byId, 1);
+    EXPECT_EQ(keyed, 1);
+
+    EXPECT_TRUE(plain.removeEventListener(id));
+    EXPECT_TRUE(
+        plain.removeEventListener(rt::TextInputEvents::CHANGE, &counter, &Counter::onChange));
+    host.typeText("b");
+    EXPECT_EQ(connected, 2);
+    EXPECT_EQ(byId, 1);
+    EXPECT_EQ(keyed, 1);
+    plain.addEventListener(
+        rt::TextInputEvents::CHANGE, [&](rt::Event&) { ++byId; }, &owner);
+    plain.removeListenersOf(&owner);
+    host.typeText("c");
+    EXPECT_EQ(byId, 1);
+    EXPECT_EQ(connected, 3);
 }
 
 TEST_F(NativeTextTest, AFieldListenerDroppedWhileTheFieldReportsIsNotCalledAgain) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/opener/AddressOpener.h"
+#include "runtime/store/Storage.h"
 #include "runtime/textinput/NativeTextField.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/util/Log.h"
@@ -60,7 +61,9 @@ void HeadlessHost::advance(double ms) {
         _clock->setMonotonicMicros(next);
         if (timer >= 0 && timer <= frame) {
             _runtime->timers().runNext(next);
+            settleWrites();
         } else {
+            settleWrites();
             _runtime->runFrame();
             ++_framesRun;
             _frameIndex = static_cast<std::uint64_t>(std::llround(double(next) * fps / 1e6)) + 1;
@@ -68,9 +71,17 @@ void HeadlessHost::advance(double ms) {
         }
     }
     _clock->setMonotonicMicros(end);
+    settleWrites();
+}
+
+void HeadlessHost::settleWrites() {
+    // In virtual time a commit takes no time: what a step wrote is stored, and heard of, before
+    // the next step, so that a run goes the same way every time.
+    if (_settleWrites) Storage::settleCurrent();
 }
 
 void HeadlessHost::frame() {
+    settleWrites();
     _runtime->runFrame();
     ++_framesRun;
 }

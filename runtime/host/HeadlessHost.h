@@ -33,6 +33,9 @@ public:
     // Runs one frame now without moving the clock.
     void frame();
     std::uint64_t framesRun() const { return _framesRun; }
+    // Before each frame and after each timer the current storage's writers are waited for and
+    // their outcome told (on unless turned off: a benchmark timing the writer itself).
+    void setSettleWrites(bool on) { _settleWrites = on; }
 
     // Input at stage coordinates. A press on a native text field's view port goes to the field.
     void press(double x, double y);
@@ -90,6 +93,7 @@ public:
 
 private:
     void ensureTarget();
+    void settleWrites();
     VirtualClock* _clock;
     std::unique_ptr<Runtime> _runtime;
     std::unique_ptr<ScriptedTextPlatform> _textPlatform;
@@ -100,6 +104,7 @@ private:
     std::uint64_t _frameIndex = 0;
     std::uint64_t _framesRun = 0;
     double _pinchX = 0, _pinchY = 0;
+    bool _settleWrites = true;
 };
 
 }  // namespace rt

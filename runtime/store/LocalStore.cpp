@@ -226,12 +226,55 @@ LocalStore::LocalStore(std::string name, std::string path)
     : _name(std::move(name)), _path(std::move(path)) {}
 
 LocalStore::~LocalStore() {
-    // One last try: the disk may have room again.
-    if (hasPendingWrites() && !retryWrites())
-        log::warn("{}: closed with writes that could not be stored", label());
+    try {
+        drain();
+    } catch (const StoreError&) {
+        // One last try: the disk may have room again.
+        retryWrites();
+        try {
+            drain();
+        } catch (const StoreError& e) {
+            log::warn("{}: closed with writes that could not be stored: {}", label(), e.what());
+        }
+    }
 }
 
 std::string LocalStore::label() const { return "store '" + _name + "'"; }
+
+void LocalStore::setWriteProblem(std::optional<WriteProblem> problem) {
+    std::lock_guard lock(_state);
+    _writeProblem = std::move(problem);
+}
+
+std::optional<WriteProblem> LocalStore::writeProblem() const {
+    std::lock_guard lock(_state);
+    return _failed ? _writeProblem : std::nullopt;
+}
+
+bool LocalStore::hasPendingWrites() const {
+    std::lock_guard lock(_state);
+    return _failed;
+}
+
+bool LocalStore::writing() const {
+    std::lock_guard lock(_state);
+    return _writerRunning;
+}
+
+bool LocalStore::writable() const {
+    std::lock_guard lock(_db);
+    return _conn && _writable;
+}
+
+bool LocalStore::isOpen() const {
+    std::lock_guard lock(_db);
+    return _conn != nullptr;
+}
+
+std::vector<StoreNotice> LocalStore::takeNotices() {
+    std::lock_guard lock(_state);
+    return std::exchange(_notices, {});
+}
 
 std::unique_ptr<LocalStore::Connection> LocalStore::connect(bool writable) {
     auto c = std::make_unique<Connection>();
@@ -286,8 +329,10 @@ void LocalStore::openForWriting() {
     _writable = true;
 }
 
+// With _db held, as everything below that touches the database.
 void LocalStore::open() {
     if (_conn) return;
+    std::optional<WriteProblem> problem;
     for (bool moved = false;;) {
         try {
             openForWriting();
@@ -301,22 +346,28 @@ void LocalStore::open() {
                 }
                 throw;
             }
-            _writeProblem = problemOf(e);
+            problem = problemOf(e);
         } catch (const StoreError& e) {
             _conn.reset();
-            _writeProblem = problemOf(e);
+            problem = problemOf(e);
         }
         break;
     }
-    log::warn("{}: cannot be written ({}); opened for reading", label(), _writeProblem->detail);
+    log::warn("{}: cannot be written ({}); opened for reading", label(), problem->detail);
+    setWriteProblem(problem);
     _conn = connect(false);
     _writable = false;
 }
 
-void LocalStore::close() { _conn.reset(); }
+void LocalStore::closeConnection() { _conn.reset(); }
+
+void LocalStore::close() {
+    std::lock_guard lock(_db);
+    closeConnection();
+}
 
 bool LocalStore::moveAside(const std::string& why) {
-    close();
+    closeConnection();
     std::string aside = _path + ".damaged-" + std::to_string(nowEpochMs());
     if (::rename(_path.c_str(), aside.c_str()) != 0) {
         log::error("{}: {} is damaged ({}) and cannot be moved aside: {}", label(), _path, why,
@@ -330,12 +381,14 @@ bool LocalStore::moveAside(const std::string& why) {
                aside);
     // What could not be read is in the moved file now, not under these keys.
     _unread.clear();
+    std::lock_guard lock(_state);
     _notices.push_back({StoreNotice::Kind::FileMovedAside, _name, {}, aside, why});
     return true;
 }
 
 void LocalStore::keptAside(const std::string& key, const std::string& reason) {
     log::warn("{}: the value under '{}' was kept aside ({})", label(), key, reason);
+    std::lock_guard lock(_state);
     _notices.push_back({StoreNotice::Kind::ValueKeptAside, _name, key, _path, reason});
 }
 
@@ -349,18 +402,24 @@ auto LocalStore::withDatabase(const std::string& action, Fn fn, bool writes) {
             if (!moved && isDamage(e.code, writes ? While::Writing : While::Reading) &&
                 moveAside(e.what()))
                 continue;
-            close();
+            closeConnection();
             throw StoreError(label() + ": could not " + action + ": " + e.what());
         } catch (const StoreError& e) {
-            close();
+            closeConnection();
             throw StoreError(label() + ": could not " + action + ": " + e.what());
         }
     }
 }
 
 std::optional<StoreValue> LocalStore::load(const std::string& key) {
-    if (auto it = _pending.find(key); it != _pending.end()) return it->second;
-    if (_pendingClear) return std::nullopt;
+    {
+        std::lock_guard lock(_state);
+        for (const Batch* b : {&_queued, &_inFlight}) {
+            if (auto it = b->values.find(key); it != b->values.end()) return it->second;
+            if (b->clear) return std::nullopt;
+        }
+    }
+    std::lock_guard lock(_db);
     try {
         return withDatabase("load '" + key + "'", [&](Connection& c) -> std::optional<StoreValue> {
             Use use(c.select);
@@ -395,39 +454,113 @@ std::optional<StoreValue> LocalStore::load(const std::string& key) {
     }
 }
 
-void LocalStore::save(const std::string& key, StoreValue value) {
-    _pending[key] = std::move(value);
-    flush("save '" + key + "'");
+void LocalStore::queue(const std::string& key, std::optional<StoreValue> value) {
+    std::lock_guard lock(_state);
+    _queued.values.insert_or_assign(key, std::move(value));
+    startWriter();
 }
 
-void LocalStore::remove(const std::string& key) {
-    _pending[key] = std::nullopt;
-    flush("remove '" + key + "'");
-}
+void LocalStore::save(const std::string& key, StoreValue value) { queue(key, std::move(value)); }
+
+void LocalStore::remove(const std::string& key) { queue(key, std::nullopt); }
 
 void LocalStore::clear() {
-    _pending.clear();
-    _unread.clear();
-    _pendingClear = true;
-    flush("clear");
+    std::lock_guard lock(_state);
+    _queued.values.clear();
+    _queued.clear = true;
+    startWriter();
+}
+
+// With _state held.
+void LocalStore::startWriter() {
+    if (_writerRunning) return;  // it takes the new change with the next commit
+    // A writer that finished has nothing more to do than return.
+    if (_writer.joinable()) _writer.join();
+    _writerRunning = true;
+    _writer = std::thread([this] { writerLoop(); });
+}
+
+void LocalStore::writerLoop() {
+    std::unique_lock lock(_state);
+    while (!_queued.empty()) {
+        _inFlight = std::exchange(_queued, Batch{});
+        lock.unlock();
+        std::optional<std::string> error;
+        try {
+            commit(_inFlight);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        lock.lock();
+        if (!error) {
+            _failed = false;
+            _failure.clear();
+            _writeProblem.reset();
+        } else {
+            // Back under the changes that came since, which are newer; a newer clear makes
+            // them moot.
+            if (!_queued.clear) {
+                for (auto& [key, value] : _inFlight.values)
+                    _queued.values.try_emplace(key, std::move(value));
+                _queued.clear = _inFlight.clear;
+            }
+            _failed = true;
+            _failure = *error;
+        }
+        _inFlight = Batch{};
+        _settled.fetch_add(1, std::memory_order_release);
+        // Tried again with the next change or retry, not in a loop against a refusing disk.
+        if (error) break;
+    }
+    _writerRunning = false;
+    _idle.notify_all();
+}
+
+void LocalStore::drain() {
+    std::unique_lock lock(_state);
+    _idle.wait(lock, [&] { return !_writerRunning; });
+    // It has nothing left but to return.
+    if (_writer.joinable()) _writer.join();
+    if (_failed) throw StoreError(_failure);
 }
 
 bool LocalStore::retryWrites() {
-    if (!hasPendingWrites()) return true;
-    try {
-        flush("store the writes that waited");
-    } catch (const StoreError& e) {
-        log::debug("{}", e.what());
-    }
-    return !hasPendingWrites();
+    std::lock_guard lock(_state);
+    if (!_failed) return true;
+    if (!_queued.empty()) startWriter();
+    return false;
 }
 
-void LocalStore::writePending(Connection& c) {
+namespace {
+
+// What a batch stores, for an error message: "save 'muted'", "store 'a', 'b'", "clear".
+std::string actionOf(bool clear, const std::map<std::string, std::optional<StoreValue>>& values) {
+    if (values.empty()) return "clear";
+    std::string keys;
+    int shown = 0;
+    for (const auto& [key, value] : values) {
+        if (shown++ == 4) {
+            keys += ", ...";
+            break;
+        }
+        keys += (keys.empty() ? "'" : ", '") + key + "'";
+    }
+    if (clear) return "clear and store " + keys;
+    if (values.size() == 1) return (values.begin()->second ? "save " : "remove ") + keys;
+    return "store " + keys;
+}
+
+}  // namespace
+
+void LocalStore::writeBatch(Connection& c, const Batch& batch) {
     c.run(c.begin);
     try {
-        if (_pendingClear) c.run(c.eraseAll);
+        if (batch.clear) {
+            c.run(c.eraseAll);
+            _unread.clear();
+        }
         std::vector<std::string> copied;
-        for (const auto& [key, value] : _pending) {
+        for (const auto& [key, value] : batch.values) {
             // A value nobody could read is copied aside in the same transaction that replaces
             // it: either both happen or neither.
             if (_unread.count(key)) {
@@ -455,35 +588,54 @@ void LocalStore::writePending(Connection& c) {
     }
 }
 
-void LocalStore::flush(const std::string& action) {
+// On the writer thread.
+void LocalStore::commit(const Batch& batch) {
+    std::lock_guard lock(_db);
     for (bool moved = false;;) {
         try {
-            if (_conn && !_writable) close();  // the folder may take writes again
+            if (_conn && !_writable) closeConnection();  // the folder may take writes again
             open();
-            if (!_writable) throw StoreError(_writeProblem ? _writeProblem->detail : "read-only");
-            writePending(*_conn);
+            if (!_writable) {
+                std::lock_guard state(_state);
+                throw StoreError(_writeProblem ? _writeProblem->detail : "read-only");
+            }
+            writeBatch(*_conn, batch);
             break;
         } catch (const StoreError& e) {
             // A connection that failed mid-write is not trusted again; the next use reopens.
-            close();
+            closeConnection();
             auto* sqlite = dynamic_cast<const SqliteFailure*>(&e);
             if (sqlite && isDamage(sqlite->code, While::Writing) && !moved && moveAside(e.what())) {
                 moved = true;
                 continue;
             }
-            if (_writable || !_writeProblem) _writeProblem = problemOf(e);
-            throw StoreError(label() + ": could not " + action + ": " + e.what());
+            {
+                std::lock_guard state(_state);
+                if (_writable || !_writeProblem) _writeProblem = problemOf(e);
+            }
+            throw StoreError(label() + ": could not " + actionOf(batch.clear, batch.values) + ": " +
+                             e.what());
         }
     }
-    for (const auto& [key, value] : _pending) _unread.erase(key);
-    _pending.clear();
-    _pendingClear = false;
-    _writeProblem.reset();
+    for (const auto& [key, value] : batch.values) _unread.erase(key);
 }
 
 std::vector<std::string> LocalStore::keys() {
     std::set<std::string> found;
-    if (!_pendingClear) {
+    std::vector<std::pair<std::string, bool>> changes;  // (key, present), oldest first
+    bool cleared = false;
+    {
+        std::lock_guard lock(_state);
+        for (const Batch* b : {&_inFlight, &_queued}) {
+            if (b->clear) {
+                cleared = true;
+                changes.clear();
+            }
+            for (const auto& [key, value] : b->values) changes.emplace_back(key, value.has_value());
+        }
+    }
+    if (!cleared) {
+        std::lock_guard lock(_db);
         withDatabase("list keys", [&](Connection& c) {
             Use use(c.keys);
             int rc;
@@ -496,8 +648,8 @@ std::vector<std::string> LocalStore::keys() {
             return 0;
         });
     }
-    for (const auto& [key, value] : _pending) {
-        if (value)
+    for (const auto& [key, present] : changes) {
+        if (present)
             found.insert(key);
         else
             found.erase(key);
@@ -506,12 +658,16 @@ std::vector<std::string> LocalStore::keys() {
 }
 
 bool LocalStore::keepAside(const std::string& key, const std::string& reason) {
+    waitForWriter();  // what is stored under the key, including a save on its way
+    std::lock_guard lock(_db);
     try {
         return withDatabase(
             "keep '" + key + "' aside",
             [&](Connection& c) {
-                if (!_writable)
+                if (!_writable) {
+                    std::lock_guard state(_state);
                     throw StoreError(_writeProblem ? _writeProblem->detail : "opened for reading");
+                }
                 Use use(c.keepAside);
                 use.text(1, key);
                 use.text(2, reason);
@@ -532,6 +688,8 @@ bool LocalStore::keepAside(const std::string& key, const std::string& reason) {
 
 std::vector<AsideEntry> LocalStore::asideEntries() {
     std::vector<AsideEntry> out;
+    waitForWriter();
+    std::lock_guard lock(_db);
     withDatabase("list the values kept aside", [&](Connection& c) {
         Use use(c.aside);
         int rc;
@@ -551,7 +709,14 @@ std::vector<AsideEntry> LocalStore::asideEntries() {
     return out;
 }
 
+void LocalStore::waitForWriter() {
+    std::unique_lock state(_state);
+    _idle.wait(state, [&] { return !_writerRunning; });
+}
+
 void LocalStore::purgeRemoved() {
+    waitForWriter();  // the removal to purge may still be on its way
+    std::lock_guard lock(_db);
     withDatabase(
         "purge removed content",
         [&](Connection& c) {

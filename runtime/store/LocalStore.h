@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,16 +47,20 @@ struct WriteProblem {
     std::string detail;  // the error, for the debug log
 };
 
-// One named key–value store in its own SQLite database (WAL). Every write is committed and
-// synced before it returns, or throws StoreError. A write that fails stays queued in memory:
-// reads see it, and the next write or retry that succeeds stores it as well. Keys and values
-// only ever travel as bound parameters.
+// One named key–value store in its own SQLite database (WAL). Writes never wait for the disk:
+// save, remove and clear queue the change and return, and the store's writer thread commits and
+// syncs it. Changes that arrive while a commit runs are coalesced into the next one (the last
+// state of each key wins). Reads see every queued change at once. A commit that fails keeps its
+// changes queued: reads still see them, and the next change or retryWrites() tries again;
+// drain() waits for the writer and says whether it failed. Keys and values only ever travel as
+// bound parameters.
 //
 // A database SQLite finds damaged (malformed, not a database, unreadable) is moved aside whole
 // and a fresh one started; a value of another kind than integer or text is kept aside. A store
 // that cannot be written is opened for reading, so that what it holds still shows.
 //
-// Every write reaches the disk through flush(): the one place a writer thread can take over.
+// Made and used on one thread (the app's); only the writer works beside it. A read of a key
+// that no queued change holds waits for a commit that is running.
 class LocalStore {
 public:
     // Large values (whole worry lists) dominate the cost of a write: bigger pages mean fewer
@@ -64,6 +72,7 @@ public:
 
     // Nothing touches the disk until the first use; the file and its folder are created then.
     LocalStore(std::string name, std::string path);
+    // Waits for the writer; a last try for writes that failed.
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
     LocalStore& operator=(const LocalStore&) = delete;
@@ -79,6 +88,15 @@ public:
     void clear();
     std::vector<std::string> keys();
 
+    // Waits until the writer has nothing left to do. Throws StoreError (naming what could not
+    // be stored and why) when writes still wait because the last commit failed.
+    void drain();
+    // Whether the writer is committing or has changes to commit.
+    bool writing() const;
+    // Counts the commits the writer finished, stored or failed: a reader on the app's thread
+    // notices the outcome of a commit by a change of this number.
+    std::uint64_t settledCount() const { return _settled.load(std::memory_order_acquire); }
+
     // Copies the value stored under `key` aside, once per distinct value. False when there was
     // nothing to copy. When the copy cannot be made (StoreError), whatever replaces the value
     // is written only together with its copy.
@@ -86,32 +104,48 @@ public:
     std::vector<AsideEntry> asideEntries();
 
     // Writes the log back into the database and truncates it, so that content deleted earlier
-    // no longer lingers in the files.
+    // no longer lingers in the files. Waits for the writer first.
     void purgeRemoved();
 
-    bool hasPendingWrites() const { return _pendingClear || !_pending.empty(); }
-    // Tries the queued writes again; true when nothing is left waiting.
+    // Whether changes wait because the last commit failed (none has succeeded since).
+    bool hasPendingWrites() const;
+    // Sets the writer on the waiting changes again; true when nothing was left waiting. The
+    // outcome comes as a settled commit.
     bool retryWrites();
     // Why the queued writes could not be stored; none when nothing waits.
-    const std::optional<WriteProblem>& writeProblem() const { return _writeProblem; }
+    std::optional<WriteProblem> writeProblem() const;
     // Whether the open database takes writes (false: opened for reading only).
-    bool writable() const { return _conn && _writable; }
+    bool writable() const;
     // What happened to damaged data since the last call.
-    std::vector<StoreNotice> takeNotices() { return std::exchange(_notices, {}); }
-    // Closes the database; the next use opens it again. Queued writes stay queued.
+    std::vector<StoreNotice> takeNotices();
+    // Closes the database once the writer is done; the next use opens it again. Writes that
+    // failed stay queued.
     void close();
-    bool isOpen() const { return _conn != nullptr; }
+    bool isOpen() const;
 
 private:
     struct Connection;
+    // Changes not yet committed: by key, none for a removal; `clear` comes before them.
+    struct Batch {
+        std::map<std::string, std::optional<StoreValue>> values;
+        bool clear = false;
+        bool empty() const { return !clear && values.empty(); }
+    };
     void open();
     void openForWriting();
     std::unique_ptr<Connection> connect(bool writable);
-    void flush(const std::string& action);
-    void writePending(Connection& c);
+    void closeConnection();
+    void queue(const std::string& key, std::optional<StoreValue> value);
+    void startWriter();
+    // Until the writer has nothing to do (a failed commit waits for the next change).
+    void waitForWriter();
+    void writerLoop();
+    void commit(const Batch& batch);
+    void writeBatch(Connection& c, const Batch& batch);
     // Moves the damaged database aside and starts a fresh one; false when it could not.
     bool moveAside(const std::string& why);
     void keptAside(const std::string& key, const std::string& reason);
+    void setWriteProblem(std::optional<WriteProblem> problem);
     // Runs fn on the open database; a database found damaged on the way is moved aside once
     // and fn runs again on the fresh one. Failures come out as StoreError naming the action.
     template <class Fn>
@@ -120,15 +154,27 @@ private:
 
     std::string _name;
     std::string _path;
+
+    // The database, its state and _unread: the writer's while it commits.
+    mutable std::mutex _db;
     std::unique_ptr<Connection> _conn;
-    std::map<std::string, std::optional<StoreValue>> _pending;  // none: a removal
-    bool _pendingClear = false;
+    bool _writable = false;
     // Keys whose stored value could not be read: whatever replaces them is written over a
     // value nobody saw, so that value is kept aside first.
     std::set<std::string> _unread;
-    bool _writable = false;
+
+    // The queue and what is reported; never held while the disk works.
+    mutable std::mutex _state;
+    std::condition_variable _idle;
+    Batch _queued;
+    Batch _inFlight;  // the commit running now
+    bool _writerRunning = false;
+    bool _failed = false;  // the last commit failed and none succeeded since
+    std::string _failure;  // its error
     std::optional<WriteProblem> _writeProblem;
     std::vector<StoreNotice> _notices;
+    std::thread _writer;
+    std::atomic<std::uint64_t> _settled{0};
 };
 
 }  // namespace rt

@@ -31,6 +31,8 @@ Storage::Storage(std::string dataDirectory) : _dir(std::move(dataDirectory)) {
 }
 
 Storage::~Storage() {
+    // The stores wait for their writers as they go; nobody hears of it any more.
+    _settled.removeAll();
     if (g_currentStorage == this) g_currentStorage = nullptr;
 }
 
@@ -101,6 +103,42 @@ std::vector<StoreNotice> Storage::takeNotices() {
         for (auto& n : s.takeNotices()) out.push_back(std::move(n));
     });
     return out;
+}
+
+bool Storage::writing() const {
+    bool busy = false;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) { busy = busy || s.writing(); });
+    return busy;
+}
+
+bool Storage::drain() {
+    bool stored = true;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) {
+        try {
+            s.drain();
+        } catch (const StoreError& e) {
+            log::debug("{}", e.what());
+            stored = false;
+        }
+    });
+    return stored;
+}
+
+void Storage::poll() {
+    std::uint64_t settled = 0;
+    forEachStore(_local, _encrypted, [&](LocalStore& s) { settled += s.settledCount(); });
+    if (settled == _settledSeen) return;
+    _settledSeen = settled;
+    _settled.dispatch();
+}
+
+void Storage::settle() {
+    drain();
+    poll();
+}
+
+void Storage::settleCurrent() {
+    if (g_currentStorage) g_currentStorage->settle();
 }
 
 EncryptedStore& Storage::encrypted() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/signal/Signal.h"
 #include "runtime/store/EncryptedStore.h"
 #include "runtime/store/LocalStore.h"
 
@@ -45,10 +47,24 @@ public:
     bool retryWrites();
     std::vector<StoreNotice> takeNotices();
 
+    // The stores write on threads of their own. Whether any writer is busy; waiting until none
+    // is (false when writes still wait after a failed commit); and the outcome of finished
+    // commits, told on the calling thread by settled(): poll() tells it for commits finished
+    // since the last call, settle() waits for every writer first. Made for the app's thread.
+    bool writing() const;
+    bool drain();
+    void poll();
+    void settle();
+    Signal<>& settled() { return _settled; }
+    // settle() on the current storage, if any (a host whose time is virtual, at every step).
+    static void settleCurrent();
+
 private:
     std::string _dir;
     std::map<std::string, std::unique_ptr<LocalStore>> _local;  // by file path
     std::unique_ptr<EncryptedStore> _encrypted;
+    std::uint64_t _settledSeen = 0;
+    Signal<> _settled;
 };
 
 }  // namespace rt

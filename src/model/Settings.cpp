@@ -8,6 +8,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "runtime/Runtime.h"
 #include "runtime/store/Storage.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/util/Log.h"
@@ -57,10 +58,41 @@ rt::EncryptedStore* encryptedStore() {
 Settings::Settings(DispatcherPtr dispatcher) : AppComponent(std::move(dispatcher)) {
     if (sodium_init() < 0) rt::log::warn("Settings: libsodium could not be initialised");
     registerModel(ModelList::SETTINGS);
+    if (rt::Storage::hasCurrent())
+        _settled = rt::Storage::current().settled().connect([this] { onWritesSettled(); });
+    if (rt::Runtime::hasCurrent()) {
+        _runtime = &rt::Runtime::current();
+        _frameHook = _runtime->addFrameHook([](double) {
+            if (!rt::Storage::hasCurrent()) return false;
+            rt::Storage::current().poll();
+            return rt::Storage::current().writing();
+        });
+    }
     load();
 }
 
-Settings::~Settings() { sodium_memzero(_pin.data(), _pin.size()); }
+Settings::~Settings() {
+    if (!released()) Settings::release();
+    sodium_memzero(_pin.data(), _pin.size());
+}
+
+void Settings::release() {
+    _settled.disconnect();
+    if (_frameHook && rt::Runtime::hasCurrent() && &rt::Runtime::current() == _runtime)
+        _runtime->removeFrameHook(_frameHook);
+    _frameHook = 0;
+    AppComponent::release();
+}
+
+void Settings::watchWrites() {
+    // A sleeping host runs a frame, whose hook follows the writer until it is done.
+    if (_frameHook && rt::Runtime::hasCurrent()) rt::Runtime::current().requestFrame();
+}
+
+void Settings::onWritesSettled() {
+    if (_pinUnsaved && !rt::Storage::current().hasPendingWrites()) storePinAgain();
+    noteWriteState();
+}
 
 std::optional<rt::StoreValue> Settings::read(const std::string& key) {
     try {
@@ -79,7 +111,8 @@ bool Settings::write(const std::string& key, std::optional<rt::StoreValue> value
     } catch (const rt::StoreError& e) {
         rt::log::debug("Settings: could not save setting {}: {}", key, e.what());
     }
-    if (stored && _pinUnsaved) storePinAgain();
+    if (stored) watchWrites();
+    if (stored && _pinUnsaved && !rt::Storage::current().hasPendingWrites()) storePinAgain();
     noteWriteState();
     return stored;
 }
@@ -91,6 +124,7 @@ std::optional<rt::WriteProblem> Settings::writeProblem() const {
 bool Settings::retryWrites() {
     if (!rt::Storage::hasCurrent()) return false;
     bool done = rt::Storage::current().retryWrites();
+    watchWrites();
     if (done && _pinUnsaved) storePinAgain();
     noteWriteState();
     return done;
@@ -301,6 +335,7 @@ bool Settings::saveSecure(const std::string& key, const SecureValue& value) {
     try {
         store->save(key, bytes);
         stored = true;
+        watchWrites();
     } catch (const rt::StoreError& e) {
         rt::log::debug("Could not save setting {}: {}", key, e.what());
     }

@@ -9,8 +9,13 @@
 
 #include "runtime/store/EncryptedStore.h"
 #include "runtime/store/LocalStore.h"
+#include "runtime/util/Connection.h"
 #include "src/core/AppComponent.h"
 #include "src/model/Time.h"
+
+namespace rt {
+class Runtime;
+}
 
 namespace frettle {
 
@@ -54,6 +59,7 @@ public:
 
     explicit Settings(DispatcherPtr dispatcher);
     ~Settings() override;
+    void release() override;
 
     // A PIN is set.
     bool secured() const { return !_pin.empty(); }
@@ -133,6 +139,10 @@ private:
     bool readFlag(const std::string& key);
     void damaged(const std::string& key, const std::string& expected);
     void noteWriteState();
+    // The store's writer reports on the app's thread: each frame while it writes, and when a
+    // host settles the stores.
+    void watchWrites();
+    void onWritesSettled();
     void forgetPlainPin();
     void storePinAgain();
     bool saveSecure(const std::string& key, const SecureValue& value);
@@ -157,6 +167,9 @@ private:
     // The PIN in memory could not be stored yet; tried again after the next write that works.
     bool _pinUnsaved = false;
     bool _savingPaused = false;
+    rt::Connection _settled;
+    rt::Runtime* _runtime = nullptr;  // where the frame hook is
+    std::uint64_t _frameHook = 0;
 };
 
 }  // namespace frettle

@@ -149,6 +149,7 @@ struct AppScenarioBase : ::testing::Test {
     }
     // What the store holds, read through a second connection as a restarted app would.
     std::optional<rt::StoreValue> stored(const std::string& key) const {
+        if (storage) storage->settle();
         rt::Storage reopened(dir.path());
         return reopened.local(frettle::Settings::STORE_NAME).load(key);
     }
@@ -240,6 +241,8 @@ struct AppScenarioBase : ::testing::Test {
     void send(const std::string& type, frettle::EventData data = {}) {
         frettle::AppEvent e(type, std::move(data));
         main->dispatcher()->dispatchEvent(e);
+        // What the request wrote is stored, and the app has heard how that went.
+        if (storage) storage->settle();
     }
 
     // ---- A finger on the screen

@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -34,8 +37,24 @@ public:
     FaultyDisk(const FaultyDisk&) = delete;
     FaultyDisk& operator=(const FaultyDisk&) = delete;
 
-    bool full = false;
+    std::atomic<bool> full = false;  // read by the stores' writer threads
     std::string unreadable;
+
+    // A commit held at its sync, so that a test can act while the writer is busy: holdSyncs(),
+    // then a write, then waitUntilASyncIsHeld() returns once the writer waits at the disk.
+    void holdSyncs() {
+        std::lock_guard lock(_gate);
+        _holding = true;
+    }
+    void waitUntilASyncIsHeld() {
+        std::unique_lock lock(_gate);
+        _gateChanged.wait(lock, [&] { return _held > 0; });
+    }
+    void releaseSyncs() {
+        std::lock_guard lock(_gate);
+        _holding = false;
+        _gateChanged.notify_all();
+    }
 
 private:
     struct File {
@@ -91,7 +110,16 @@ private:
     static int truncate(sqlite3_file* f, sqlite3_int64 size) {
         return real(f)->pMethods->xTruncate(real(f), size);
     }
-    static int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+    static int sync(sqlite3_file* f, int flags) {
+        if (s_current) {
+            std::unique_lock lock(s_current->_gate);
+            ++s_current->_held;
+            s_current->_gateChanged.notify_all();
+            s_current->_gateChanged.wait(lock, [] { return !s_current->_holding; });
+            --s_current->_held;
+        }
+        return real(f)->pMethods->xSync(real(f), flags);
+    }
     static int fileSize(sqlite3_file* f, sqlite3_int64* size) {
         return real(f)->pMethods->xFileSize(real(f), size);
     }
@@ -128,6 +156,10 @@ private:
         return real(f)->pMethods->xUnfetch(real(f), at, p);
     }
 
+    std::mutex _gate;
+    std::condition_variable _gateChanged;
+    bool _holding = false;
+    int _held = 0;
     sqlite3_vfs* _base = nullptr;
     sqlite3_vfs _vfs{};
     static inline FaultyDisk* s_current = nullptr;

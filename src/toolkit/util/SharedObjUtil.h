@@ -18,7 +18,8 @@ public:
 
     static std::optional<rt::StoreValue> load(const std::string& storeName, const std::string& key,
                                               const std::string& localPath = "/");
-    // True once the value is committed and synced.
+    // True once the change is queued for the store's writer (which commits and syncs it, and
+    // reports a failure through the store).
     static bool save(const std::string& storeName, const std::string& key,
                      const rt::StoreValue& value, const std::string& localPath = "/");
     static bool remove(const std::string& storeName, const std::string& key,

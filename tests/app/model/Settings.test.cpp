@@ -469,12 +469,15 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenKeepsValuesInMemoryAndStoresThemLa
     EXPECT_TRUE(isUserId(s.userId()));
     EXPECT_FALSE(s.muted());
     EXPECT_TRUE(capture.contains("could not load setting muted"));
-    EXPECT_TRUE(capture.contains("could not save setting userId"));
+    storage->settle();
+    EXPECT_TRUE(s.savingPaused());
+    EXPECT_TRUE(capture.contains("'userId'"));
 
     capture.clear();
-    EXPECT_FALSE(s.setMuted(true));
+    s.setMuted(true);
+    storage->settle();
     EXPECT_TRUE(s.muted());
-    EXPECT_TRUE(capture.contains("could not save setting muted"));
+    EXPECT_TRUE(capture.contains("'muted'"));
     EXPECT_TRUE(capture.contains("Not a directory"));
     EXPECT_FALSE(s.setPin("4321"));
     EXPECT_TRUE(s.testPin("4321"));
@@ -482,6 +485,8 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenKeepsValuesInMemoryAndStoresThemLa
     std::filesystem::remove(dir / "blocked");
     std::filesystem::create_directory(dir / "blocked");
     EXPECT_TRUE(s.setDontShowIntro(true));
+    storage->settle();
+    EXPECT_FALSE(s.savingPaused()) << "everything that waited went with it";
     const std::string id = s.userId();
 
     Settings& again = restart();

@@ -69,6 +69,7 @@ TEST_F(EncryptedStoreTest, NoValueIsStoredInTheClear) {
 TEST_F(EncryptedStoreTest, TheKeyIsReadableByTheOwnerOnly) {
     mode_t old = ::umask(0);
     store->save("pin", bytesOf("1"));
+    store->sealedValues().drain();
     ::umask(old);
     EXPECT_EQ(frettle_test::modeOf(keyPath), 0600u);
     EXPECT_EQ(frettle_test::modeOf(dir / "encrypted"), 0700u);

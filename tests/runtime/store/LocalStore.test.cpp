@@ -14,6 +14,7 @@
 
 #include "runtime/store/StoreError.h"
 #include "runtime/util/Log.h"
+#include "tests/support/FaultyDisk.h"
 #include "tests/support/TempDir.h"
 
 using namespace rt;
@@ -90,8 +91,9 @@ TEST_F(LocalStoreTest, SaveOverwritesRemoveAndClearForget) {
     EXPECT_TRUE(store->keys().empty());
 }
 
-TEST_F(LocalStoreTest, ASaveIsCommittedBeforeItReturns) {
+TEST_F(LocalStoreTest, ASaveIsCommittedByTheWriter) {
     store->save("muted", std::int64_t{1});
+    store->drain();
     // Another connection, while ours is still open, already sees it.
     RawDb other(path);
     EXPECT_EQ(other.text("SELECT value FROM kv WHERE key = 'muted'"), "1");
@@ -103,6 +105,7 @@ TEST_F(LocalStoreTest, ASaveIsCommittedBeforeItReturns) {
 TEST_F(LocalStoreTest, FilesAndFoldersArePrivateWhateverTheUmask) {
     mode_t old = ::umask(0);
     store->save("k", std::string("v"));
+    store->drain();
     ::umask(old);
     EXPECT_EQ(frettle_test::modeOf(path), 0600u);
     EXPECT_EQ(frettle_test::modeOf(path + "-wal"), 0600u);
@@ -112,6 +115,7 @@ TEST_F(LocalStoreTest, FilesAndFoldersArePrivateWhateverTheUmask) {
 
 TEST_F(LocalStoreTest, AValueOfAnotherKindReadsAsAbsentAndIsReported) {
     store->save("k", std::int64_t{1});
+    store->drain();
     {
         RawDb other(path);
         other.exec("INSERT INTO kv (key, value) VALUES ('real', 1.5), ('blob', x'00ff')");
@@ -129,6 +133,7 @@ TEST_F(LocalStoreTest, AFileThatIsNotADatabaseIsMovedAsideAndTheStoreStartsAfres
     frettle_test::writeFile(path, garbage);
     log::Capture capture;
     store->save("k", std::string("v"));
+    store->drain();
     EXPECT_EQ(store->load("k"), StoreValue(std::string("v")));
     EXPECT_TRUE(capture.contains("is not a database"));
     int damaged = 0;
@@ -147,14 +152,16 @@ TEST_F(LocalStoreTest, AStoreThatCannotBeOpenedKeepsWritesUntilItCan) {
     const std::string blockedPath = dir / "blocked/local/Test.sqlite";
     LocalStore blocked("Test", blockedPath);
 
+    blocked.save("muted", std::int64_t{1});
     try {
-        blocked.save("muted", std::int64_t{1});
+        blocked.drain();
         FAIL() << "a save that was not stored reported success";
     } catch (const StoreError& e) {
         EXPECT_THAT(e.what(), HasSubstr("'muted'"));
         EXPECT_THAT(e.what(), HasSubstr("Not a directory"));
     }
-    EXPECT_THROW(blocked.save("dontShowIntro", std::int64_t{1}), StoreError);
+    blocked.save("dontShowIntro", std::int64_t{1});
+    EXPECT_THROW(blocked.drain(), StoreError);
     EXPECT_TRUE(blocked.hasPendingWrites());
     EXPECT_EQ(blocked.load("muted"), StoreValue(std::int64_t{1}));
     EXPECT_THROW(blocked.load("never-written"), StoreError);
@@ -162,6 +169,7 @@ TEST_F(LocalStoreTest, AStoreThatCannotBeOpenedKeepsWritesUntilItCan) {
     std::filesystem::remove(dir / "blocked");
     std::filesystem::create_directories(dir / "blocked");
     blocked.save("userId", std::string("ab12"));
+    blocked.drain();
     EXPECT_FALSE(blocked.hasPendingWrites());
 
     LocalStore again("Test", blockedPath);
@@ -178,11 +186,13 @@ TEST_F(LocalStoreTest, AValueThatCouldNotBeReadIsKeptAsideBeforeItIsReplaced) {
     std::filesystem::rename(dir / "local", dir / "away");
     frettle_test::writeFile(dir / "local", "");
     EXPECT_THROW(store->load("worries"), StoreError);
-    EXPECT_THROW(store->save("worries", std::string("[a list started from nothing]")), StoreError);
+    store->save("worries", std::string("[a list started from nothing]"));
+    EXPECT_THROW(store->drain(), StoreError);
     std::filesystem::remove(dir / "local");
     std::filesystem::rename(dir / "away", dir / "local");
 
     store->save("muted", std::int64_t{1});
+    store->drain();
     EXPECT_EQ(store->load("worries"), StoreValue(std::string("[a list started from nothing]")));
     auto aside = store->asideEntries();
     ASSERT_EQ(aside.size(), 1u);
@@ -227,6 +237,7 @@ private:
 
 TEST_F(LocalStoreTest, AWriteThatFailsOnAFullDiskIsStoredByTheNextOneThatSucceeds) {
     store->save("muted", std::int64_t{0});
+    store->drain();
     const std::string list = bigText(2'000'000);
     auto size = [](const std::string& p) {
         std::error_code ec;
@@ -236,8 +247,9 @@ TEST_F(LocalStoreTest, AWriteThatFailsOnAFullDiskIsStoredByTheNextOneThatSucceed
     rlim_t room = std::max(size(path), size(path + "-wal")) + 64 * 1024;
     {
         FileSizeLimit full(room);
+        store->save("worries", list);
         try {
-            store->save("worries", list);
+            store->drain();
             FAIL() << "a save that was not stored reported success";
         } catch (const StoreError& e) {
             EXPECT_THAT(e.what(), HasSubstr("'worries'"));
@@ -245,6 +257,7 @@ TEST_F(LocalStoreTest, AWriteThatFailsOnAFullDiskIsStoredByTheNextOneThatSucceed
         EXPECT_EQ(store->load("worries"), StoreValue(list));
     }
     store->save("muted", std::int64_t{1});
+    store->drain();
     EXPECT_FALSE(store->hasPendingWrites());
     restart();
     EXPECT_EQ(store->load("worries"), StoreValue(list));
@@ -259,6 +272,90 @@ TEST_F(LocalStoreTest, PurgeLeavesNoTraceOfRemovedContentInTheFiles) {
     store->purgeRemoved();
     EXPECT_FALSE(frettle_test::anyFileContains(dir.path(), secret));
     EXPECT_EQ(store->load("other"), StoreValue(std::string("kept")));
+}
+
+// The writer held at the disk mid-commit: what the app does meanwhile never waits for it, and
+// every change it makes goes into one next commit, the last state of each key winning.
+TEST_F(LocalStoreTest, ChangesMadeWhileACommitRunsAreReadAtOnceAndCoalesced) {
+    frettle_test::FaultyDisk disk;
+    store->save("a", std::int64_t{0});
+    store->drain();
+    const std::uint64_t before = store->settledCount();
+
+    disk.holdSyncs();
+    store->save("a", std::int64_t{1});
+    disk.waitUntilASyncIsHeld();
+    EXPECT_TRUE(store->writing());
+    const std::vector<std::pair<std::string, std::optional<StoreValue>>> changes = {
+        {"a", std::int64_t{2}},     {"b", std::string("first")}, {"a", std::int64_t{3}},
+        {"b", std::nullopt},        {"c", std::string("kept")},  {"b", std::string("last")},
+        {"d", std::string("gone")}, {"d", std::nullopt},
+    };
+    for (const auto& [key, value] : changes) {
+        if (value)
+            store->save(key, *value);
+        else
+            store->remove(key);
+    }
+    EXPECT_EQ(store->load("a"), StoreValue(std::int64_t{3}));
+    EXPECT_EQ(store->load("b"), StoreValue(std::string("last")));
+    EXPECT_FALSE(store->load("d").has_value());
+    disk.releaseSyncs();
+    EXPECT_EQ(store->keys(), (std::vector<std::string>{"a", "b", "c"}));
+    store->drain();
+
+    EXPECT_EQ(store->settledCount() - before, 2u) << "the held commit and one for the rest";
+    EXPECT_FALSE(store->writing());
+    RawDb other(path);
+    EXPECT_EQ(other.text("SELECT group_concat(key || '=' || value, ' ') FROM"
+                         " (SELECT key, value FROM kv ORDER BY key)"),
+              "a=3 b=last c=kept");
+    store.reset();  // its connection goes before the disk it opened on
+}
+
+// A clear made while a commit runs, then changes after it: the next commit clears first.
+TEST_F(LocalStoreTest, AClearWhileACommitRunsComesBeforeTheChangesAfterIt) {
+    frettle_test::FaultyDisk disk;
+    store->save("old", std::string("x"));
+    store->drain();
+    disk.holdSyncs();
+    store->save("held", std::string("y"));
+    disk.waitUntilASyncIsHeld();
+    store->clear();
+    store->save("new", std::string("z"));
+    EXPECT_FALSE(store->load("held").has_value());
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"new"}) << "read without the disk";
+    disk.releaseSyncs();
+    store->drain();
+    restart();
+    EXPECT_EQ(store->keys(), std::vector<std::string>{"new"});
+    store.reset();
+}
+
+// A failed commit is not tried again in a loop: the next change or a retry takes it along.
+TEST_F(LocalStoreTest, AFailedCommitWaitsForTheNextChangeOrARetry) {
+    frettle_test::FaultyDisk disk;
+    store->save("a", std::int64_t{1});
+    store->drain();
+    disk.full = true;
+    store->save("a", std::int64_t{2});
+    EXPECT_THROW(store->drain(), StoreError);
+    ASSERT_TRUE(store->hasPendingWrites());
+    ASSERT_TRUE(store->writeProblem().has_value());
+    EXPECT_EQ(store->writeProblem()->kind, WriteProblem::Kind::DiskFull);
+    const std::uint64_t failed = store->settledCount();
+    EXPECT_THROW(store->drain(), StoreError) << "still waiting; nothing ran again";
+    EXPECT_EQ(store->settledCount(), failed);
+
+    disk.full = false;
+    EXPECT_FALSE(store->retryWrites());
+    store->drain();
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_FALSE(store->writeProblem().has_value());
+    EXPECT_TRUE(store->retryWrites()) << "nothing left waiting";
+    restart();
+    EXPECT_EQ(store->load("a"), StoreValue(std::int64_t{2}));
+    store.reset();
 }
 
 }  // namespace

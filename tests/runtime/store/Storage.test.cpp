@@ -25,6 +25,7 @@ TEST(Storage, NamedStoresLiveInTheirOwnFiles) {
     storage.local("Frettle").save("k", std::string("plain"));
     storage.local("Frettle", "/a/b").save("k", std::string("nested"));
     EXPECT_EQ(storage.local("Frettle").load("k"), StoreValue(std::string("plain")));
+    EXPECT_TRUE(storage.drain());
     EXPECT_TRUE(std::filesystem::exists(dir / "local/a/b/Frettle.sqlite"));
 }
 
@@ -56,7 +57,9 @@ TEST(Storage, AFolderThatCannotBeMadeIsReportedWhenAStoreIsUsed) {
     TempDir dir;
     frettle_test::writeFile(dir / "file", "x");
     Storage storage(dir / "file/frettle");
-    EXPECT_THROW(storage.local("Frettle").save("k", std::int64_t{1}), StoreError);
+    storage.local("Frettle").save("k", std::int64_t{1});
+    EXPECT_FALSE(storage.drain());
+    EXPECT_TRUE(storage.hasPendingWrites());
     EXPECT_FALSE(storage.encrypted().supported());
 }
 

@@ -28,8 +28,9 @@ std::string listText(std::size_t size) {
     return s;
 }
 
-// One save: committed and synced (WAL, synchronous=FULL) before it returns. Each iteration
-// changes the value so that SQLite really writes it.
+// One save until the writer has committed and synced it (WAL, synchronous=FULL). Each
+// iteration changes the value so that SQLite really writes it; the same size every time (a
+// growing value is in SavingBench).
 void BM_LocalStoreSave(benchmark::State& state) {
     BenchFolder folder;
     rt::LocalStore store("Frettle", folder.path + "/local/Frettle.sqlite");
@@ -39,6 +40,7 @@ void BM_LocalStoreSave(benchmark::State& state) {
     for (auto _ : state) {
         value[i++ % value.size()] ^= 1;
         store.save("worries", value);
+        store.drain();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
@@ -48,6 +50,7 @@ void BM_LocalStoreLoad(benchmark::State& state) {
     BenchFolder folder;
     rt::LocalStore store("Frettle", folder.path + "/local/Frettle.sqlite");
     store.save("worries", listText(static_cast<std::size_t>(state.range(0))));
+    store.drain();
     for (auto _ : state) benchmark::DoNotOptimize(store.load("worries"));
 }
 BENCHMARK(BM_LocalStoreLoad)->Arg(100)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
@@ -60,6 +63,7 @@ void BM_EncryptedStoreSavePin(benchmark::State& state) {
     for (auto _ : state) {
         pin[3] = static_cast<std::uint8_t>('0' + (pin[3] - '0' + 1) % 10);
         store.save("pin", pin);
+        store.sealedValues().drain();
     }
 }
 BENCHMARK(BM_EncryptedStoreSavePin)->Unit(benchmark::kMillisecond);

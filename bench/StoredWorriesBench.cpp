@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "runtime/event/EventDispatcher.h"
 #include "runtime/store/LocalStore.h"
+#include "src/event/AppEvent.h"
 #include "src/model/WorryList.h"
 #include "tests/support/TempDir.h"
 
@@ -35,7 +37,9 @@ struct Stored {
         WorryList list(nullptr);
         for (int i = 0; i < STORED; ++i) list.add(storedWorry(std::uint32_t(i)));
         text = list.toJSON();
-        rt::LocalStore("Frettle", path).save("worries", text);
+        rt::LocalStore store("Frettle", path);
+        store.save("worries", text);
+        store.drain();
     }
 };
 
@@ -57,19 +61,24 @@ void BM_RestoreStoredWorries100k(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreStoredWorries100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One add with 100,000 stored, until the new list is committed and synced.
+// One add with 100,000 stored, until the new list is committed and synced: the add, the
+// whole-list announcement with its copies (the app always listens), the JSON, the commit.
 void BM_AddOneDurablyWith100kStored(benchmark::State& state) {
     auto& s = stored();
     rt::LocalStore store("Frettle", s.path);
-    WorryList list(nullptr);
+    auto dispatcher = std::make_shared<rt::EventDispatcher>();
+    WorryList list(dispatcher);
     list.fromJSON(s.text);
+    rt::Connection saves = dispatcher->connect(
+        AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) { store.save("worries", list.toJSON()); });
     std::uint32_t n = STORED;
     for (auto _ : state) {
         WorryPtr w = storedWorry(n++);
         list.add(w);
-        store.save("worries", list.toJSON());
+        store.drain();
         state.PauseTiming();
         list.remove(*w);
+        store.drain();
         state.ResumeTiming();
     }
 }

@@ -96,18 +96,20 @@ constexpr int WINDOW_ICON_SIZE = 128;
 int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
               StopSignals& stops) {
     std::string why;
-    if (!rt::SdlHost::displayAvailable(&why)) {
-        std::fprintf(stderr, "Frettle needs a display to open its window (no display found: %s)\n",
-                     why.c_str());
-        return 1;
-    }
     rt::SdlHostOptions options;
     options.size = size;
     options.frameLimit = firstFrameOnly ? 1 : frames;
-    auto host = rt::SdlHost::open(options, &why);
+    // SDL's video starts once, in open(): trying it first for a display cost a second start.
+    bool noDisplay = false;
+    auto host = rt::SdlHost::open(options, &why, &noDisplay);
     stops.release();
     if (!host) {
-        std::fprintf(stderr, "Frettle could not open its window: %s\n", why.c_str());
+        if (noDisplay)
+            std::fprintf(stderr,
+                         "Frettle needs a display to open its window (no display found: %s)\n",
+                         why.c_str());
+        else
+            std::fprintf(stderr, "Frettle could not open its window: %s\n", why.c_str());
         return 1;
     }
     rt::SoundManager::current().openAudioDevice();
@@ -199,7 +201,8 @@ int main(int argc, char** argv) {
         } catch (const rt::StoreError& e) {
             rt::log::warn("Frettle runs without its instance lock: {}", e.what());
         }
-        // The stores outlive every component that writes to them.
+        // The stores outlive every component that writes to them, and wait for their writers
+        // as they go: everything is on disk before the instance lock passes to the next copy.
         rt::Storage storage(dataDir);
         storage.makeCurrent();
         // A picture of the start-up as this data folder makes it.

@@ -183,7 +183,9 @@ SdlHost::SdlHost(const SdlHostOptions& options)
     _renderer.setOverlay(&_runtime->textInput());
 }
 
-std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::string* whyNot) {
+std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::string* whyNot,
+                                       bool* noDisplay) {
+    if (noDisplay) *noDisplay = false;
     auto fail = [&](const std::string& why) -> std::unique_ptr<SdlHost> {
         log::debug("SdlHost: cannot open the window: {}", why);
         if (whyNot) *whyNot = why;
@@ -197,7 +199,10 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
     X11WindowWatch::takeErrors();
     {
         DriverChoice drivers;
-        if (!drivers.initVideo()) return fail(noDisplayReason());
+        if (!drivers.initVideo()) {
+            if (noDisplay) *noDisplay = true;
+            return fail(noDisplayReason());
+        }
     }
     // From here the host owns the video subsystem and gives it back when it goes.
     std::unique_ptr<SdlHost> host(new SdlHost(options));

@@ -54,9 +54,10 @@ class SdlHost {
 public:
     // Whether SDL can open its video subsystem here; `whyNot` says what is missing.
     static bool displayAvailable(std::string* whyNot = nullptr);
-    // nullptr (with the reason in `whyNot` and the debug log) when no window can be opened.
+    // nullptr (with the reason in `whyNot` and the debug log) when no window can be opened;
+    // `noDisplay` says whether that was for want of a display. Video starts once, here.
     static std::unique_ptr<SdlHost> open(const SdlHostOptions& options,
-                                         std::string* whyNot = nullptr);
+                                         std::string* whyNot = nullptr, bool* noDisplay = nullptr);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -4,7 +4,6 @@
 
 #include "runtime/Runtime.h"
 #include "runtime/store/Storage.h"
-#include "runtime/util/Log.h"
 #include "src/core/Registries.h"
 #include "src/event/AppEvent.h"
 #include "src/model/Settings.h"
@@ -69,10 +68,8 @@ void StoredDataController::showPaused() {
 }
 
 void StoredDataController::retry() {
-    auto* s = modelAs<Settings>(ModelList::SETTINGS);
-    if (!s) return;
-    // Announces SAVING_RESUMED itself once everything is stored.
-    if (!s->retryWrites()) rt::log::debug("StoredDataController: saving is still paused");
+    // The writers take what waits; Settings announces SAVING_RESUMED once it is stored.
+    if (auto* s = modelAs<Settings>(ModelList::SETTINGS)) s->retryWrites();
 }
 
 std::string StoredDataController::messageFor(const std::vector<rt::StoreNotice>& notices) {

@@ -1,0 +1,216 @@
+// Saving as a user feels it. A tap that adds a worry with 1,000 / 10,000 / 100,000 stored: the
+// app's frame (the add, the whole-list announcement with its copies, the list's JSON handed to
+// the store) apart from the time until the commit is synced by the store's writer. Every add
+// runs on a fresh store connection and a freshly restored list, as the first add after a start
+// does (the operating system's file cache is left warm: the machine is shared). A setting's
+// write and a growing 2 MB value, each until synced. And the longest step of a start-up that
+// restores 100,000 worries on the headless host.
+//
+// Aims: the add's frame under 16.7 ms at 10,000 and 100,000; durable within 50 ms at 10,000;
+// the longest start-up step under 50 ms with the restore under 0.3 s.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/event/EventDispatcher.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/store/LocalStore.h"
+#include "runtime/store/Storage.h"
+#include "src/Main.h"
+#include "src/core/AppComponent.h"
+#include "src/core/Registries.h"
+#include "src/device/Device.h"
+#include "src/event/AppEvent.h"
+#include "src/model/Settings.h"
+#include "src/model/WorryList.h"
+#include "tests/support/TempDir.h"
+
+#include "bench/DesignCanvas.h"
+
+using namespace frettle;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0, Clock::time_point t1) {
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// The p-th percentile (0..100) of the samples, nearest rank.
+double savingPercentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t rank = static_cast<std::size_t>(std::ceil(p / 100.0 * double(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+void reportSpread(benchmark::State& state, const std::string& name, const std::vector<double>& ms) {
+    state.counters[name + "_p50_ms"] = savingPercentile(ms, 50);
+    state.counters[name + "_p90_ms"] = savingPercentile(ms, 90);
+    state.counters[name + "_max_ms"] = savingPercentile(ms, 100);
+}
+
+WorryPtr benchWorry(std::uint32_t n) {
+    auto w = Worry::create();
+    w->setText("What if the train is late again and I miss the start of the meeting? #" +
+               std::to_string(n));
+    w->setWorryCount(int(n % 5));
+    w->setCreatedDateString("Mon Sep 7 09:00:00 GMT+1000 2015");
+    return w;
+}
+
+// A data folder holding `n` worries as the app stores them, made once per size.
+struct StoredFolder {
+    frettle_test::TempDir dir;
+    explicit StoredFolder(int n) {
+        WorryList list(nullptr);
+        for (int i = 0; i < n; ++i) list.add(benchWorry(std::uint32_t(i)));
+        rt::LocalStore store(Settings::STORE_NAME, dir / "local/Frettle.sqlite");
+        store.save(Settings::WORRIES, list.toJSON());
+        store.save(Settings::USER_ID, std::string("bnch"));
+        store.drain();
+    }
+};
+
+StoredFolder& storedFolder(int n) {
+    static std::map<int, std::unique_ptr<StoredFolder>> made;
+    auto& slot = made[n];
+    if (!slot) slot = std::make_unique<StoredFolder>(n);
+    return *slot;
+}
+
+// The app's own save path: the list announces the change with its clones, and the listener
+// hands the list's JSON to the settings, which queue it for the writer.
+void BM_TapToDurable(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    StoredFolder& folder = storedFolder(n);
+    std::vector<double> frame, durable;
+    std::uint32_t next = std::uint32_t(n);
+    for (auto _ : state) {
+        AppComponent::clearRegistries();
+        auto storage = std::make_unique<rt::Storage>(folder.dir.path());
+        storage->makeCurrent();
+        auto dispatcher = std::make_shared<rt::EventDispatcher>();
+        auto settings = std::make_unique<Settings>(dispatcher);
+        WorryList list(dispatcher);
+        list.fromJSON(*settings->worries());
+        rt::Connection saves = dispatcher->connect(
+            AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) { settings->setWorries(list.toJSON()); });
+        WorryPtr w = benchWorry(next++);
+
+        auto t0 = Clock::now();
+        list.add(w);
+        auto t1 = Clock::now();
+        storage->drain();
+        auto t2 = Clock::now();
+        state.SetIterationTime(msSince(t0, t2) / 1000.0);
+        frame.push_back(msSince(t0, t1));
+        durable.push_back(msSince(t0, t2));
+
+        saves.disconnect();
+        list.release();
+        settings->release();
+        settings.reset();
+        storage.reset();
+    }
+    AppComponent::clearRegistries();
+    reportSpread(state, "frame", frame);
+    reportSpread(state, "durable", durable);
+}
+BENCHMARK(BM_TapToDurable)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One setting changed, until synced: the save itself (what the frame pays) and the commit.
+void BM_SettingWrite(benchmark::State& state) {
+    frettle_test::TempDir dir;
+    rt::LocalStore store(Settings::STORE_NAME, dir / "local/Frettle.sqlite");
+    store.save(Settings::WORRIES, std::string(200000, 'w'));
+    store.drain();
+    std::vector<double> call, durable;
+    std::int64_t value = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        store.save(Settings::MUTED, ++value % 2);
+        auto t1 = Clock::now();
+        store.drain();
+        auto t2 = Clock::now();
+        state.SetIterationTime(msSince(t0, t2) / 1000.0);
+        call.push_back(msSince(t0, t1));
+        durable.push_back(msSince(t0, t2));
+    }
+    reportSpread(state, "frame", call);
+    reportSpread(state, "durable", durable);
+}
+BENCHMARK(BM_SettingWrite)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A 2 MB list that grows by one worry's worth of text with every save, until synced.
+void BM_GrowingValue2MB(benchmark::State& state) {
+    frettle_test::TempDir dir;
+    rt::LocalStore store(Settings::STORE_NAME, dir / "local/Frettle.sqlite");
+    std::string value(2'000'000, 'a');
+    for (std::size_t i = 0; i < value.size(); ++i) value[i] = char('a' + (i * 13) % 26);
+    store.save(Settings::WORRIES, value);
+    store.drain();
+    std::vector<double> durable;
+    for (auto _ : state) {
+        value += std::string(180, char('a' + durable.size() % 26));
+        auto t0 = Clock::now();
+        store.save(Settings::WORRIES, value);
+        store.drain();
+        auto t1 = Clock::now();
+        state.SetIterationTime(msSince(t0, t1) / 1000.0);
+        durable.push_back(msSince(t0, t1));
+    }
+    reportSpread(state, "durable", durable);
+}
+BENCHMARK(BM_GrowingValue2MB)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The real app starting on a folder with 100,000 worries, on the headless host: each step is
+// one frame's worth of virtual time (its timers and its frame), timed on the wall clock.
+void BM_StartUpWith100kStored(benchmark::State& state) {
+    StoredFolder& folder = storedFolder(100000);
+    std::vector<double> longest;
+    double total = 0;
+    for (auto _ : state) {
+        AppComponent::clearRegistries();
+        rt::HeadlessHost host(frettle_bench::W, frettle_bench::H);
+        auto storage = std::make_unique<rt::Storage>(folder.dir.path());
+        storage->makeCurrent();
+        auto main = Main::create();
+        auto t0 = Clock::now();
+        host.stage().addChild(main);
+        double worst = 0;
+        for (int step = 0; step < 6 * 60; ++step) {
+            auto s0 = Clock::now();
+            host.advance(frettle_bench::FRAME_MS);
+            worst = std::max(worst, msSince(s0, Clock::now()));
+        }
+        total = msSince(t0, Clock::now());
+        state.SetIterationTime(worst / 1000.0);
+        longest.push_back(worst);
+        main->removeFromParent();
+        main.reset();
+        Device::reset();
+        AppComponent::clearRegistries();
+        storage.reset();
+    }
+    reportSpread(state, "longest_step", longest);
+    state.counters["six_seconds_ms"] = total;
+}
+BENCHMARK(BM_StartUpWith100kStored)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

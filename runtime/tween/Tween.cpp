@@ -217,7 +217,9 @@ void Tween::applyChannel(Channel& ch, double progress, double ratio) {
                 // Whole frames, cut towards the start: the target frame shows only at the end.
                 double v = lerp(ch.start, ch.end, ratio);
                 f = ch.end >= ch.start ? std::floor(v + 1e-9) : std::ceil(v - 1e-9);
-                if (ratio < 1 && f == ch.end) f = ch.end >= ch.start ? ch.end - 1 : ch.end + 1;
+                // A tween to the frame already shown has nowhere to come from: it stays.
+                if (ratio < 1 && f == ch.end && ch.start != ch.end)
+                    f = ch.end > ch.start ? ch.end - 1 : ch.end + 1;
             }
             int frame = static_cast<int>(f);
             if (clip->currentFrame() != frame) clip->gotoAndStop(frame);

@@ -554,8 +554,7 @@ const std::vector<TourStep> STEPS = {
              why = "no worry is centred";
              return false;
          }
-         // Two steps written for the centred worry before; then its list, as the expanded
-         // worry shows it.
+         // Two steps written for the centred worry before.
          for (const char* text : {"Ask the garage for a quote before I worry about the price",
                                   "Put a little aside from each pay day"}) {
              auto action = std::make_shared<WorryAction>();
@@ -566,13 +565,17 @@ const std::vector<TourStep> STEPS = {
              app.main().dispatcher()->dispatchEvent(e);
              app.wait(1000);
          }
-         auto list = review->getActionListView(page->worry());
-         if (!list) {
-             why = "the review made no action list";
+         // A tap grows it, and its action list takes the sheet's place once it is full size.
+         if (!page->paperController()) {
+             why = "the centred worry has no sheet";
              return false;
          }
-         list->view()->setVisible(true);
+         app.tapOn(*page->paperController()->asset());
          app.wait(SETTLE_MS);
+         if (!review->itemIsExpanded()) {
+             why = "the tapped page did not expand";
+             return false;
+         }
          return true;
      }},
     {"add-action-typed",

@@ -1,8 +1,13 @@
 #include "src/view/review/ReviewStateListDrag.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "runtime/event/InputEvents.h"
 #include "src/event/GestureControllerEvent.h"
+#include "src/event/SoundEvent.h"
 #include "src/tracking/GATrackingId.h"
+#include "src/view/review/ReviewStateItemExpanded.h"
 #include "src/view/review/ReviewStateItemOpen.h"
 #include "src/view/review/ReviewStateItemPinching.h"
 #include "src/view/review/ReviewStateItemScrunched.h"
@@ -12,6 +17,8 @@
 namespace frettle {
 
 void ReviewStateListDrag::onDragStart(const GestureControllerEvent&) {
+    // A new touch takes the list from wherever a centring has got to.
+    stopCentring();
     if (const auto& list = context()->worriesListView()) {
         list->markOffset();
         list->stopThrow();
@@ -21,8 +28,7 @@ void ReviewStateListDrag::onDragStart(const GestureControllerEvent&) {
 void ReviewStateListDrag::onDragMove(const GestureControllerEvent& event) {
     const auto& list = context()->worriesListView();
     if (!list) return;
-    // The finger moves in screen pixels, the list in those of the asset it stands in; the
-    // background is stretched over the screen and so has its own scale.
+    // The finger moves in screen pixels, the list in those of the asset it stands in.
     rt::Matrix m = asset()->concatenatedMatrix();
     _delta = {m.a != 0 ? event.delta.x / m.a : 0, m.d != 0 ? event.delta.y / m.d : 0};
     list->applyDelta(_delta);
@@ -35,9 +41,52 @@ void ReviewStateListDrag::onDragEnd(const GestureControllerEvent& event) {
 
 void ReviewStateListDrag::onGestureZoom(const rt::PinchEvent& event) {
     if (event.phase != rt::GesturePhase::Begin) return;
-    // The pinch centres the page itself; a coasting row would fight it.
+    // The pinch centres the page itself; a coasting row or a centring would fight it.
+    stopCentring();
     if (const auto& list = context()->worriesListView()) list->stopThrow();
     context()->setReviewState(context()->stateItemPinching());
+}
+
+void ReviewStateListDrag::onTap(const GestureControllerEvent&) {
+    ReviewView& view = *context();
+    send(SoundEvent::play(SoundEvent::EXPAND_WORRY));
+    view.gaTrackItemAction(ReviewView::GA_CATEGORY, ReviewView::GA_VIEW, ReviewView::GA_WORRY);
+    const auto& list = view.worriesListView();
+    if (!list) return;
+    if (list->throwing()) {
+        auto page = std::dynamic_pointer_cast<ReviewWorryItem>(list->getItemUnderMouse());
+        // A tap beside the pages or on a ball lets the throw settle as it would have.
+        if (!page || page->isScrunched()) return;
+        list->stopThrow();
+        stopCentring();
+        double target = list->getChildItemIndex(page.get());
+        double seconds =
+            std::min(CENTRE_SECONDS_PER_PAGE * std::abs(list->scrollIndexFloat() - target),
+                     CENTRE_MAX_SECONDS);
+        _centring =
+            rt::Tween::to(list, seconds,
+                          {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
+                                        &ScrollingListView::setScrollIndexFloat, target)},
+                          {.ease = rt::Ease::cubicOut(), .onComplete = [this] { onCentred(); }});
+        return;
+    }
+    auto item = view.currentItem();
+    if (!item || item->isScrunched()) return;
+    list->setScrollIndexFloat(list->scrollIndex());
+    view.setReviewState(view.stateItemExpanded());
+}
+
+void ReviewStateListDrag::onCentred() {
+    _centring.reset();
+    ReviewView* view = context();
+    // A pinch, the end of the period or an emptied list may have moved on meanwhile.
+    if (!view || view->reviewState() != this) return;
+    view->setReviewState(view->stateItemExpanded());
+}
+
+void ReviewStateListDrag::stopCentring() {
+    if (_centring) _centring->kill();
+    _centring.reset();
 }
 
 void ReviewStateListDrag::onThrowComplete() {
@@ -54,6 +103,11 @@ void ReviewStateListDrag::onThrowComplete() {
         view->setReviewState(view->stateItemScrunched());
     else
         view->setReviewState(view->stateItemOpen());
+}
+
+void ReviewStateListDrag::release() {
+    stopCentring();
+    ReviewState::release();
 }
 
 }  // namespace frettle

@@ -46,14 +46,18 @@ namespace Op = LayoutOp;
 namespace Scale = LayoutAppScaleMode;
 
 namespace {
-ReviewView::ActionListFactory& actionListFactory() {
+ReviewView::ActionListFactory& reviewActionListFactory() {
     static ReviewView::ActionListFactory factory;
     return factory;
 }
 }  // namespace
 
 void ReviewView::setActionListFactory(ActionListFactory factory) {
-    actionListFactory() = std::move(factory);
+    reviewActionListFactory() = std::move(factory);
+}
+
+const ReviewView::ActionListFactory& ReviewView::actionListFactory() {
+    return reviewActionListFactory();
 }
 
 ReviewView::ReviewView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data)
@@ -252,6 +256,11 @@ void ReviewView::setReviewState(IReviewState* state) {
     if (old) old->onExit(state);
     if (state) state->onEnter(old);
     _reviewState = state;
+    // The expanded worry keeps its action list while the add-action screen or the help is up;
+    // when the review goes on elsewhere from there (time up, the list emptied), it goes.
+    if (_stateItemExpanded && state != _stateItemExpanded.get() &&
+        state != _stateItemAddAction.get() && state != _stateHelp.get())
+        _stateItemExpanded->putAwayActionList();
 }
 
 void ReviewView::chooseState() {
@@ -348,7 +357,7 @@ void ReviewView::addAction(const WorryPtr& worry) {
 AppViewPtr ReviewView::getActionListView(const WorryPtr& worry) {
     if (!worry) throw std::invalid_argument("Cant get actionlistview without worry");
     if (_actionListView) return _actionListView;
-    const auto& factory = actionListFactory();
+    const auto& factory = reviewActionListFactory();
     if (!factory) {
         rt::log::debug("ReviewView has no action lists to show");
         return nullptr;

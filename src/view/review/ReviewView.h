@@ -60,6 +60,7 @@ public:
     static inline const std::string GA_BACK = "Back";
     static inline const std::string GA_FLICK = "Flick";
     static inline const std::string GA_WORRY = "Worry";
+    static inline const std::string GA_VIEW = "View";
     static inline const std::string GA_ADD_ACTION_CATEGORY = "Frettle Add Action";
     static inline const std::string ITEM_STATE_PARAM = "STATE";
     static inline const std::string WORRY_ID_PARAM = "WORRY_ID";
@@ -85,6 +86,7 @@ public:
     using ActionListFactory =
         std::function<AppViewPtr(DispatcherPtr, const WorryPtr&, ReviewView& owner)>;
     static void setActionListFactory(ActionListFactory factory);
+    static const ActionListFactory& actionListFactory();
 
     // `data` should hold "worries" (WorryList::Worries, the screen's own copies).
     ReviewView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);

@@ -128,6 +128,17 @@ TEST_F(TweenTest, FrameTweenShowsWholeFramesAndTheTargetOnlyAtTheEnd) {
     }
 }
 
+TEST_F(TweenTest, AFrameTweenToTheFrameShownStaysOnIt) {
+    auto clip = Clip::create(20);
+    clip->gotoAndStop(12);
+    std::vector<int> seen;
+    Tween::to(clip, 0.2, {Prop::frame(12)},
+              {.ease = Ease::linear(), .onUpdate = [&] { seen.push_back(clip->currentFrame()); }});
+    advance(250);
+    ASSERT_FALSE(seen.empty());
+    for (int frame : seen) EXPECT_EQ(frame, 12);
+}
+
 TEST_F(TweenTest, BackwardFrameTweenReachesFrameOneOnlyAtTheEnd) {
     auto clip = Clip::create(20);
     clip->gotoAndStop(20);

@@ -123,6 +123,28 @@ struct ReviewScenario : frettle_test::AppScenarioBase {
     double screenWidth() { return host.stage().stageWidth(); }
     // Where a finger lands on the centred page.
     rt::Point onPage() { return centreOf(*part("expandedPaperSize")); }
+    // The middle of page `index`'s sheet on the screen, wherever the list has got to.
+    rt::Point sheetOf(int index) { return centreOf(*page(index)->paperController()->asset()); }
+
+    static constexpr double FRAME_MS = 1000.0 / 60.0;
+    // A finger put down at `from`, moved by `dx` at an even speed over `frames` frames with
+    // `movesPerFrame` pointer moves in each, and lifted while still moving.
+    void flick(rt::Point from, double dx, int frames, int movesPerFrame = 1) {
+        host.press(from.x, from.y);
+        int moves = frames * movesPerFrame;
+        for (int i = 1; i <= moves; ++i) {
+            host.advance(FRAME_MS / movesPerFrame);
+            host.move(from.x + dx * i / moves, from.y);
+        }
+        host.release(from.x + dx, from.y);
+    }
+    // Runs the clock to just after the period's second-last tick: the tick that ends the time
+    // comes one second later.
+    void runToLastSecond() {
+        auto remaining = [this] { return frettle().frettleSignalData().frettleRemaining; };
+        while (remaining() > 3) host.advance(500);
+        while (remaining() != 1) host.advance(1);
+    }
 };
 
 }  // namespace frettle::reviewtest

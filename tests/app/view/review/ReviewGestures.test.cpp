@@ -14,6 +14,8 @@
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
 #include "src/tracking/TrackingValue.h"
+#include "src/view/actionlist/ActionListView.h"
+#include "src/view/actionlist/ActionListWorryItem.h"
 #include "src/view/review/ReviewStateEmpty.h"
 #include "src/view/review/ReviewStateFinished.h"
 #include "src/view/review/ReviewStateItemAddAction.h"
@@ -27,36 +29,17 @@
 namespace frettle::reviewtest {
 namespace {
 
-// An action list as the review asks for one: a root that starts hidden.
-class ActionListStandIn : public StandInScreen {
-public:
-    ActionListStandIn(DispatcherPtr d, WorryPtr worry)
-        : StandInScreen(std::move(d), "ActionListView"), worry(std::move(worry)) {
-        view()->setVisible(false);
-    }
-    WorryPtr worry;
-};
-
 struct ReviewGestures : ReviewScenario {
-    ReviewView::ActionListFactory saved;
-    std::vector<std::weak_ptr<ActionListStandIn>> made;
-
-    void SetUp() override {
-        ReviewScenario::SetUp();
-        saved = ReviewView::actionListFactory();
-        ReviewView::setActionListFactory(
-            [this](DispatcherPtr d, const WorryPtr& worry, ReviewView&) -> AppViewPtr {
-                auto list = std::make_shared<ActionListStandIn>(std::move(d), worry);
-                made.push_back(list);
-                return list;
-            });
-    }
-    void TearDown() override {
-        ReviewScenario::TearDown();
-        ReviewView::setActionListFactory(saved);
-    }
-
     ReviewStateItemExpanded& expanded() { return *review().stateItemExpanded(); }
+    std::shared_ptr<ActionListView> actionList() {
+        return std::dynamic_pointer_cast<ActionListView>(expanded().actionListView());
+    }
+    // A finger on the add-actions button of the action list's worry row.
+    void tapAddActions(ActionListView& list) {
+        auto row = std::dynamic_pointer_cast<ActionListWorryItem>(list.list()->getChildItem(0));
+        ASSERT_TRUE(row);
+        tapOn(*row->addActionsButton());
+    }
     PaperAnimationController& paper(int index) { return *page(index)->paperController(); }
     // The page's sheet is on the page (not replaced by the action list).
     bool sheetOnPage(int index) {
@@ -158,10 +141,9 @@ TEST_F(ReviewGestures, TheActionListTakesTheSheetsPlaceWhenFullyGrownAndGivesItB
     host.tap(p.x, p.y);
     host.advance(250);
     // Made hidden at once, directly above the pages; the sheet grows on its page.
-    ASSERT_EQ(made.size(), 1u);
-    auto list = made[0].lock();
+    auto list = actionList();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->worry, page(0)->worry());
+    EXPECT_EQ(list->worry()->id(), page(0)->worry()->id());
     EXPECT_EQ(review().asset()->getChildIndex(list->view().get()),
               review().asset()->getChildIndex(review().worriesListView().get()) + 1);
     EXPECT_FALSE(list->view()->visible());
@@ -174,9 +156,11 @@ TEST_F(ReviewGestures, TheActionListTakesTheSheetsPlaceWhenFullyGrownAndGivesItB
     EXPECT_EQ(paper(0).asset()->parent(), nullptr);
     EXPECT_FALSE(page(0)->mouseChildren());
 
-    // To the add-action screen and back: the whole entry again, with the same list.
-    review().addAction(page(0)->worry());
+    // The list's own add-actions button opens the add-action screen; coming back runs the
+    // whole entry again, with the same list.
+    tapAddActions(*list);
     EXPECT_EQ(stateName(), ReviewStateItemAddAction::NAME);
+    EXPECT_EQ(count(AppEvent::NAV_ADD_ACTION), 1);
     EXPECT_EQ(count(TrackingEvent::GA_SCREEN_VIEW, GATrackingId::FRETTLE_ADD_ACTION_SCREEN), 1);
     EXPECT_TRUE(list->view()->visible());
     host.advance(2000);
@@ -192,8 +176,7 @@ TEST_F(ReviewGestures, TheActionListTakesTheSheetsPlaceWhenFullyGrownAndGivesItB
     EXPECT_TRUE(list->view()->visible());
     host.advance(350);
     EXPECT_TRUE(uiEnabled());
-    EXPECT_EQ(made.size(), 1u);
-    EXPECT_EQ(expanded().actionListView(), list);
+    EXPECT_EQ(actionList(), list);
     EXPECT_TRUE(expanded().actionListShowing());
     EXPECT_FALSE(list->released());
 
@@ -209,10 +192,11 @@ TEST_F(ReviewGestures, TheActionListTakesTheSheetsPlaceWhenFullyGrownAndGivesItB
     EXPECT_TRUE(sheetOnPage(0));
 
     // Growing again makes a new list.
-    list.reset();
     expandCentredPage();
-    EXPECT_EQ(made.size(), 2u);
+    ASSERT_TRUE(actionList());
+    EXPECT_FALSE(actionList()->released());
     EXPECT_TRUE(expanded().actionListShowing());
+    EXPECT_TRUE(actionList()->view()->visible());
 }
 
 TEST_F(ReviewGestures, TimeUpWhileAddingAnActionKeepsTheListUntilTheFinishedPanelFollows) {
@@ -220,9 +204,9 @@ TEST_F(ReviewGestures, TimeUpWhileAddingAnActionKeepsTheListUntilTheFinishedPane
     addWorry("Exams next week");
     openReview();
     expandCentredPage();
-    auto list = made.at(0).lock();
+    auto list = actionList();
     ASSERT_TRUE(list);
-    review().addAction(page(0)->worry());
+    tapAddActions(*list);
     host.advance(2000);
     ASSERT_EQ(current(), "AddActionView");
     host.advance(900 * 1000);
@@ -264,7 +248,7 @@ TEST_F(ReviewGestures, ATapOnABallWhileTheListCoastsSoundsButExpandsNothing) {
     EXPECT_NEAR(review().worriesListView()->scrollIndexFloat(), 1, 1e-9);
     EXPECT_TRUE(page(1)->isScrunched());
     EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_OPENED_SCREEN), 0);
-    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(expanded().actionListView(), nullptr);
 }
 
 struct NeighbourTap {
@@ -452,7 +436,7 @@ TEST_P(ReviewTimeUp, TheFinishedPanelComesAndNothingLateTakesItAway) {
     EXPECT_TRUE(part("finished")->visible());
     EXPECT_DOUBLE_EQ(part("finished")->alpha(), 1);
     EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::FINISH_FRETTLE), 1);
-    for (const auto& list : made) EXPECT_TRUE(list.expired() || list.lock()->released());
+    EXPECT_EQ(expanded().actionListView(), nullptr);
     host.key(rt::Keys::BACK);
     EXPECT_EQ(count(AppEvent::NAV_HOME), 1);
 }

@@ -8,6 +8,8 @@
 #include "src/event/TrackingEvent.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
+#include "src/view/review/ReviewStateHelp.h"
+#include "src/view/review/ReviewStateItemAddAction.h"
 #include "src/view/review/ReviewStateItemOpen.h"
 #include "src/view/review/ReviewStateItemPinching.h"
 #include "src/view/review/ReviewView.h"

@@ -11,6 +11,7 @@
 
 #include "runtime/event/InputEvents.h"
 #include "src/controller/PaperAnimationController.h"
+#include "src/model/WorryAction.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
 #include "src/tracking/TrackingValue.h"
@@ -18,6 +19,7 @@
 #include "src/view/actionlist/ActionListWorryItem.h"
 #include "src/view/review/ReviewStateEmpty.h"
 #include "src/view/review/ReviewStateFinished.h"
+#include "src/view/review/ReviewStateHelp.h"
 #include "src/view/review/ReviewStateItemAddAction.h"
 #include "src/view/review/ReviewStateItemExpanded.h"
 #include "src/view/review/ReviewStateItemOpen.h"
@@ -222,6 +224,81 @@ TEST_F(ReviewGestures, TimeUpWhileAddingAnActionKeepsTheListUntilTheFinishedPane
     EXPECT_TRUE(uiEnabled());
     host.advance(2000);
     EXPECT_EQ(stateName(), ReviewStateFinished::NAME);
+}
+
+struct HelpOverExpanded {
+    const char* name;
+    bool timeRunsOut;  // while the help is up; otherwise the help is closed with back
+};
+
+void PrintTo(const HelpOverExpanded& c, std::ostream* os) { *os << c.name; }
+
+struct ReviewHelpOverExpanded : ReviewGestures, ::testing::WithParamInterface<HelpOverExpanded> {};
+
+TEST_P(ReviewHelpOverExpanded, TheActionListWaitsUnderTheHelpForTheWayBack) {
+    const HelpOverExpanded& c = GetParam();
+    boot();
+    addWorry("Exams next week");
+    openReview();
+    expandCentredPage();
+    auto list = actionList();
+    ASSERT_TRUE(list);
+    // As the help overlay's toggle asks for it.
+    review().setReviewState(review().stateHelp());
+    EXPECT_EQ(review().stateHelp()->oldState(), review().stateItemExpanded());
+    EXPECT_TRUE(expanded().actionListShowing());
+    EXPECT_TRUE(list->view()->visible());
+    int opened = count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_OPENED_SCREEN);
+    if (c.timeRunsOut) {
+        host.advance(901 * 1000);
+        EXPECT_EQ(stateName(), ReviewStateFinished::NAME);
+        EXPECT_TRUE(list->released());
+        EXPECT_FALSE(expanded().actionListShowing());
+        EXPECT_TRUE(sheetOnPage(0));
+        EXPECT_TRUE(uiEnabled());
+        return;
+    }
+    // With no overlay on the screen, back closes the help at once.
+    host.key(rt::Keys::BACK);
+    EXPECT_EQ(stateName(), ReviewStateItemExpanded::NAME);
+    EXPECT_EQ(review().stateHelp()->oldState(), nullptr);
+    EXPECT_EQ(count(AppEvent::FRETTLE_HELP_VIEWED), 1);
+    EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_OPENED_SCREEN),
+              opened + 1);
+    EXPECT_FALSE(uiEnabled());
+    host.advance(600);
+    EXPECT_TRUE(uiEnabled());
+    EXPECT_EQ(actionList(), list);
+    EXPECT_FALSE(list->released());
+    EXPECT_TRUE(expanded().actionListShowing());
+    EXPECT_FALSE(part("pageCount")->visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Then, ReviewHelpOverExpanded,
+                         ::testing::Values(HelpOverExpanded{"BackClosesIt", false},
+                                           HelpOverExpanded{"TimeRunsOut", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReviewGestures, AnActionAddedWhileTheSheetShrinksBringsBackAnActionList) {
+    boot();
+    addWorry("Exams next week");
+    openReview();
+    expandCentredPage();
+    host.key(rt::Keys::BACK);
+    host.advance(FRAME_MS * 2);
+    ASSERT_EQ(expanded().actionListView(), nullptr);
+    auto action = std::make_shared<WorryAction>();
+    action->setText("Read the first chapter again");
+    action->timeStamp();
+    send(AppEvent::ADD_ACTION, EventData{{"worry", page(0)->worry()}, {"action", action}});
+    auto list = actionList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->view()->visible());
+    // Shrunk and open: it goes with the expanded worry.
+    host.advance(600);
+    EXPECT_EQ(stateName(), ReviewStateItemOpen::NAME);
+    EXPECT_TRUE(list->released());
+    EXPECT_EQ(expanded().actionListView(), nullptr);
 }
 
 TEST_F(ReviewGestures, ATapOnABallWhileTheListCoastsSoundsButExpandsNothing) {

@@ -489,8 +489,8 @@ const std::vector<TourStep> STEPS = {
      [](TourApp& app, std::string& why) {
          auto* review = app.screen<ReviewView>();
          if (!review) return expectScreen(app, "ReviewView", why);
-         // From the expanded worry of the shot before. Two fingers close in to 92 % of their
-         // distance and hold: the page half crumpled.
+         review->removeActionListView();
+         // Two fingers close in to 92 % of their distance and hold: the page half crumpled.
          rt::Point p = centreOf(*review->asset()->part("expandedPaperSize"));
          app.host().press(p.x, p.y);
          app.host().pinchBegin(p.x, p.y);

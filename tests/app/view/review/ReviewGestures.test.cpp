@@ -76,6 +76,14 @@ struct ReviewGestures : ReviewScenario {
         ASSERT_TRUE(uiEnabled());
     }
     double nowMs() { return host.clock().monotonicMicros() / 1000.0; }
+    // A review of one worry, its page grown and its action list up.
+    std::shared_ptr<ActionListView> openOneWorryExpanded() {
+        boot();
+        addWorry("Exams next week");
+        openReview();
+        expandCentredPage();
+        return actionList();
+    }
 };
 
 TEST_F(ReviewGestures, ATapGrowsThePageWithTheInterfaceLockedAndBackShrinksItAgain) {
@@ -202,11 +210,7 @@ TEST_F(ReviewGestures, TheActionListTakesTheSheetsPlaceWhenFullyGrownAndGivesItB
 }
 
 TEST_F(ReviewGestures, TimeUpWhileAddingAnActionKeepsTheListUntilTheFinishedPanelFollows) {
-    boot();
-    addWorry("Exams next week");
-    openReview();
-    expandCentredPage();
-    auto list = actionList();
+    auto list = openOneWorryExpanded();
     ASSERT_TRUE(list);
     tapAddActions(*list);
     host.advance(2000);
@@ -237,11 +241,7 @@ struct ReviewHelpOverExpanded : ReviewGestures, ::testing::WithParamInterface<He
 
 TEST_P(ReviewHelpOverExpanded, TheActionListWaitsUnderTheHelpForTheWayBack) {
     const HelpOverExpanded& c = GetParam();
-    boot();
-    addWorry("Exams next week");
-    openReview();
-    expandCentredPage();
-    auto list = actionList();
+    auto list = openOneWorryExpanded();
     ASSERT_TRUE(list);
     // As the help overlay's toggle asks for it.
     review().setReviewState(review().stateHelp());

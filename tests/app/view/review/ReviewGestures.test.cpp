@@ -17,6 +17,7 @@
 #include "src/tracking/TrackingValue.h"
 #include "src/view/actionlist/ActionListView.h"
 #include "src/view/actionlist/ActionListWorryItem.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/review/ReviewStateEmpty.h"
 #include "src/view/review/ReviewStateFinished.h"
 #include "src/view/review/ReviewStateHelp.h"
@@ -243,9 +244,14 @@ TEST_P(ReviewHelpOverExpanded, TheActionListWaitsUnderTheHelpForTheWayBack) {
     const HelpOverExpanded& c = GetParam();
     auto list = openOneWorryExpanded();
     ASSERT_TRUE(list);
-    // As the help overlay's toggle asks for it.
-    review().setReviewState(review().stateHelp());
+    auto* help = dynamic_cast<ReviewHelpView*>(review().helpView().get());
+    ASSERT_TRUE(help);
+    tapOn(*help->toggleButton());
+    EXPECT_EQ(stateName(), ReviewStateHelp::NAME);
     EXPECT_EQ(review().stateHelp()->oldState(), review().stateItemExpanded());
+    host.advance(1500);
+    ASSERT_TRUE(help->showing());
+    ASSERT_TRUE(uiEnabled());
     EXPECT_TRUE(expanded().actionListShowing());
     EXPECT_TRUE(list->view()->visible());
     int opened = count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_OPENED_SCREEN);
@@ -258,8 +264,10 @@ TEST_P(ReviewHelpOverExpanded, TheActionListWaitsUnderTheHelpForTheWayBack) {
         EXPECT_TRUE(uiEnabled());
         return;
     }
-    // With no overlay on the screen, back closes the help at once.
+    // Back closes the overlay; once it has gone the expanded worry is entered again.
     host.key(rt::Keys::BACK);
+    for (double since = nowMs(); stateName() == ReviewStateHelp::NAME && nowMs() - since < 5000;)
+        host.advance(FRAME_MS);
     EXPECT_EQ(stateName(), ReviewStateItemExpanded::NAME);
     EXPECT_EQ(review().stateHelp()->oldState(), nullptr);
     EXPECT_EQ(count(AppEvent::FRETTLE_HELP_VIEWED), 1);

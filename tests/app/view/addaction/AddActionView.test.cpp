@@ -147,6 +147,23 @@ TEST_F(AddActionScreen, OkStoresTheTrimmedActionFirstWithTodaysDateAndItIsReadBa
     ASSERT_EQ(stored[0]->actions().size(), 1u);
     EXPECT_EQ(stored[0]->actions()[0].text(), "Make a revision plan");
     EXPECT_EQ(stored[0]->actions()[0].getFormattedDate(), "March 10, 2026.");
+
+    // Quit and start again on the same folder: the review's list reads it back.
+    closeApp();
+    forgetApp();
+    openStore();
+    heard.clear();
+    boot();
+    send(AppEvent::NAV_REVIEW);
+    host.advance(2000);
+    ASSERT_EQ(current(), "ReviewView");
+    auto reread = std::dynamic_pointer_cast<ActionListView>(
+        reviewScreen().getActionListView(reviewScreen().worries().front()));
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->list()->length(), 2);
+    auto again = std::dynamic_pointer_cast<ActionListActionItem>(reread->list()->getChildItem(1));
+    EXPECT_EQ(again->actionText()->text(), "Make a revision plan");
+    EXPECT_EQ(again->dateText()->text(), "March 10, 2026.");
 }
 
 TEST_F(AddActionLeaving, BackByButtonKeyOrTheFieldsOwnKeyClosesOnceWithoutAdding) {

@@ -72,10 +72,16 @@ WorryPtr benchWorry(std::uint32_t n) {
 struct StoredFolder {
     frettle_test::TempDir dir;
     explicit StoredFolder(int n) {
-        WorryList list(nullptr);
-        for (int i = 0; i < n; ++i) list.add(benchWorry(std::uint32_t(i)));
+        // The list's stored form, joined as toJSON() joins it (adding one by one checks every
+        // id against all before it).
+        std::string text = R"({"worries":[)";
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) text += ',';
+            text += benchWorry(std::uint32_t(i))->storedJson();
+        }
+        text += "]}";
         rt::LocalStore store(Settings::STORE_NAME, dir / "local/Frettle.sqlite");
-        store.save(Settings::WORRIES, list.toJSON());
+        store.save(Settings::WORRIES, text);
         store.save(Settings::USER_ID, std::string("bnch"));
         store.drain();
     }

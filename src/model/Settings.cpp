@@ -106,7 +106,7 @@ std::optional<rt::StoreValue> Settings::read(const std::string& key) {
 bool Settings::write(const std::string& key, std::optional<rt::StoreValue> value) {
     bool stored = false;
     try {
-        stored = value ? SharedObjUtil::save(_storeName, key, *value, LOCAL_PATH)
+        stored = value ? SharedObjUtil::save(_storeName, key, std::move(*value), LOCAL_PATH)
                        : SharedObjUtil::remove(_storeName, key, LOCAL_PATH);
     } catch (const rt::StoreError& e) {
         rt::log::debug("Settings: could not save setting {}: {}", key, e.what());

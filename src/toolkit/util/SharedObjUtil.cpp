@@ -28,10 +28,11 @@ std::optional<rt::StoreValue> SharedObjUtil::load(const std::string& storeName,
                    [&](rt::Storage& s) { return s.local(storeName, localPath).load(key); });
 }
 
-bool SharedObjUtil::save(const std::string& storeName, const std::string& key,
-                         const rt::StoreValue& value, const std::string& localPath) {
+bool SharedObjUtil::save(const std::string& storeName, const std::string& key, rt::StoreValue value,
+                         const std::string& localPath) {
     return guarded("save", storeName, false, [&](rt::Storage& s) {
-        s.local(storeName, localPath).save(key, value);
+        // A whole list is megabytes: moved to the writer, not copied again.
+        s.local(storeName, localPath).save(key, std::move(value));
         return true;
     });
 }

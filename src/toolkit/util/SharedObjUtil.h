@@ -20,8 +20,8 @@ public:
                                               const std::string& localPath = "/");
     // True once the change is queued for the store's writer (which commits and syncs it, and
     // reports a failure through the store).
-    static bool save(const std::string& storeName, const std::string& key,
-                     const rt::StoreValue& value, const std::string& localPath = "/");
+    static bool save(const std::string& storeName, const std::string& key, rt::StoreValue value,
+                     const std::string& localPath = "/");
     static bool remove(const std::string& storeName, const std::string& key,
                        const std::string& localPath = "/");
     // Removes every key of the store.

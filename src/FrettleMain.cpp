@@ -15,6 +15,8 @@
 
 #include "runtime/alert/NativeAlerts.h"
 #include "runtime/alert/SdlMessageBoxAlert.h"
+#include "runtime/assets/AssetError.h"
+#include "runtime/assets/SymbolLibrary.h"
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/host/HeadlessHost.h"
@@ -96,6 +98,10 @@ constexpr int WINDOW_ICON_SIZE = 128;
 int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
               StopSignals& stops) {
     std::string why;
+    // Window class (X11) and app id (Wayland) match the desktop entry, so the shell shows its
+    // name and icon for the window; a value the user set wins.
+    setenv("SDL_VIDEO_X11_WMCLASS", FRETTLE_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", FRETTLE_APP_ID, 0);
     rt::SdlHostOptions options;
     options.size = size;
     options.frameLimit = firstFrameOnly ? 1 : frames;
@@ -187,6 +193,14 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
 
+    // Without its data (an installed copy whose share/frettle went) the app ends with one line
+    // naming where it looked, before the data folder or a window is touched.
+    std::string noAssets;
+    if (!rt::SymbolLibrary::findRoot(&noAssets)) {
+        std::fprintf(stderr, "Frettle cannot start: %s\n", noAssets.c_str());
+        return 1;
+    }
+
     try {
         auto size = rt::WindowSize::parse(sizeText);
         if (!size) return 2;  // the validator has already said why
@@ -211,6 +225,16 @@ int main(int argc, char** argv) {
             return writeHeadlessShot(*size, shot);
         }
         return runWindow(*size, frames, firstFrameOnly, stops);
+    } catch (const rt::AssetError& e) {
+        // One line however many problems; the debug log has them all.
+        rt::log::debug("Frettle stopped: {}", e.what());
+        const auto& problems = e.problems();
+        std::string first = problems.empty() ? e.what() : problems.front().text();
+        if (problems.size() > 1)
+            first += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+        std::fprintf(stderr, "Frettle cannot start: its asset folder %s is damaged: %s\n",
+                     rt::SymbolLibrary::defaultRoot().c_str(), first.c_str());
+        return 1;
     } catch (const std::exception& e) {
         rt::log::error("Frettle stopped: {}", e.what());
         std::fprintf(stderr, "Frettle stopped: %s\n", e.what());

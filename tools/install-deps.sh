@@ -13,6 +13,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libcli11-dev libnotify-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus-daemon systemd libx11-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 
 # --tidy: also what ./frettle tidy needs.

@@ -108,10 +108,38 @@ void showFrame(Clip& clip, int frame, std::vector<TimelineEntry>& entries) {
 
 }  // namespace
 
-std::string SymbolLibrary::defaultRoot() {
+std::vector<std::string> SymbolLibrary::searchedRoots() {
     const char* env = std::getenv("FRETTLE_ASSETS");
-    if (env && *env) return env;
-    return FRETTLE_ASSETS_DIR;
+    if (env && *env) return {env};
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    fs::path dir = exe.parent_path();
+    return {(dir.parent_path() / "share" / "frettle").lexically_normal().string(),
+            (dir / "assets").string()};
+}
+
+std::optional<std::string> SymbolLibrary::findRoot(std::string* whyNot) {
+    auto roots = searchedRoots();
+    std::error_code ec;
+    for (const auto& root : roots)
+        if (fs::is_directory(fs::path(root) / "symbols", ec)) return root;
+    if (whyNot) {
+        std::string looked;
+        for (const auto& root : roots) looked += (looked.empty() ? "" : ", ") + root;
+        const char* env = std::getenv("FRETTLE_ASSETS");
+        *whyNot = env && *env ? "FRETTLE_ASSETS names " + looked + ", which has no symbols folder"
+                  : roots.empty() ? std::string("the running executable's folder is unknown")
+                                  : "no asset folder with symbols in " + looked +
+                                        " (FRETTLE_ASSETS may name one)";
+    }
+    return std::nullopt;
+}
+
+std::string SymbolLibrary::defaultRoot() {
+    if (auto root = findRoot()) return *root;
+    auto roots = searchedRoots();
+    return roots.empty() ? std::string() : roots.front();
 }
 
 SymbolLibrary::SymbolLibrary(std::string root, const SymbolGenerators& generators)
@@ -121,7 +149,8 @@ SymbolLibrary::SymbolLibrary(std::string root, const SymbolGenerators& generator
     std::error_code ec;
     if (!fs::is_directory(_root, ec)) {
         AssetProblem p{_root, {}, {}, "the symbol library folder does not exist"};
-        log::error("assets: {}", p.text());
+        // Into the debug log only: the error thrown carries it to whoever reports it.
+        log::debug("assets: {}", p.text());
         throw AssetError(p);
     }
 
@@ -162,7 +191,7 @@ SymbolLibrary::SymbolLibrary(std::string root, const SymbolGenerators& generator
     resolve(problems);
 
     if (!problems.empty()) {
-        for (const auto& p : problems) log::error("assets: {}", p.text());
+        for (const auto& p : problems) log::debug("assets: {}", p.text());
         throw AssetError(std::move(problems));
     }
     double ms =

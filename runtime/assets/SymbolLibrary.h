@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ struct SymbolInfo {
 // the file format.
 class SymbolLibrary {
 public:
-    // Loads `root` (empty: $FRETTLE_ASSETS when set, else the source tree's assets/ folder).
+    // Loads `root` (empty: defaultRoot()).
     // Throws AssetError naming the file, symbol and part of every problem found: bad data, a
     // missing file, a reference to an unknown symbol or label, a missing generator.
     explicit SymbolLibrary(std::string root = {},
@@ -39,6 +40,15 @@ public:
     SymbolLibrary(const SymbolLibrary&) = delete;
     SymbolLibrary& operator=(const SymbolLibrary&) = delete;
 
+    // Where the assets are looked for, in order: $FRETTLE_ASSETS when set (alone); else
+    // share/frettle beside the bin/ folder of the running executable (an installed copy), then
+    // the assets/ link a build tree keeps beside its executables (a developer's build). Nothing
+    // of the build machine is compiled in, so an installed copy outlives its checkout.
+    static std::vector<std::string> searchedRoots();
+    // The first searched folder that holds symbols/; nullopt, with one line that names the
+    // folders looked in, when none does.
+    static std::optional<std::string> findRoot(std::string* whyNot = nullptr);
+    // findRoot(), or the first folder searched when there is none (loading it then says why).
     static std::string defaultRoot();
     const std::string& root() const { return _root; }
     std::size_t fileCount() const { return _fileCount; }

@@ -103,6 +103,8 @@ void LibnotifyPresenter::show(const Presentation& p, Handlers handlers) {
     slot->handlers = std::move(handlers);
     NotifyNotification* n = slot->notification;
     notify_notification_clear_hints(n);
+    // The installed desktop entry: the shell shows the app's name and icon and groups by it.
+    notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(FRETTLE_APP_ID));
     if (!p.soundFile.empty())
         notify_notification_set_hint(n, "sound-file", g_variant_new_string(p.soundFile.c_str()));
     if (p.silent) notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));

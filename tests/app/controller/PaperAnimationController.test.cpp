@@ -25,7 +25,7 @@ using frettle_test::paperLibrary;
 
 namespace {
 
-constexpr double FRAME_MS = 1000.0 / 60;
+constexpr double PAPER_FRAME_MS = 1000.0 / 60;
 
 // A 750 × 1334 screen with the sheet's poses as the home screen sets them.
 struct Sheet : ::testing::Test {
@@ -243,9 +243,9 @@ TEST_F(Sheet, EachAnimationEndsInItsPoseAndCallsBackOnceAtItsEnd) {
         paper->playAnim(
             *c.id, [&] { ++done; }, [&] { ++updates; });
         EXPECT_TRUE(paper->animating());
-        host.advance(c.seconds * 1000 - 2 * FRAME_MS);
+        host.advance(c.seconds * 1000 - 2 * PAPER_FRAME_MS);
         EXPECT_EQ(done, 0) << "not before its end";
-        host.advance(3 * FRAME_MS);
+        host.advance(3 * PAPER_FRAME_MS);
         EXPECT_EQ(done, 1);
         EXPECT_GT(updates, int(c.seconds * 50));
         host.advance(1000);
@@ -283,7 +283,7 @@ TEST_F(Sheet, PlayingOverARunningAnimationDropsItsCallbackAndGoesOnFromWhereItIs
     ASSERT_GT(reached, 5);
     ASSERT_LT(reached, 45);
     paper->playAnim(Paper::ANIM_CLOSE, [&] { ++second; });
-    host.advance(FRAME_MS);
+    host.advance(PAPER_FRAME_MS);
     EXPECT_EQ(frame(), reached) << "the frame waits for its step";
     EXPECT_LT(paper->anim()->scaleX(), scale) << "on its way to the closed scale";
     EXPECT_GT(paper->anim()->scaleX(), scale - 0.03) << "from where it was";
@@ -303,7 +303,7 @@ TEST_F(Sheet, ClosingTheFullSheetFoldsBackThroughItsFramesInTheLastHalfSecond) {
     std::vector<int> early, late;
     double contentLate = -1, stickerBefore = -1, stickerAfter = -1;
     while (host.clock().monotonicSeconds() - start < 1.1) {
-        host.advance(FRAME_MS);
+        host.advance(PAPER_FRAME_MS);
         double t = host.clock().monotonicSeconds() - start;  // the animation's own time
         (t < 0.5 ? early : late).push_back(frame());
         if (t > 0.71 && t < 0.8 && contentLate < 0) contentLate = contentAlpha();

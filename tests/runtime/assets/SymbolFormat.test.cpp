@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -364,17 +365,28 @@ TEST(SymbolGenerator, FailuresAtCreateNameTheSymbol) {
     }
 }
 
-TEST(SymbolLibraryRoot, ComesFromTheArgumentThenTheEnvironmentThenTheSourceTree) {
+TEST(SymbolLibraryRoot, ComesFromTheArgumentThenTheEnvironmentThenBesideTheExecutable) {
     AssetDir a, b;
     a.symbols(R"("FromA": { "children": [] })");
     b.symbols(R"("FromB": { "children": [] })");
     const char* saved = std::getenv("FRETTLE_ASSETS");
     std::string keep = saved ? saved : "";
     unsetenv("FRETTLE_ASSETS");
-    EXPECT_EQ(SymbolLibrary::defaultRoot(), FRETTLE_ASSETS_DIR);
+    // Installed: ../share/frettle from the executable's folder; in a build tree: its assets link.
+    auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_EQ(SymbolLibrary::searchedRoots(),
+              (std::vector<std::string>{(exe.parent_path() / "share/frettle").string(),
+                                        (exe / "assets").string()}));
+    EXPECT_EQ(SymbolLibrary::defaultRoot(), (exe / "assets").string());
+    EXPECT_TRUE(SymbolLibrary().has("IntroFrettleLogo"));
     setenv("FRETTLE_ASSETS", b.path().c_str(), 1);
     EXPECT_TRUE(SymbolLibrary().has("FromB"));
     EXPECT_TRUE(SymbolLibrary(a.path()).has("FromA"));
+    // A named folder without symbols is not passed over for another: it is reported.
+    setenv("FRETTLE_ASSETS", (b.path() + "/nothing-here").c_str(), 1);
+    std::string why;
+    EXPECT_FALSE(SymbolLibrary::findRoot(&why));
+    EXPECT_NE(why.find("nothing-here"), std::string::npos) << why;
     if (saved)
         setenv("FRETTLE_ASSETS", keep.c_str(), 1);
     else

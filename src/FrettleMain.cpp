@@ -33,6 +33,7 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/util/Log.h"
 #include "src/Main.h"
+#include "src/cli/Export.h"
 
 namespace {
 
@@ -186,11 +187,33 @@ int main(int argc, char** argv) {
     bool firstFrameOnly = false;
     cli.add_flag("--exit-after-first-frame", firstFrameOnly,
                  "Quit once the window shows its first frame, printing how long that took");
+    // Verbs take the folder options after their name too.
+    cli.fallthrough();
+    cli.require_subcommand(0, 1);
+    std::string exportFormat = "json";
+    std::string exportOutput;
+    CLI::App* exportVerb = cli.add_subcommand(
+        "export",
+        "Write the active worries and the history (with their actions, counts, statuses and "
+        "dates) to standard output or a file. Works while the app runs; changes nothing.");
+    exportVerb->add_option("-f,--format", exportFormat, "Output format")
+        ->check(CLI::IsMember({"json", "csv", "markdown"}))
+        ->capture_default_str();
+    exportVerb
+        ->add_option("-o,--output", exportOutput,
+                     "Write to FILE (private to you, replaced whole) instead of standard "
+                     "output")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help is a parse "error" with exit code 0; a real one is a usage error.
         return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (*exportVerb) {
+        stops.release();
+        return frettle::cli::runExport(dataDir, *frettle::cli::exportFormatNamed(exportFormat),
+                                       exportOutput);
     }
 
     // Without its data (an installed copy whose share/frettle went) the app ends with one line

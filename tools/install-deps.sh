@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus-daemon systemd libx11-dev
   desktop-file-utils appstream dpkg-dev file
+  python3  # its csv module reads the CSV export back in the tests
 )
 
 # --tidy: also what ./frettle tidy needs.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/model/Worry.h"
+
+namespace frettle::cli {
+
+// What `frettle export` could not do; the message is the one line the user sees.
+class ExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ExportFormat { Json, Csv, Markdown };
+
+// "json", "csv", "markdown"; none for anything else.
+std::optional<ExportFormat> exportFormatNamed(std::string_view name);
+
+// Both lists, each in its stored order.
+struct ExportedLists {
+    std::vector<WorryPtr> active;
+    std::vector<WorryPtr> history;
+};
+
+// The version of the JSON export's header; a reader refuses a later one.
+inline constexpr int EXPORT_FORMAT_VERSION = 1;
+inline constexpr std::string_view EXPORT_FORMAT_NAME = "frettle-export";
+
+// Reads both lists of the data folder as one snapshot of its store, writing nothing and
+// leaving the instance lock to whoever holds it. Throws ExportError for a missing folder, a
+// damaged or unreadable store, or a list that cannot be read.
+ExportedLists readExportedLists(const std::string& dataDirectory);
+
+// {"format": "frettle-export", "version": 1, "worries": <active list's stored form>,
+//  "history": <archived list's stored form>}
+std::string exportJson(const ExportedLists& lists);
+// A header row, then one row per worry (active first), lines ending in CRLF; fields holding
+// a comma, a quote or a line break are quoted.
+std::string exportCsv(const ExportedLists& lists);
+// Both lists as a document for people to read.
+std::string exportMarkdown(const ExportedLists& lists);
+std::string exportText(const ExportedLists& lists, ExportFormat format);
+
+// Writes `content` to `path` through a private (0600) file in the same folder renamed over
+// it, so that a failure leaves either the old file or none. Refuses to replace anything but a
+// regular file. Throws ExportError.
+void writePrivateFileAtomically(const std::string& path, std::string_view content);
+
+// The verb: exports to `output` ("-" or empty: standard output). Errors go to standard error
+// as one line; returns the exit status.
+int runExport(const std::string& dataDirectory, ExportFormat format, const std::string& output);
+
+}  // namespace frettle::cli

@@ -27,12 +27,12 @@ using frettle_test::writeFile;
 
 constexpr int EXPORT_WAIT_MS = 60000;
 
-struct Run {
+struct Finished {
     ChildExit exit;
     std::string out, err;
 };
 
-Run runFrettle(const TempDir& home, std::vector<std::string> args) {
+Finished runFrettle(const TempDir& home, std::vector<std::string> args) {
     ChildProcess::Options o;
     o.argv = {FRETTLE_APP_PATH};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
@@ -56,13 +56,18 @@ std::string settingsFile(const std::string& data) {
     return data + "/local/" + Settings::STORE_NAME + ".sqlite";
 }
 
-// Every entry of a folder with its size and change time, to see that nothing was written.
+// Every file below a folder with its content and change time, to see that nothing was
+// written. SQLite's companions of a database in WAL mode are left out while they hold nothing:
+// a reader opens them too (the index of the log, and an empty log once the owner has closed).
 std::string folderState(const std::string& dir) {
     std::string state;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string path = e.path().string();
+        if (!e.is_regular_file() || path.ends_with("-shm")) continue;
         struct stat st {};
-        ::stat(e.path().c_str(), &st);
-        state += e.path().string() + " " + std::to_string(st.st_size) + " " +
+        ::stat(path.c_str(), &st);
+        if (path.ends_with("-wal") && st.st_size == 0) continue;
+        state += path + " " + std::to_string(std::hash<std::string>{}(readFile(path))) + " " +
                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
                  "\n";
     }
@@ -146,7 +151,7 @@ TEST(ExportVerb, WritesTheFixtureExactlyInEveryFormat) {
         std::string name = c.format.empty() ? "default" : c.format.back();
         std::vector<std::string> args = {"export", "--data-dir", data};
         args.insert(args.end(), c.format.begin(), c.format.end());
-        Run toStdout = runFrettle(home, args);
+        Finished toStdout = runFrettle(home, args);
         ASSERT_TRUE(toStdout.exit.cleanExit()) << name << ": " << toStdout.err;
         EXPECT_EQ(toStdout.out, c.expected) << name;
         EXPECT_EQ(toStdout.err, "") << name;
@@ -156,7 +161,7 @@ TEST(ExportVerb, WritesTheFixtureExactlyInEveryFormat) {
         writeFile(file, "an older export, longer than some of the new ones ...................");
         ::chmod(file.c_str(), 0644);
         args.insert(args.end(), {"-o", file});
-        Run toFile = runFrettle(home, args);
+        Finished toFile = runFrettle(home, args);
         ASSERT_TRUE(toFile.exit.cleanExit()) << name << ": " << toFile.err;
         EXPECT_EQ(toFile.out, "") << name;
         EXPECT_EQ(readFile(file), c.expected) << name;
@@ -176,7 +181,7 @@ TEST(ExportVerb, AnEmptyOrNewFolderExportsEmptyLists) {
     TempDir home;
     // A folder the app has never stored anything in.
     std::filesystem::create_directory(home / "fresh");
-    Run run = runFrettle(home, {"export", "--data-dir", home / "fresh", "--format", "csv"});
+    Finished run = runFrettle(home, {"export", "--data-dir", home / "fresh", "--format", "csv"});
     ASSERT_TRUE(run.exit.cleanExit()) << run.err;
     EXPECT_EQ(
         run.out,
@@ -194,16 +199,17 @@ TEST(ExportVerb, ReadsAConsistentSnapshotWhileTheAppHoldsTheStore) {
     auto& store = storage.local(Settings::STORE_NAME);
     store.save(Settings::WORRIES, FIXTURE_ACTIVE);
     store.save(Settings::HISTORY, FIXTURE_HISTORY);
-    ASSERT_TRUE(std::filesystem::exists(settingsFile(data) + "-wal"));
+    ASSERT_GT(std::filesystem::file_size(settingsFile(data) + "-wal"), 0u)
+        << "the writes wait in the log";
     const std::string before = folderState(data);
 
-    Run first = runFrettle(home, {"export", "--data-dir", data});
+    Finished first = runFrettle(home, {"export", "--data-dir", data});
     ASSERT_TRUE(first.exit.cleanExit()) << first.err;
     EXPECT_EQ(first.out, fixtureJson());
 
     // The app goes on writing; the next export sees its change.
     store.save(Settings::HISTORY, std::string(R"({"worries":[]})"));
-    Run second = runFrettle(home, {"export", "--data-dir", data});
+    Finished second = runFrettle(home, {"export", "--data-dir", data});
     ASSERT_TRUE(second.exit.cleanExit()) << second.err;
     EXPECT_EQ(second.out, R"({"format":"frettle-export","version":1,"worries":)" + FIXTURE_ACTIVE +
                               R"(,"history":{"worries":[]}})" + "\n");
@@ -272,7 +278,7 @@ TEST(ExportVerb, RefusesWithOneClearLineAndChangesNothing) {
         std::vector<std::string> args = {"export"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const std::string dataBefore = folderState(home.path());
-        Run run = runFrettle(home, args);
+        Finished run = runFrettle(home, args);
         EXPECT_TRUE(run.exit.exited && run.exit.code == 1) << c.name << ": " << run.exit.describe();
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << c.name << ": " << run.err;
@@ -282,7 +288,7 @@ TEST(ExportVerb, RefusesWithOneClearLineAndChangesNothing) {
     EXPECT_EQ(readFile(kept), keptText);
     EXPECT_EQ(readFile(settingsFile(notADatabase)), std::string(4096, 'x'));
 
-    Run unknown = runFrettle(home, {"export", "--data-dir", good, "--format", "xml"});
+    Finished unknown = runFrettle(home, {"export", "--data-dir", good, "--format", "xml"});
     EXPECT_TRUE(unknown.exit.exited && unknown.exit.code == 2) << unknown.exit.describe();
     EXPECT_NE(unknown.err.find("--format"), std::string::npos) << unknown.err;
 }
@@ -331,14 +337,14 @@ TEST(ExportVerb, ExportsTenThousandWorriesInEveryFormat) {
     const std::string active = listOf(ACTIVE, 0, false), history = listOf(HISTORY, ACTIVE, true);
     storeLists(data, active, history);
     for (const char* format : {"json", "csv", "markdown"}) {
-        Run run = runFrettle(home, {"export", "--data-dir", data, "--format", format, "-o",
-                                    home / (std::string("all.") + format)});
+        Finished run = runFrettle(home, {"export", "--data-dir", data, "--format", format, "-o",
+                                         home / (std::string("all.") + format)});
         ASSERT_TRUE(run.exit.cleanExit()) << format << ": " << run.err;
     }
     EXPECT_EQ(readFile(home / "all.json"), R"({"format":"frettle-export","version":1,"worries":)" +
                                                active + R"(,"history":)" + history + "}\n");
 
-    const char* script = R"(
+    const char* script = R"py(
 import csv, json, sys
 export = json.load(open(sys.argv[1], encoding="utf-8"))
 with open(sys.argv[2], newline="", encoding="utf-8") as f:
@@ -357,7 +363,7 @@ assert len(rows) - 1 == len(want), (len(rows) - 1, len(want))
 for got, expected in zip(rows[1:], want):
     assert got == expected, (got, expected)
 print(len(want))
-)";
+)py";
     ChildProcess::Options o;
     o.argv = {"python3", "-c", script, home / "all.json", home / "all.csv"};
     std::string why;

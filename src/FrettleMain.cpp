@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     cli.fallthrough();
     cli.require_subcommand(0, 1);
     std::string exportFormat = "json";
-    std::string exportOutput;
+    std::optional<std::string> exportOutput;
     CLI::App* exportVerb = cli.add_subcommand(
         "export",
         "Write the active worries and the history (with their actions, counts, statuses and "

@@ -281,16 +281,17 @@ void writePrivateFileAtomically(const std::string& path, std::string_view conten
     rt::DataDirectory::syncEntries(folder);
 }
 
-int runExport(const std::string& dataDirectory, ExportFormat format, const std::string& output) {
+int runExport(const std::string& dataDirectory, ExportFormat format,
+              const std::optional<std::string>& output) {
     try {
         std::string text = exportText(readExportedLists(dataDirectory), format);
-        if (output.empty() || output == "-") {
+        if (!output || *output == "-") {
             if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
                 std::fflush(stdout) != 0)
                 throw ExportError(std::string("cannot write to standard output: ") +
                                   errnoText(errno));
         } else {
-            writePrivateFileAtomically(output, text);
+            writePrivateFileAtomically(*output, text);
         }
         return 0;
     } catch (const ExportError& e) {

@@ -51,8 +51,9 @@ std::string exportText(const ExportedLists& lists, ExportFormat format);
 // regular file. Throws ExportError.
 void writePrivateFileAtomically(const std::string& path, std::string_view content);
 
-// The verb: exports to `output` ("-" or empty: standard output). Errors go to standard error
-// as one line; returns the exit status.
-int runExport(const std::string& dataDirectory, ExportFormat format, const std::string& output);
+// The verb: exports to the file `output`, or to standard output for none or "-". Errors go
+// to standard error as one line; returns the exit status.
+int runExport(const std::string& dataDirectory, ExportFormat format,
+              const std::optional<std::string>& output);
 
 }  // namespace frettle::cli

@@ -181,7 +181,8 @@ TEST(ExportVerb, AnEmptyOrNewFolderExportsEmptyLists) {
     TempDir home;
     // A folder the app has never stored anything in.
     std::filesystem::create_directory(home / "fresh");
-    Finished run = runFrettle(home, {"export", "--data-dir", home / "fresh", "--format", "csv"});
+    Finished run =
+        runFrettle(home, {"export", "--data-dir", home / "fresh", "--format", "csv", "-o", "-"});
     ASSERT_TRUE(run.exit.cleanExit()) << run.err;
     EXPECT_EQ(
         run.out,
@@ -270,6 +271,9 @@ TEST(ExportVerb, RefusesWithOneClearLineAndChangesNothing) {
         {"an output in a folder that is not there",
          {"--data-dir", good, "-o", home / "missing/out.json"},
          "frettle export: cannot write in " + home / "missing" + ": No such file or directory"},
+        {"an empty output name",
+         {"--data-dir", good, "-o", ""},
+         "frettle export: no output file named"},
         {"an output that is a device",
          {"--data-dir", good, "-o", "/dev/null"},
          "frettle export: will not replace /dev/null: it is not a regular file"},

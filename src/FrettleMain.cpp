@@ -192,17 +192,18 @@ int main(int argc, char** argv) {
     cli.require_subcommand(0, 1);
     std::string exportFormat = "json";
     std::optional<std::string> exportOutput;
-    CLI::App* exportVerb = cli.add_subcommand(
-        "export",
-        "Write the active worries and the history (with their actions, counts, statuses and "
-        "dates) to standard output or a file. Works while the app runs; changes nothing.");
+    CLI::App* exportVerb =
+        cli.add_subcommand("export", "Write out the active worries and the history");
+    exportVerb->footer(
+        "Both lists with their actions, counts, statuses and dates. Reads a snapshot of the "
+        "store and changes nothing, also while the app runs.");
     exportVerb->add_option("-f,--format", exportFormat, "Output format")
         ->check(CLI::IsMember({"json", "csv", "markdown"}))
         ->capture_default_str();
     exportVerb
         ->add_option("-o,--output", exportOutput,
                      "Write to FILE (private to you, replaced whole) instead of standard "
-                     "output")
+                     "output; - is standard output")
         ->type_name("FILE");
     try {
         cli.parse(argc, argv);

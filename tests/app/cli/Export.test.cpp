@@ -200,6 +200,7 @@ TEST(ExportVerb, ReadsAConsistentSnapshotWhileTheAppHoldsTheStore) {
     auto& store = storage.local(Settings::STORE_NAME);
     store.save(Settings::WORRIES, FIXTURE_ACTIVE);
     store.save(Settings::HISTORY, FIXTURE_HISTORY);
+    store.drain();
     ASSERT_GT(std::filesystem::file_size(settingsFile(data) + "-wal"), 0u)
         << "the writes wait in the log";
     const std::string before = folderState(data);
@@ -210,6 +211,7 @@ TEST(ExportVerb, ReadsAConsistentSnapshotWhileTheAppHoldsTheStore) {
 
     // The app goes on writing; the next export sees its change.
     store.save(Settings::HISTORY, std::string(R"({"worries":[]})"));
+    store.drain();
     Finished second = runFrettle(home, {"export", "--data-dir", data});
     ASSERT_TRUE(second.exit.cleanExit()) << second.err;
     EXPECT_EQ(second.out, R"({"format":"frettle-export","version":1,"worries":)" + FIXTURE_ACTIVE +
@@ -219,6 +221,7 @@ TEST(ExportVerb, ReadsAConsistentSnapshotWhileTheAppHoldsTheStore) {
     EXPECT_TRUE(lock.held());
     EXPECT_THROW(rt::InstanceLock::acquire(data), rt::AlreadyRunningError);
     store.save(Settings::WORRIES, std::string(R"({"worries":[]})"));
+    EXPECT_NO_THROW(store.drain());
     EXPECT_FALSE(store.hasPendingWrites());
     EXPECT_NE(folderState(data), before);  // the writes of this test, not of the exports
 }

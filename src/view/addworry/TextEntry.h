@@ -10,6 +10,7 @@
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/time/Timers.h"
 #include "runtime/util/Connection.h"
+#include "src/core/AppComponent.h"
 #include "src/toolkit/ui/button/Button.h"
 #include "src/toolkit/ui/textInput/NativeText.h"
 

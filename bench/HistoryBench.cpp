@@ -26,6 +26,7 @@
 #include "src/model/WorryStatus.h"
 #include "src/view/history/HistoryView.h"
 
+#include "bench/BenchApp.h"
 #include "bench/DesignCanvas.h"
 
 namespace {
@@ -40,36 +41,15 @@ constexpr int HISTORY_W = frettle_bench::W, HISTORY_H = frettle_bench::H;
 constexpr int ARCHIVED_WORRIES = 1000;
 
 // The real app with a period set and 1,000 worries in the stored archive, showing home.
-struct HistoryApp {
-    std::string folder;
-    rt::HeadlessHost host{HISTORY_W, HISTORY_H};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<frettle::Main> main;
-
-    HistoryApp() {
-        char pattern[] = "/tmp/frettle-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(folder);
-        storage->makeCurrent();
+struct HistoryApp : frettle_bench::BenchApp {
+    HistoryApp() : BenchApp(HISTORY_W, HISTORY_H) {
         host.clock().setLocal(
             rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8, .minute = 5});
         auto& store = storage->local(frettle::Settings::STORE_NAME);
         store.save(frettle::Settings::FRETTLE, std::string("21:30"));
         store.save(frettle::Settings::HISTORY, archiveJson());
-        main = frettle::Main::create();
-        host.stage().addChild(main);
-        host.advance(4300);
+        start();
         goHome();
-    }
-    ~HistoryApp() {
-        main->removeFromParent();
-        main.reset();
-        frettle::Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
     static std::string archiveJson() {
         frettle::WorryList list(std::make_shared<rt::EventDispatcher>());
@@ -85,20 +65,12 @@ struct HistoryApp {
         }
         return list.toJSON();
     }
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
     void goHome() {
         send(AppEvent::NAV_HOME);
         host.advance(4000);
         host.render();
     }
-    HistoryView* history() {
-        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
-            frettle::ControllerList::ROOT_NAV);
-        return nav ? dynamic_cast<HistoryView*>(nav->currentView().get()) : nullptr;
-    }
+    HistoryView* history() { return currentViewAs<HistoryView>(); }
 };
 
 double historyMedian(std::vector<double> v) {

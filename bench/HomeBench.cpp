@@ -27,6 +27,7 @@
 #include "src/view/home/FrettleStateUnlocked.h"
 #include "src/view/home/HomeView.h"
 
+#include "bench/BenchApp.h"
 #include "bench/DesignCanvas.h"
 
 using frettle_bench::H;
@@ -42,47 +43,18 @@ using frettle::EventData;
 using frettle::HomeView;
 
 // The real app, booted on the headless host with a period set, showing the home screen.
-struct HomeApp {
-    std::string folder;
-    rt::HeadlessHost host{W, H};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<frettle::Main> main;
-
-    HomeApp(int startHour, int startMinute, int durationSeconds) {
-        char pattern[] = "/tmp/frettle-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(folder);
-        storage->makeCurrent();
+struct HomeApp : frettle_bench::BenchApp {
+    HomeApp(int startHour, int startMinute, int durationSeconds) : BenchApp(W, H) {
         // 08:00 local.
         host.clock().setLocal(rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8});
-        main = frettle::Main::create();
-        host.stage().addChild(main);
-        host.advance(4300);
+        start();
         send(AppEvent::SET_FRETTLE, EventData{{"frettle", frettle::Time(startHour, startMinute)},
                                               {"duration", durationSeconds}});
         send(AppEvent::NAV_HOME);
         host.advance(4000);
         host.render();
     }
-    ~HomeApp() {
-        main->removeFromParent();
-        main.reset();
-        frettle::Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
-    HomeView* home() {
-        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
-            frettle::ControllerList::ROOT_NAV);
-        return nav ? dynamic_cast<HomeView*>(nav->currentView().get()) : nullptr;
-    }
+    HomeView* home() { return currentViewAs<HomeView>(); }
 };
 
 void BM_HomeIdleHour(benchmark::State& state) {

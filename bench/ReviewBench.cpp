@@ -25,6 +25,7 @@
 #include "src/model/Worry.h"
 #include "src/view/review/ReviewView.h"
 
+#include "bench/BenchApp.h"
 #include "bench/DesignCanvas.h"
 
 using frettle_bench::FRAME_MS;
@@ -42,25 +43,13 @@ constexpr std::size_t WORRY_LENGTH = 300;
 
 // The real app inside its period (08:00 to 08:20, the clock at 08:05), with the worries written
 // and the review's help seen, showing the home screen.
-struct ReviewApp {
-    std::string folder;
-    rt::HeadlessHost host{W, H};
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<frettle::Main> main;
-
-    ReviewApp() {
-        char pattern[] = "/tmp/frettle-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(folder);
-        storage->makeCurrent();
+struct ReviewApp : frettle_bench::BenchApp {
+    ReviewApp() : BenchApp(W, H) {
         storage->local(frettle::Settings::STORE_NAME)
             .save(frettle::Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
         host.clock().setLocal(
             rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8, .minute = 5});
-        main = frettle::Main::create();
-        host.stage().addChild(main);
-        host.advance(4300);
+        start();
         send(AppEvent::SET_FRETTLE,
              EventData{{"frettle", frettle::Time(8, 0)}, {"duration", 1200}});
         std::string words = "what if the meeting goes wrong and everyone notices ";
@@ -74,29 +63,12 @@ struct ReviewApp {
         }
         goHome();
     }
-    ~ReviewApp() {
-        main->removeFromParent();
-        main.reset();
-        frettle::Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
     void goHome() {
         send(AppEvent::NAV_HOME);
         host.advance(4000);
         host.render();
     }
-    ReviewView* review() {
-        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
-            frettle::ControllerList::ROOT_NAV);
-        return nav ? dynamic_cast<ReviewView*>(nav->currentView().get()) : nullptr;
-    }
+    ReviewView* review() { return currentViewAs<ReviewView>(); }
 };
 
 void BM_ReviewOpen100(benchmark::State& state) {

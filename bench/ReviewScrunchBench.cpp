@@ -28,6 +28,7 @@
 #include "src/view/review/ReviewStateItemScrunched.h"
 #include "src/view/review/ReviewView.h"
 
+#include "bench/BenchApp.h"
 #include "bench/DesignCanvas.h"
 
 using frettle_bench::FRAME_MS;
@@ -42,25 +43,13 @@ using frettle::ReviewView;
 constexpr int SCRUNCH_BENCH_WORRIES = 80;
 
 // The real app inside its period with the review open on the first of many worries.
-struct ScrunchApp {
-    std::string folder;
-    rt::HeadlessHost host;
-    std::unique_ptr<rt::Storage> storage;
-    std::shared_ptr<frettle::Main> main;
-
-    ScrunchApp(int width, int height) : host(width, height) {
-        char pattern[] = "/tmp/frettle-bench-XXXXXX";
-        if (mkdtemp(pattern)) folder = pattern;
-        AppComponent::clearRegistries();
-        storage = std::make_unique<rt::Storage>(folder);
-        storage->makeCurrent();
+struct ScrunchApp : frettle_bench::BenchApp {
+    ScrunchApp(int width, int height) : BenchApp(width, height) {
         storage->local(frettle::Settings::STORE_NAME)
             .save(frettle::Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
         host.clock().setLocal(
             rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8, .minute = 5});
-        main = frettle::Main::create();
-        host.stage().addChild(main);
-        host.advance(4300);
+        start();
         send(AppEvent::SET_FRETTLE,
              EventData{{"frettle", frettle::Time(8, 0)}, {"duration", 1200}});
         for (int i = 0; i < SCRUNCH_BENCH_WORRIES; ++i) {
@@ -74,24 +63,7 @@ struct ScrunchApp {
         host.advance(3000);
         host.render();
     }
-    ~ScrunchApp() {
-        main->removeFromParent();
-        main.reset();
-        frettle::Device::reset();
-        AppComponent::clearRegistries();
-        storage.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
-    void send(const std::string& type, EventData data = {}) {
-        AppEvent e(type, std::move(data));
-        main->dispatcher()->dispatchEvent(e);
-    }
-    ReviewView* review() {
-        auto* nav = AppComponent::controllerAs<frettle::NavigationController>(
-            frettle::ControllerList::ROOT_NAV);
-        return nav ? dynamic_cast<ReviewView*>(nav->currentView().get()) : nullptr;
-    }
+    ReviewView* review() { return currentViewAs<ReviewView>(); }
     std::string stateName() {
         ReviewView* view = review();
         return view && view->reviewState() ? view->reviewState()->name() : "";

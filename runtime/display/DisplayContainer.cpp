@@ -126,6 +126,7 @@ void DisplayContainer::setChildIndex(const DisplayObject* child, int index) {
     _children.insert(_children.begin() + index, keep);
     keep->invalidate(DirtyContent);
     invalidate(DirtyContent);
+    noteAccessibilityChanged();  // reading order follows the children's order
 }
 
 void DisplayContainer::swapChildren(const DisplayObject* a, const DisplayObject* b) {
@@ -133,6 +134,7 @@ void DisplayContainer::swapChildren(const DisplayObject* a, const DisplayObject*
     if (ia < 0 || ib < 0) throw std::invalid_argument("swapChildren: not a child of " + describe());
     std::swap(_children[static_cast<std::size_t>(ia)], _children[static_cast<std::size_t>(ib)]);
     invalidate(DirtyContent);
+    noteAccessibilityChanged();
 }
 
 DisplayObjectPtr DisplayContainer::getChildByName(std::string_view name) const {

@@ -72,7 +72,30 @@ void DisplayObject::setVisible(bool v) {
     if (v == _visible) return;
     _visible = v;
     invalidate(DirtyAppearance);
+    noteAccessibilityChanged();
     onVisibilityChanged();
+}
+
+Accessible& DisplayObject::makeAccessible(AccessibleRole role, std::string name) {
+    _accessible = std::make_unique<Accessible>(*this, role, std::move(name));
+    noteAccessibilityChanged();
+    return *_accessible;
+}
+
+void DisplayObject::clearAccessible() {
+    if (!_accessible) return;
+    _accessible.reset();
+    noteAccessibilityChanged();
+}
+
+void DisplayObject::setAccessibilityHidden(bool hidden) {
+    if (hidden == _accessibilityHidden) return;
+    _accessibilityHidden = hidden;
+    noteAccessibilityChanged();
+}
+
+void DisplayObject::noteAccessibilityChanged() {
+    if (_stage) _stage->noteAccessibilityChanged();
 }
 
 void DisplayObject::setColorTransform(const ColorTransform& ct) {
@@ -235,6 +258,8 @@ void DisplayObject::setStageRecursive(Stage* stage) {
     if (_stage == stage) return;
     Stage* old = _stage;
     _stage = stage;
+    if (old) old->noteAccessibilityChanged();
+    if (stage) stage->noteAccessibilityChanged();
     if (auto* c = dynamic_cast<DisplayContainer*>(this)) {
         // Copy: listeners of the notices may change the children.
         auto kids = c->children();

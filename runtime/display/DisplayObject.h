@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/display/Accessible.h"
 #include "runtime/display/ColorTransform.h"
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/geom/Geometry.h"
@@ -145,6 +146,18 @@ public:
 
     std::string describe() const;
 
+    // What a keyboard and assistive technology see of this item. Without a record the item is
+    // transparent: its children still show, under its nearest accessible ancestor.
+    Accessible* accessible() const { return _accessible.get(); }
+    // Gives the item a record (replacing any it had) and returns it.
+    Accessible& makeAccessible(AccessibleRole role, std::string name);
+    void clearAccessible();
+    // Leaves this item and everything under it out of the tree (drawn-only art).
+    bool accessibilityHidden() const { return _accessibilityHidden; }
+    void setAccessibilityHidden(bool hidden);
+    // Tells the stage that what the tree shows of this item changed.
+    void noteAccessibilityChanged();
+
 protected:
     DisplayObject() = default;
     // Called after the item joined or left a stage (with the whole subtree).
@@ -175,6 +188,8 @@ private:
     DisplayContainer* _parent = nullptr;
     Stage* _stage = nullptr;
     mutable RenderRecord _render;
+    std::unique_ptr<Accessible> _accessible;
+    bool _accessibilityHidden = false;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -80,6 +80,11 @@ public:
     void invalidateAll();
     bool fullRedrawPending() const { return _fullRedraw; }
 
+    // Counts changes to what the accessibility tree shows (records, visibility, items added or
+    // removed), so a reader rebuilds its view of the tree only when something changed.
+    std::uint64_t accessibilityVersion() const { return _accessibilityVersion; }
+    void noteAccessibilityChanged() { ++_accessibilityVersion; }
+
     void registerPlayingClip(Clip* clip);
     void unregisterPlayingClip(Clip* clip);
 
@@ -116,6 +121,7 @@ private:
     bool _needsRender = true;
     bool _fullRedraw = true;
     std::vector<std::weak_ptr<DisplayObject>> _playingClips;
+    std::uint64_t _accessibilityVersion = 0;
 };
 
 using StagePtr = std::shared_ptr<Stage>;

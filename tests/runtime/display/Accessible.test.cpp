@@ -1,5 +1,7 @@
 #include "runtime/display/Accessible.h"
 
+#include "runtime/display/AccessibilityTree.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/display/DisplayContainer.h"
@@ -72,6 +74,64 @@ TEST(Accessible, ControlsTakeFocusAndStructureDoesNot) {
     for (const auto& row : rows)
         EXPECT_EQ(item->makeAccessible(row.role, "x").focusable(), row.focusable)
             << static_cast<int>(row.role);
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<rt::Shape> boxAt(double x, double y) {
+    auto box = rt::Shape::create();
+    box->graphics().beginFill(0x000000);
+    box->graphics().drawRect(0, 0, 10, 10);
+    box->graphics().endFill();
+    box->setPosition(x, y);
+    return box;
+}
+
+TEST(AccessibilityTree, KeepsReadingOrderSkipsTheHiddenAndLiftsChildrenOfPlainItems) {
+    auto stage = rt::Stage::create(100, 100);
+    auto screen = rt::DisplayContainer::create();
+    screen->makeAccessible(rt::AccessibleRole::Frame, "Home");
+    stage->addChild(screen);
+    auto plain = rt::DisplayContainer::create();  // no record: its children go under the screen
+    screen->addChild(plain);
+    auto first = boxAt(0, 0);
+    first->makeAccessible(rt::AccessibleRole::PushButton, "Menu");
+    plain->addChild(first);
+    auto art = rt::DisplayContainer::create();
+    art->setAccessibilityHidden(true);
+    auto inArt = boxAt(0, 20);
+    inArt->makeAccessible(rt::AccessibleRole::Label, "drawn only");
+    art->addChild(inArt);
+    screen->addChild(art);
+    auto invisible = boxAt(0, 40);
+    invisible->makeAccessible(rt::AccessibleRole::PushButton, "gone");
+    invisible->setVisible(false);
+    screen->addChild(invisible);
+    auto offStage = boxAt(200, 0);
+    offStage->makeAccessible(rt::AccessibleRole::PageTab, "next worry");
+    screen->addChild(offStage);
+    auto last = boxAt(0, 60);
+    last->makeAccessible(rt::AccessibleRole::PushButton, "Add worry");
+    screen->addChild(last);
+
+    auto tree = rt::AccessibilityTree::build(*stage);
+    EXPECT_EQ(tree.version(), stage->accessibilityVersion());
+    ASSERT_EQ(tree.roots(), std::vector<int>{0});
+    std::vector<std::string> names;
+    for (int child : tree.nodes()[0].children) names.push_back(tree.record(child)->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Menu", "next worry", "Add worry"}));
+    EXPECT_TRUE(tree.nodes()[static_cast<std::size_t>(tree.indexOf(first.get()))].onScreen);
+    EXPECT_FALSE(tree.nodes()[static_cast<std::size_t>(tree.indexOf(offStage.get()))].onScreen);
+    EXPECT_EQ(tree.indexOf(inArt.get()), -1);
+
+    // A node whose item has gone reads as no record, not as a dangling one.
+    int lastIndex = tree.indexOf(last.get());
+    screen->removeChild(last.get());
+    last.reset();
+    EXPECT_EQ(tree.record(lastIndex), nullptr);
+    EXPECT_NE(tree.version(), stage->accessibilityVersion());
 }
 
 }  // namespace

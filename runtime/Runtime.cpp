@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/textinput/TextInputService.h"
 
 namespace rt {
@@ -13,11 +14,13 @@ Runtime* g_current = nullptr;
 
 Runtime::Runtime(std::unique_ptr<Clock> clock, int stageWidth, int stageHeight)
     : _clock(std::move(clock)), _timers(*_clock), _stage(Stage::create(stageWidth, stageHeight)),
-      _textInput(std::make_unique<TextInputService>(*_stage, _timers, *_clock)) {
+      _textInput(std::make_unique<TextInputService>(*_stage, _timers, *_clock)),
+      _keyboardFocus(std::make_unique<KeyboardFocus>(*_stage, *_textInput)) {
     _stage->setClock(_clock.get());
 }
 
 Runtime::~Runtime() {
+    _keyboardFocus->release();
     // Items may outlive the stage in app code; drop the tree first so nothing points back here.
     _stage->removeChildren();
     _stage->removeAllListeners();
@@ -64,10 +67,12 @@ void Runtime::runFrame() {
             if (live.id == h.id) live.active = active;
     }
     _stage->runFrame();
+    // After the tweens and the frame's listeners, so the ring is where its item ended up.
+    _keyboardFocus->afterFrame();
 }
 
 bool Runtime::wantsFrames() const {
-    if (_frameRequested || _stage->wantsFrames()) return true;
+    if (_frameRequested || _stage->wantsFrames() || _keyboardFocus->wantsFrame()) return true;
     return std::any_of(_hooks.begin(), _hooks.end(), [](const Hook& h) { return h.active; });
 }
 

@@ -11,6 +11,7 @@
 
 namespace rt {
 
+class KeyboardFocus;
 class TextInputService;
 
 // What the app runs on: the stage, the clocks and timers, and the frame loop. A host owns one
@@ -32,6 +33,8 @@ public:
     Timers& timers() { return _timers; }
     // The native text fields on the screen, their focus and the soft keyboard.
     TextInputService& textInput() { return *_textInput; }
+    // The Tab ring: which control has the keyboard focus, and the keys that move and press it.
+    KeyboardFocus& keyboardFocus() { return *_keyboardFocus; }
     // The pointer's look where it is: a text cursor over a native field, else the stage's.
     Cursor pointerCursor() const;
 
@@ -59,6 +62,7 @@ private:
     Timers _timers;
     StagePtr _stage;
     std::unique_ptr<TextInputService> _textInput;
+    std::unique_ptr<KeyboardFocus> _keyboardFocus;
     struct Hook {
         std::uint64_t id;
         std::shared_ptr<FrameHook> fn;

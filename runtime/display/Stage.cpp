@@ -119,6 +119,7 @@ void Stage::pointerDown(double x, double y, bool touch, std::optional<std::int64
     auto keep = shared_from_this();
     stampInput(atMicros);
     _pointer = {x, y};
+    if (auto filter = _inputFilter.press) filter();
     DisplayObject* target = targetAt(x, y);
     updateHover(target, x, y, false);
     _pointerDown = true;
@@ -191,15 +192,17 @@ void Stage::pinch(GesturePhase phase, double scaleX, double scaleY, double x, do
     target->dispatchEvent(e);
 }
 
-bool Stage::keyDown(int keyCode) {
+bool Stage::keyDown(int keyCode, KeyMod mods) {
     auto keep = shared_from_this();
-    KeyEvent e(KeyEvents::KEY_DOWN, keyCode);
+    KeyEvent e(KeyEvents::KEY_DOWN, keyCode, mods);
+    if (auto filter = _inputFilter.key) filter(e);
     return dispatchEvent(e);
 }
 
-bool Stage::keyUp(int keyCode) {
+bool Stage::keyUp(int keyCode, KeyMod mods) {
     auto keep = shared_from_this();
-    KeyEvent e(KeyEvents::KEY_UP, keyCode);
+    KeyEvent e(KeyEvents::KEY_UP, keyCode, mods);
+    if (auto filter = _inputFilter.key) filter(e);
     return dispatchEvent(e);
 }
 

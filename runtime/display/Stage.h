@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,9 +55,17 @@ public:
     Cursor cursor() const;
     // Two-finger pinch centred at (x, y); scales relative to the previous pinch event.
     void pinch(GesturePhase phase, double scaleX, double scaleY, double x, double y);
-    // Key press; returns false when a listener prevented the platform default.
-    bool keyDown(int keyCode);
-    bool keyUp(int keyCode);
+    // Key press with the modifiers held; returns false when a listener prevented the platform
+    // default.
+    bool keyDown(int keyCode, KeyMod mods = KeyMod::None);
+    bool keyUp(int keyCode, KeyMod mods = KeyMod::None);
+    // Sees every key before the listeners and every press before it is dispatched (the keyboard
+    // focus). Empty members see nothing.
+    struct InputFilter {
+        std::function<void(KeyEvent&)> key;
+        std::function<void()> press;
+    };
+    void setInputFilter(InputFilter filter) { _inputFilter = std::move(filter); }
     void activate();
     void deactivate();
     bool active() const { return _active; }
@@ -122,6 +131,7 @@ private:
     bool _fullRedraw = true;
     std::vector<std::weak_ptr<DisplayObject>> _playingClips;
     std::uint64_t _accessibilityVersion = 0;
+    InputFilter _inputFilter;
 };
 
 using StagePtr = std::shared_ptr<Stage>;

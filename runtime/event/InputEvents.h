@@ -58,21 +58,42 @@ inline const std::string KEY_DOWN = "keyDown";
 inline const std::string KEY_UP = "keyUp";
 }  // namespace KeyEvents
 
+// Key codes as the hosts report them (SDL's key codes; printable keys are their character).
 namespace Keys {
 inline constexpr int BACK = 16777238;  // the platform back key
 inline constexpr int ENTER = 13;
 inline constexpr int ESCAPE = 27;
 inline constexpr int BACKSPACE = 8;
+inline constexpr int TAB = 9;
+inline constexpr int SPACE = 32;
+inline constexpr int DELETE = 127;
+inline constexpr int RIGHT = 0x4000004F;
+inline constexpr int LEFT = 0x40000050;
+inline constexpr int DOWN = 0x40000051;
+inline constexpr int UP = 0x40000052;
 }  // namespace Keys
+
+// Modifier keys held with a key or a press.
+enum class KeyMod : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+constexpr KeyMod operator|(KeyMod a, KeyMod b) {
+    return static_cast<KeyMod>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool has(KeyMod set, KeyMod flag) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
+}
 
 class KeyEvent : public Event {
 public:
-    KeyEvent(std::string type, int keyCode)
-        : Event(std::move(type), true, true), keyCode(keyCode) {}
+    KeyEvent(std::string type, int keyCode, KeyMod mods = KeyMod::None)
+        : Event(std::move(type), true, true), keyCode(keyCode), ctrl(has(mods, KeyMod::Ctrl)),
+          shift(has(mods, KeyMod::Shift)), alt(has(mods, KeyMod::Alt)) {}
     int keyCode;
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
+    // The keyboard focus acted on this key (moved the ring, pressed the focused control): a
+    // listener that would act on the same key skips it.
+    bool takenByFocus = false;
 };
 
 namespace StageEvents {

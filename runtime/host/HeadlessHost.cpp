@@ -145,8 +145,8 @@ void HeadlessHost::pinchEnd() { stage().pinch(GesturePhase::End, 1, 1, _pinchX, 
 bool HeadlessHost::key(int keyCode, KeyMod mods) {
     TextInputService& text = _runtime->textInput();
     // A key the field keeps is the app's: the platform takes no default action for it.
-    bool allowed = !text.keyDown(keyCode, mods) && stage().keyDown(keyCode);
-    if (!text.keyUp(keyCode, mods)) stage().keyUp(keyCode);
+    bool allowed = !text.keyDown(keyCode, mods) && stage().keyDown(keyCode, mods);
+    if (!text.keyUp(keyCode, mods)) stage().keyUp(keyCode, mods);
     return allowed;
 }
 

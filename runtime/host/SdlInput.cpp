@@ -18,7 +18,7 @@ static_assert(EditKeys::TAB == SDLK_TAB && EditKeys::DELETE == SDLK_DELETE &&
               EditKeys::PAGE_DOWN == SDLK_PAGEDOWN && EditKeys::LEFT == SDLK_LEFT &&
               EditKeys::RIGHT == SDLK_RIGHT && EditKeys::UP == SDLK_UP &&
               EditKeys::DOWN == SDLK_DOWN && Keys::BACKSPACE == SDLK_BACKSPACE &&
-              Keys::ENTER == SDLK_RETURN);
+              Keys::ENTER == SDLK_RETURN && Keys::SPACE == SDLK_SPACE);
 
 namespace {
 // Below this many stage pixels apart two fingers give no usable scale.
@@ -339,14 +339,14 @@ SdlInput::Action SdlInput::key(const SDL_KeyboardEvent& e, bool down) {
     KeyMod mods = modifiers(e.keysym.mod);
     if (!down) {
         if (_text && _text->keyUp(code, mods)) return Action::None;
-        _stage.keyUp(code);
+        _stage.keyUp(code, mods);
         return Action::None;
     }
     // Holding back must not leave the app and then go on pressing back in whatever is behind.
     if (code == Keys::BACK && e.repeat) return Action::None;
     // A focused text field hears keys first; the ones it keeps (or cancels) stop there.
     if (_text && _text->keyDown(code, mods)) return Action::None;
-    bool takeDefault = _stage.keyDown(code);
+    bool takeDefault = _stage.keyDown(code, mods);
     return code == Keys::BACK && takeDefault ? Action::Quit : Action::None;
 }
 

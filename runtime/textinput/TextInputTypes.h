@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/event/Event.h"
+#include "runtime/event/InputEvents.h"
 
 namespace rt {
 
@@ -34,27 +35,18 @@ public:
 // Key codes of the editing keys, as the hosts report them (SDL's key codes; printable keys are
 // their character). The back key and Enter are in Keys (InputEvents.h).
 namespace EditKeys {
-inline constexpr int TAB = 9;
-inline constexpr int DELETE = 127;
+inline constexpr int TAB = Keys::TAB;
+inline constexpr int DELETE = Keys::DELETE;
 inline constexpr int INSERT = 0x40000049;
 inline constexpr int HOME = 0x4000004A;
 inline constexpr int PAGE_UP = 0x4000004B;
 inline constexpr int END = 0x4000004D;
 inline constexpr int PAGE_DOWN = 0x4000004E;
-inline constexpr int RIGHT = 0x4000004F;
-inline constexpr int LEFT = 0x40000050;
-inline constexpr int DOWN = 0x40000051;
-inline constexpr int UP = 0x40000052;
+inline constexpr int RIGHT = Keys::RIGHT;
+inline constexpr int LEFT = Keys::LEFT;
+inline constexpr int DOWN = Keys::DOWN;
+inline constexpr int UP = Keys::UP;
 }  // namespace EditKeys
-
-// Modifier keys held with a key or a press.
-enum class KeyMod : unsigned { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
-constexpr KeyMod operator|(KeyMod a, KeyMod b) {
-    return static_cast<KeyMod>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr bool has(KeyMod set, KeyMod flag) {
-    return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0;
-}
 
 // Where a press comes from: a mouse drags a selection, a finger scrolls and long-presses.
 enum class PointerKind { Mouse, Touch };

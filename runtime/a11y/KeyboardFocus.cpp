@@ -9,7 +9,8 @@
 namespace rt {
 
 namespace {
-const double HALO = 1;  // white on each side of the ring, so it reads on the deep blue too
+const double KEYBOARD_FOCUS_HALO =
+    1;  // white on each side of the ring, so it reads on the deep blue too
 
 bool keyboardFocusIsArrow(int code) {
     return code == Keys::LEFT || code == Keys::RIGHT || code == Keys::UP || code == Keys::DOWN;
@@ -62,7 +63,7 @@ bool KeyboardFocus::ringVisible() const { return _ring && _ring->visible(); }
 
 Rect KeyboardFocus::ringBounds() const {
     if (!ringVisible()) return {};
-    double out = RING_GAP + RING_WIDTH + HALO;
+    double out = RING_GAP + RING_WIDTH + KEYBOARD_FOCUS_HALO;
     return {_ringFor.x - out, _ringFor.y - out, _ringFor.width + 2 * out,
             _ringFor.height + 2 * out};
 }
@@ -112,14 +113,17 @@ void KeyboardFocus::sync() {
     }
     auto oldTop = _topFrame.lock();
     auto current = _focused.lock();
+    // The focused item may be gone altogether, not just out of the tree.
+    bool lost = _hasFocus && !current;
     bool screenChanged = top != oldTop;
     std::shared_ptr<DisplayObject> next = current;
+    auto firstOfTop = [this]() -> std::shared_ptr<DisplayObject> {
+        auto c = candidates();
+        return c.empty() ? nullptr : _tree.nodes()[static_cast<std::size_t>(c.front())].item.lock();
+    };
     if (screenChanged) {
-        std::erase_if(_remembered, [&](const auto& r) {
-            return r.first.expired() || r.first.lock() == oldTop || r.first.lock() == top;
-        });
-        if (oldTop && current) _remembered.emplace_back(oldTop, current);
         _topFrame = top;
+        ++_screenSerial;
         next = nullptr;
         if (_keyboardMode) {
             // Back on a screen that had the focus: where it was, if that is still there.
@@ -128,29 +132,28 @@ void KeyboardFocus::sync() {
                     auto item = r.second.lock();
                     if (item && isCandidate(_tree.indexOf(item.get()))) next = item;
                 }
-            if (!next) {
-                auto c = candidates();
-                if (!c.empty())
-                    next = _tree.nodes()[static_cast<std::size_t>(c.front())].item.lock();
-            }
+            if (!next) next = firstOfTop();
         }
-    } else if (current && !inTopFrame(_tree.indexOf(current.get()))) {
-        next = nullptr;
-        if (_keyboardMode) {
-            auto c = candidates();
-            if (!c.empty()) next = _tree.nodes()[static_cast<std::size_t>(c.front())].item.lock();
-        }
+        std::erase_if(_remembered, [&](const auto& r) {
+            auto frame = r.first.lock();
+            return !frame || frame == oldTop || frame == top;
+        });
+        if (oldTop && current) _remembered.emplace_back(oldTop, current);
+    } else if (lost || (current && !inTopFrame(_tree.indexOf(current.get())))) {
+        next = _keyboardMode ? firstOfTop() : nullptr;
     }
     _syncing = false;
 
     if (screenChanged) {
         _focused = next;
+        _hasFocus = next != nullptr;
         updateRing();
         _screenChanged.dispatch(top.get());
         if (_released) return;
-        if (next != current && _focused.lock() == next) _focusChanged.dispatch(next.get());
-    } else if (next != current) {
-        setFocus(next);
+        if ((next != current || lost) && _focused.lock() == next)
+            _focusChanged.dispatch(next.get());
+    } else if (next != current || lost) {
+        setFocus(next, lost);
     } else {
         updateRing();
     }
@@ -198,26 +201,29 @@ bool KeyboardFocus::focusNext() { return moveBy(1); }
 bool KeyboardFocus::focusPrevious() { return moveBy(-1); }
 
 bool KeyboardFocus::moveBy(int step) {
+    auto serial = _screenSerial;
     sync();
     if (_released) return false;
     auto c = candidates();
     if (c.empty()) return false;
+    // A screen that came up since the last look starts at its first (or last) control.
     int here = focusedIndex();
+    if (serial != _screenSerial && (here < 0 || here == c.front())) here = -1;
     int target;
     auto at = std::find(c.begin(), c.end(), here);
-    if (at != c.end()) {
+    if (here < 0) {
+        target = step > 0 ? c.front() : c.back();
+    } else if (at != c.end()) {
         auto pos = static_cast<int>(at - c.begin());
         int n = static_cast<int>(c.size());
         target = c[static_cast<std::size_t>(((pos + step) % n + n) % n)];
-    } else if (here >= 0 && step > 0) {
+    } else if (step > 0) {
         // The focused item stopped taking focus (scrolled away): go on from where it is.
         auto after = std::upper_bound(c.begin(), c.end(), here);
         target = after != c.end() ? *after : c.front();
-    } else if (here >= 0) {
+    } else {
         auto before = std::lower_bound(c.begin(), c.end(), here);
         target = before != c.begin() ? *(before - 1) : c.back();
-    } else {
-        target = step > 0 ? c.front() : c.back();
     }
     enterKeyboardMode();
     landOn(_tree.nodes()[static_cast<std::size_t>(target)].item.lock());
@@ -262,11 +268,12 @@ bool KeyboardFocus::pressFocused() {
     return rec && rec->performDefault();
 }
 
-void KeyboardFocus::setFocus(const std::shared_ptr<DisplayObject>& item) {
+void KeyboardFocus::setFocus(const std::shared_ptr<DisplayObject>& item, bool tellAnyway) {
     auto old = _focused.lock();
     _focused = item;
+    _hasFocus = item != nullptr;
     updateRing();
-    if (old != item) _focusChanged.dispatch(item.get());
+    if (old != item || tellAnyway) _focusChanged.dispatch(item.get());
 }
 
 void KeyboardFocus::enterKeyboardMode() {
@@ -341,10 +348,10 @@ void KeyboardFocus::updateRing() {
         // Drawn around the origin; a move only moves the item.
         Graphics& g = _ring->graphics();
         g.clear();
-        double mid = RING_GAP + RING_WIDTH / 2 + HALO;
+        double mid = RING_GAP + RING_WIDTH / 2 + KEYBOARD_FOCUS_HALO;
         double w = b.width + 2 * mid, h = b.height + 2 * mid;
-        double r = 2 * std::max(0.0, RING_RADIUS - RING_WIDTH / 2 - HALO);
-        g.lineStyle(RING_WIDTH + 2 * HALO, RING_HALO_COLOR);
+        double r = 2 * std::max(0.0, RING_RADIUS - RING_WIDTH / 2 - KEYBOARD_FOCUS_HALO);
+        g.lineStyle(RING_WIDTH + 2 * KEYBOARD_FOCUS_HALO, RING_HALO_COLOR);
         g.drawRoundRect(-mid, -mid, w, h, r);
         g.lineStyle(RING_WIDTH, RING_COLOR);
         g.drawRoundRect(-mid, -mid, w, h, r);

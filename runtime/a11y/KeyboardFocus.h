@@ -88,7 +88,7 @@ private:
     bool isCandidate(int index) const;
     bool moveBy(int step);
     void landOn(const std::shared_ptr<DisplayObject>& item);
-    void setFocus(const std::shared_ptr<DisplayObject>& item);
+    void setFocus(const std::shared_ptr<DisplayObject>& item, bool tellAnyway = false);
     void enterKeyboardMode();
     void updateRing();
     void keepRingOnTop();
@@ -103,6 +103,8 @@ private:
     bool _built = false;
     bool _syncing = false;
     std::weak_ptr<DisplayObject> _focused;
+    bool _hasFocus = false;  // _focused was set, even if its item has died since
+    std::uint64_t _screenSerial = 0;
     std::weak_ptr<DisplayObject> _topFrame;
     // The item each frame below the top one had in focus, to go back to when it is on top again.
     std::vector<std::pair<std::weak_ptr<DisplayObject>, std::weak_ptr<DisplayObject>>> _remembered;

@@ -81,6 +81,7 @@ TEST_F(KeyboardFocusTest, TabWalksTheControlsInReadingOrderAndWrapsBothWays) {
     auto home = frame("Home");
     button(*home, "Menu");
     auto label = Shape::create();
+    label->graphics().beginFill(0xFFFFFF);
     label->graphics().drawRect(0, 0, 10, 10);
     label->makeAccessible(AccessibleRole::Label, "3 worries");
     home->addChild(label);
@@ -130,6 +131,7 @@ TEST_F(KeyboardFocusTest, TabSkipsWhatCannotTakeTheFocus) {
 TEST_F(KeyboardFocusTest, TheTopFrameKeepsTheFocusAndGivesItBackWhenItCloses) {
     // Without frames the whole tree takes part.
     auto loose = Shape::create();
+    loose->graphics().beginFill(0xFFFFFF);
     loose->graphics().drawRect(0, 0, 50, 50);
     loose->makeAccessible(AccessibleRole::PushButton, "Loose");
     host.stage().addChild(loose);
@@ -224,6 +226,7 @@ TEST_F(KeyboardFocusTest, TabHandsTheKeyboardToATextEntryAndTakesItBack) {
     field->setViewPort({20, 20, 300, 40});
     field->attach(host.runtime().textInput());
     auto entry = Shape::create();
+    entry->graphics().beginFill(0xFFFFFF);
     entry->graphics().drawRect(20, 20, 300, 40);
     std::weak_ptr<NativeTextField> weakField = field;
     entry->makeAccessible(AccessibleRole::TextEntry, "Your worry")
@@ -314,6 +317,7 @@ TEST_F(KeyboardFocusTest, TheRingFollowsAMovingItemAndStaysOnTopAndOutOfTheTree)
 TEST_F(KeyboardFocusTest, ACallbackMayReleaseTheScreenOrTheFocusItself) {
     auto home = frame("Home");
     auto close = Shape::create();
+    close->graphics().beginFill(0xFFFFFF);
     close->graphics().drawRect(0, 0, 40, 40);
     std::weak_ptr<DisplayContainer> weakHome = home;
     // Closing the screen lets go of its items (and this very record) and opens the next one.

@@ -330,6 +330,20 @@ TEST_F(SdlInputTest, KeysPassTheirCodeAndBackIsThePlatformBackKey) {
     }
 }
 
+TEST_F(SdlInputTest, KeysCarryTheModifiersHeldWithThem) {
+    std::vector<std::string> held;
+    auto c = stage->connect(KeyEvents::KEY_DOWN, [&](Event& e) {
+        auto& k = e.as<KeyEvent>();
+        held.push_back(std::string(k.shift ? "S" : "") + (k.ctrl ? "C" : "") + (k.alt ? "A" : ""));
+    });
+    for (int mod : {int(KMOD_NONE), int(KMOD_LSHIFT), KMOD_RCTRL | KMOD_LALT}) {
+        SDL_Event e = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_TAB, SDLK_TAB);
+        e.key.keysym.mod = static_cast<Uint16>(mod);
+        feed(e);
+    }
+    EXPECT_EQ(held, (std::vector<std::string>{"", "S", "CA"}));
+}
+
 TEST_F(SdlInputTest, BackLeavesTheAppUnlessPrevented) {
     struct Case {
         SDL_Scancode scancode;

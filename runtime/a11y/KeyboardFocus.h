@@ -42,7 +42,8 @@ public:
     // The focused item, or nullptr. The ring may be hidden while an item keeps the focus.
     DisplayObject* focused();
     // Moves the focus to an item of the top frame that takes it (a screen reader may do this) and
-    // shows the ring; false (focus unchanged) when the item is not focusable there.
+    // shows the ring; a text entry gets the keyboard, as with Tab. False (focus unchanged) when
+    // the item is not focusable there.
     bool focus(DisplayObject* item);
     void clearFocus();
     // Tab and Shift+Tab; false when the top frame has nothing to focus.

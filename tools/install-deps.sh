@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev nlohmann-json3-dev rapidjson-dev uuid-dev
   libspdlog-dev libfmt-dev libcli11-dev libnotify-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus-daemon systemd libx11-dev
+  xvfb xauth dbus-daemon systemd libx11-dev libxtst-dev
   desktop-file-utils appstream dpkg-dev file
   python3  # its csv module reads the CSV export back in the tests
 )

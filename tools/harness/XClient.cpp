@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -177,6 +178,47 @@ bool XClient::destroyWindow(unsigned long window) {
         _lastError = "XDestroyWindow failed (X error " + std::to_string(g_lastErrorCode) + ")";
         return false;
     }
+    return true;
+}
+
+bool XClient::pointerTo(unsigned long window, int x, int y) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(_display, &event, &error, &major, &minor)) {
+        _lastError = "the X server has no XTEST extension";
+        return false;
+    }
+    Window root = DefaultRootWindow(_display), child = 0;
+    int rootX = 0, rootY = 0;
+    if (!XTranslateCoordinates(_display, window, root, x, y, &rootX, &rootY, &child)) {
+        _lastError = "the window is not on the root window's screen";
+        return false;
+    }
+    XTestFakeMotionEvent(_display, -1, rootX, rootY, CurrentTime);
+    XSync(_display, False);
+    return true;
+}
+
+bool XClient::button(unsigned int number, bool down) {
+    if (!XTestFakeButtonEvent(_display, number, down ? True : False, CurrentTime)) {
+        _lastError = "XTEST refused button " + std::to_string(number);
+        return false;
+    }
+    XSync(_display, False);
+    return true;
+}
+
+bool XClient::key(const std::string& keysym, bool down) {
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(_display, sym);
+    if (!code) {
+        _lastError = "no key for " + keysym;
+        return false;
+    }
+    if (!XTestFakeKeyEvent(_display, code, down ? True : False, CurrentTime)) {
+        _lastError = "XTEST refused key " + keysym;
+        return false;
+    }
+    XSync(_display, False);
     return true;
 }
 

@@ -39,6 +39,12 @@ public:
     bool requestClose(unsigned long window);
     // Destroys the window as another client may (xdotool windowclose): no asking, no protocol.
     bool destroyWindow(unsigned long window);
+    // Input as a person gives it, through the server's XTEST extension (false without it):
+    // the pointer moved to a point of the window, a button (1 left, 4 and 5 the wheel's up and
+    // down) or a key (an X keysym name such as "Control_L") pressed or let go.
+    bool pointerTo(unsigned long window, int x, int y);
+    bool button(unsigned int number, bool down);
+    bool key(const std::string& keysym, bool down);
     const std::string& lastError() const { return _lastError; }
 
 private:

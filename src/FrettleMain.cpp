@@ -2,10 +2,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 #include <time.h>
@@ -26,6 +28,7 @@
 #include "runtime/notifications/ReminderProcess.h"
 #include "runtime/opener/AddressOpener.h"
 #include "runtime/opener/DesktopAddressOpener.h"
+#include "runtime/platform/HandOverSocket.h"
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
@@ -33,7 +36,10 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/util/Log.h"
 #include "src/Main.h"
+#include "src/cli/Add.h"
 #include "src/cli/Export.h"
+#include "src/cli/Import.h"
+#include "src/controller/HandOverReceiver.h"
 
 namespace {
 
@@ -96,8 +102,25 @@ int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
 
 constexpr int WINDOW_ICON_SIZE = 128;
 
+// The socket through which `frettle add` and `frettle import` reach this copy; only the holder
+// of the folder's instance lock may replace a socket file left behind.
+std::unique_ptr<rt::HandOverSocket> openHandOver(const std::string& dataDir, bool ownsFolder,
+                                                 Uint32 wakeType) {
+    if (!ownsFolder || wakeType == static_cast<Uint32>(-1)) return nullptr;
+    try {
+        return rt::HandOverSocket::open(dataDir, [wakeType] {
+            SDL_Event e{};
+            e.type = wakeType;
+            SDL_PushEvent(&e);
+        });
+    } catch (const rt::HandOverError& e) {
+        rt::log::warn("Frettle takes no worries from the command line: {}", e.what());
+        return nullptr;
+    }
+}
+
 int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
-              StopSignals& stops) {
+              StopSignals& stops, const std::string& dataDir, bool ownsFolder) {
     std::string why;
     // Window class (X11) and app id (Wayland) match the desktop entry, so the shell shows its
     // name and icon for the window; a value the user set wins.
@@ -134,8 +157,19 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         auto app = frettle::Main::create();
         if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
         host->stage().addChild(app);
+        // Woken from the socket's thread by an SDL event, handled on this one.
+        const Uint32 wakeType = SDL_RegisterEvents(1);
+        auto receiver = std::make_shared<frettle::HandOverReceiver>(
+            app->dispatcher(), openHandOver(dataDir, ownsFolder, wakeType));
+        auto wakeHandler = host->addEventHandler([&receiver, wakeType](const SDL_Event& e) {
+            if (e.type != wakeType) return false;
+            receiver->pump();
+            return true;
+        });
         host->run();
         if (firstFrameOnly && host->stats().presents > 0) reportFirstFrame();
+        host->removeEventHandler(wakeHandler);
+        receiver->release();
         app->removeFromParent();
     }
     // While the runtime's timers and the sound manager are still there.
@@ -205,11 +239,42 @@ int main(int argc, char** argv) {
                      "Write to FILE (private to you, replaced whole) instead of standard "
                      "output; - is standard output")
         ->type_name("FILE");
+    std::vector<std::string> addWords;
+    CLI::App* addVerb = cli.add_subcommand("add", "Write a worry down to think about later");
+    addVerb->footer(
+        "The worry is trimmed and checked as on the add-worry screen. When the app runs on the "
+        "same data folder it takes the worry at once; otherwise it is stored directly. Prints "
+        "when it can wait until, once it is safely on disk.");
+    addVerb->add_option("text", addWords, "The worry's words; - reads it from standard input")
+        ->required()
+        ->type_name("TEXT...");
+    std::string importFile;
+    CLI::App* importVerb =
+        cli.add_subcommand("import", "Merge the worries of a JSON export into the lists");
+    importVerb->footer(
+        "Merges by worry id: new worries are added to the list the file has them in, a stored "
+        "worry is replaced only by a copy that changed later (its latest date), identical ones "
+        "are skipped. The whole file is checked first: any damage changes nothing. Goes "
+        "through the app when it runs on the same data folder.");
+    importVerb->add_option("file", importFile, "A file written by frettle export --format json")
+        ->required()
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help is a parse "error" with exit code 0; a real one is a usage error.
         return cli.exit(e) == 0 ? 0 : 2;
+    }
+    // A verb's one line is all the user hears; the store's own warnings only with FRETTLE_LOG.
+    if ((*addVerb || *importVerb) && !std::getenv("FRETTLE_LOG"))
+        rt::log::logger().set_level(spdlog::level::off);
+    if (*addVerb) {
+        stops.release();
+        return frettle::cli::runAdd(dataDir, addWords);
+    }
+    if (*importVerb) {
+        stops.release();
+        return frettle::cli::runImport(dataDir, importFile);
     }
     if (*exportVerb) {
         stops.release();
@@ -248,7 +313,7 @@ int main(int argc, char** argv) {
             stops.release();  // nothing to put in order: a stop may end it at once
             return writeHeadlessShot(*size, shot);
         }
-        return runWindow(*size, frames, firstFrameOnly, stops);
+        return runWindow(*size, frames, firstFrameOnly, stops, dataDir, lock && lock->held());
     } catch (const rt::AssetError& e) {
         // One line however many problems; the debug log has them all.
         rt::log::debug("Frettle stopped: {}", e.what());

@@ -41,15 +41,6 @@ std::vector<WorryPtr> exportedList(const std::optional<rt::StoreValue>& value,
     return list.worries();
 }
 
-std::string listJson(const std::vector<WorryPtr>& worries) {
-    std::string out = R"({"worries":[)";
-    for (std::size_t i = 0; i < worries.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        out.append(worries[i]->storedJson());
-    }
-    return out.append("]}");
-}
-
 // RFC 4180: quoted when it holds a separator, a quote or a line break; quotes doubled.
 void appendCsvField(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -168,6 +159,15 @@ void writeAll(int fd, std::string_view content) {
 }
 
 }  // namespace
+
+std::string listJson(const std::vector<WorryPtr>& worries) {
+    std::string out = R"({"worries":[)";
+    for (std::size_t i = 0; i < worries.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        out.append(worries[i]->storedJson());
+    }
+    return out.append("]}");
+}
 
 std::optional<ExportFormat> exportFormatNamed(std::string_view name) {
     if (name == "json") return ExportFormat::Json;

@@ -36,6 +36,9 @@ inline constexpr std::string_view EXPORT_FORMAT_NAME = "frettle-export";
 // damaged or unreadable store, or a list that cannot be read.
 ExportedLists readExportedLists(const std::string& dataDirectory);
 
+// {"worries": [the worries' stored forms]}, as the lists store themselves.
+std::string listJson(const std::vector<WorryPtr>& worries);
+
 // {"format": "frettle-export", "version": 1, "worries": <active list's stored form>,
 //  "history": <archived list's stored form>}
 std::string exportJson(const ExportedLists& lists);

@@ -13,66 +13,21 @@
 #include "runtime/store/Storage.h"
 #include "src/model/Settings.h"
 #include "src/model/Worry.h"
+#include "tests/app/cli/CliRun.h"
 #include "tests/support/TempDir.h"
-#include "tools/harness/ChildProcess.h"
 
 namespace {
 
 using frettle::Settings;
-using frettle::harness::ChildExit;
 using frettle::harness::ChildProcess;
 using frettle_test::readFile;
 using frettle_test::TempDir;
 using frettle_test::writeFile;
-
-constexpr int EXPORT_WAIT_MS = 60000;
-
-struct Finished {
-    ChildExit exit;
-    std::string out, err;
-};
-
-Finished runFrettle(const TempDir& home, std::vector<std::string> args) {
-    ChildProcess::Options o;
-    o.argv = {FRETTLE_APP_PATH};
-    o.argv.insert(o.argv.end(), args.begin(), args.end());
-    o.env = {{"HOME", home.path()}, {"XDG_DATA_HOME", home / "default"}};
-    std::string why;
-    auto child = ChildProcess::start(o, &why);
-    if (!child) throw std::runtime_error(why);
-    auto exit = child->wait(EXPORT_WAIT_MS);
-    if (!exit) throw std::runtime_error("frettle did not finish");
-    return {*exit, child->out(), child->err()};
-}
-
-void storeLists(const std::string& data, const std::string& active, const std::string& history) {
-    rt::Storage storage(data);
-    auto& store = storage.local(Settings::STORE_NAME);
-    store.save(Settings::WORRIES, active);
-    store.save(Settings::HISTORY, history);
-}
-
-std::string settingsFile(const std::string& data) {
-    return data + "/local/" + Settings::STORE_NAME + ".sqlite";
-}
-
-// Every file below a folder with its content and change time, to see that nothing was
-// written. SQLite's companions of a database in WAL mode are left out while they hold nothing:
-// a reader opens them too (the index of the log, and an empty log once the owner has closed).
-std::string folderState(const std::string& dir) {
-    std::string state;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-        const std::string path = e.path().string();
-        if (!e.is_regular_file() || path.ends_with("-shm")) continue;
-        struct stat st {};
-        ::stat(path.c_str(), &st);
-        if (path.ends_with("-wal") && st.st_size == 0) continue;
-        state += path + " " + std::to_string(std::hash<std::string>{}(readFile(path))) + " " +
-                 std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
-                 "\n";
-    }
-    return state;
-}
+using frettle_test::cli::Finished;
+using frettle_test::cli::folderState;
+using frettle_test::cli::runFrettle;
+using frettle_test::cli::settingsFile;
+using frettle_test::cli::storeLists;
 
 // Two open worries (one with a comma, quotes and two actions; one on two lines) and one in the
 // history whose text would start a numbered list. Written as the codec writes them.
@@ -376,7 +331,7 @@ print(len(want))
     std::string why;
     auto python = ChildProcess::start(o, &why);
     ASSERT_TRUE(python) << why;
-    auto exit = python->wait(EXPORT_WAIT_MS);
+    auto exit = python->wait(frettle_test::cli::VERB_WAIT_MS);
     ASSERT_TRUE(exit && exit->cleanExit()) << python->err();
     EXPECT_EQ(python->out(), std::to_string(ACTIVE + HISTORY) + "\n");
 

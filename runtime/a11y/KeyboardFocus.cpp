@@ -168,9 +168,14 @@ bool KeyboardFocus::inTopFrame(int index) const {
     if (index < 0) return false;
     int top = topFrameIndex();
     if (top < 0) return !_topFrame.lock();  // no frames at all: the whole tree
-    for (int i = index; i >= 0; i = _tree.nodes()[static_cast<std::size_t>(i)].parent)
+    bool inFrame = false;
+    for (int i = index; i >= 0; i = _tree.nodes()[static_cast<std::size_t>(i)].parent) {
         if (i == top) return true;
-    return false;
+        Accessible* rec = _tree.record(i);
+        inFrame = inFrame || (rec && rec->role() == AccessibleRole::Frame);
+    }
+    // Controls of no screen drawn above the top one (a header shared by the screens) go with it.
+    return !inFrame && index > top;
 }
 
 bool KeyboardFocus::isCandidate(int index) const {

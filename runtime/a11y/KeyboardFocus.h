@@ -21,7 +21,8 @@ class TextInputService;
 
 // The keyboard focus of the whole app: Tab and Shift+Tab move a ring through the focusable,
 // enabled, on-screen controls of the topmost screen or overlay (the last root Frame of the
-// accessibility tree) in reading order, wrapping; Enter and Space press the focused control.
+// accessibility tree) in reading order, wrapping, and on to the controls of no frame drawn above
+// it (a header the screens share); Enter and Space press the focused control.
 // The ring shows from the first Tab or arrow key until the next pointer press.
 //
 // It sees the stage's keys before the stage's listeners do. A key it acts on still reaches them,

@@ -165,6 +165,15 @@ TEST_F(KeyboardFocusTest, TheTopFrameKeepsTheFocusAndGivesItBackWhenItCloses) {
     EXPECT_EQ(focusedName(), "Add worry");
     EXPECT_EQ(tabs(2), (Names{"Inside", "Menu"}));
     EXPECT_EQ(screens, (Names{"Home", "Menu panel", "Home"}));
+
+    // Controls of no frame: those drawn above the top screen go with it, those below do not.
+    auto below = DisplayContainer::create();
+    host.stage().addChildAt(below, 0);
+    button(*below, "Covered");
+    auto header = DisplayContainer::create();
+    host.stage().addChild(header);
+    button(*header, "My Worries");
+    EXPECT_EQ(tabs(4), (Names{"Add worry", "Inside", "My Worries", "Menu"}));
 }
 
 TEST_F(KeyboardFocusTest, TheFocusOutlivesARebuildAndMovesOnWhenItsItemGoes) {

@@ -246,4 +246,33 @@ TEST_F(AddToRunningApp, PeersThatBreakTheRulesGetAnErrorAndTheAppCarriesOn) {
     EXPECT_EQ(stored.active[1]->text(), "Still listening");
 }
 
+TEST_F(AddToRunningApp, AnImportGoesThroughTheAppAndItsLaterSavesKeepIt) {
+    auto app = launch();
+    ASSERT_TRUE(app);
+    // The file replaces "a1" (changed later: an action after its creation) and adds two.
+    const std::string file = home / "in.json";
+    frettle_test::writeFile(
+        file,
+        R"({"format":"frettle-export","version":1,"worries":{"worries":[)"
+        R"({"id":"a1","text":"Rent, sorted","createdDateString":null,"actions":[{"text":"Paid",)"
+        R"("dateString":"Wed Sep 9 08:00:00 GMT+1000 2015"}]},{"id":"n1","text":"New"}]},)"
+        R"("history":{"worries":[{"id":"h1","text":"Old","status":"Scrunched"}]}})");
+    Finished run = runFrettle(home, {"import", "--data-dir", data(), file});
+    ASSERT_TRUE(run.exit.cleanExit()) << run.err << "\napp:\n" << app->err();
+    EXPECT_EQ(run.out, "Active worries: 1 added, 1 replaced, 0 kept, 0 skipped.\n"
+                       "History: 1 added, 0 replaced, 0 kept, 0 skipped.\n");
+    // On disk when the verb returns; and the app's own list has them, so an add after it
+    // keeps them all.
+    EXPECT_EQ(readExportedLists(data()).active.size(), 2u);
+    Finished add = runFrettle(home, {"add", "--data-dir", data(), "After the import"});
+    ASSERT_TRUE(add.exit.cleanExit()) << add.err;
+    stop(*app);
+    auto stored = readExportedLists(data());
+    std::vector<std::string> got;
+    for (const auto& w : stored.active) got.push_back(w->text());
+    EXPECT_EQ(got, (std::vector<std::string>{"Rent, sorted", "New", "After the import"}));
+    ASSERT_EQ(stored.history.size(), 1u);
+    EXPECT_EQ(stored.history[0]->text(), "Old");
+}
+
 }  // namespace

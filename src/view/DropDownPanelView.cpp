@@ -44,6 +44,16 @@ DropDownPanelView::DropDownPanelView(DispatcherPtr dispatcher, const std::string
 
 DropDownPanelView::~DropDownPanelView() = default;
 
+void DropDownPanelView::makePanelAccessible(std::string buttonName, std::string panelName) {
+    _panelName = std::move(panelName);
+    _button->makeAccessibleButton(
+        std::move(buttonName), [this] { onButtonClick(); }, rt::AccessibleRole::ToggleButton);
+    _button->accessible()->setChecked(_menuOpen);
+    _button->clip()->setAccessibilityHidden(true);
+    for (const auto& part : _headerParts) part->setAccessibilityHidden(true);
+    _headerBackground->setAccessibilityHidden(true);
+}
+
 void DropDownPanelView::relayout() {
     applyConstraints();
     _panelOn.y = Constraint::read(*_headerBackground, LayoutAttribute::BOTTOM);
@@ -86,6 +96,10 @@ void DropDownPanelView::sendPanelEvent(const std::string& type) {
 
 void DropDownPanelView::open() {
     _menuOpen = true;
+    if (auto* record = _button->accessible()) {
+        record->setChecked(true);
+        _asset->makeAccessible(rt::AccessibleRole::Frame, _panelName);
+    }
     lockUI();
     beforeOpening();
     dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::MENU_OPEN));
@@ -108,6 +122,7 @@ void DropDownPanelView::onOpened() {
 
 void DropDownPanelView::close() {
     _menuOpen = false;
+    if (auto* record = _button->accessible()) record->setChecked(false);
     lockUI();
     dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::MENU_CLOSE));
     beforeClosing();
@@ -122,6 +137,7 @@ void DropDownPanelView::onClosed() {
     sendPanelEvent(AppEvent::MENU_CLOSED);
     if (released()) return;
     killTimeline();
+    _asset->clearAccessible();
     _panel->setVisible(false);
     for (const auto& part : _headerParts) part->setVisible(false);
     _panel->setY(_panelOff.y);
@@ -165,6 +181,7 @@ void DropDownPanelView::release() {
     killTimeline();
     unlockUI();
     _connections.clear();
+    if (_asset) _asset->clearAccessible();
     if (_button) destroyControl(_button);
     _button.reset();
     _icon.reset();

@@ -60,6 +60,10 @@ protected:
     void open();
     void close();
     // Steps of the subclasses, in the order the panels run them.
+    // The toggle button's name and the open panel's frame name, for a keyboard and a screen
+    // reader. The toggle is checked while the panel is open; the frame only exists then.
+    void makePanelAccessible(std::string buttonName, std::string panelName);
+
     virtual void beforeOpening() {}
     virtual void announceOpening() {}
     virtual void afterOpened() {}
@@ -86,6 +90,7 @@ private:
     rt::DisplayObjectPtr _headerBackground;
     std::vector<rt::DisplayObjectPtr> _headerParts;
     std::string _gaLabel, _ignoredClick;
+    std::string _panelName;
     rt::Point _panelOn, _panelOff;
     rt::TimelinePtr _panelTween;
     bool _menuOpen = false;

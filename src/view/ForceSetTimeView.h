@@ -21,6 +21,7 @@ public:
     const std::shared_ptr<Button>& worryButton() const { return _worryButton; }
 
 private:
+    void onPress();
     std::shared_ptr<Button> _worryButton;
     rt::Connection _press;
 };

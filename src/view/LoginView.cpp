@@ -33,6 +33,8 @@ LoginView::LoginView(DispatcherPtr dispatcher, std::function<void()> onUnlocked)
     _display = std::make_unique<PinDisplay>(_root->part<rt::DisplayContainer>("display"));
     _display->hideError();
     _display->setPrompt(PROMPT);
+    // The lock screen covers everything: a frame of its own, named by what it asks.
+    _root->makeAccessible(rt::AccessibleRole::Frame, PROMPT);
     _display->showDigits(0);
     _pinWait = std::make_unique<PinWait>(*_display, settings());
     _pinWait->check();
@@ -116,6 +118,7 @@ void LoginView::after(std::int64_t ms, std::function<void()> step) {
 }
 
 void LoginView::release() {
+    if (_root) _root->clearAccessible();
     if (released()) return;
     _step.cancel();
     if (_fade) _fade->kill();

@@ -57,7 +57,25 @@ void PageIndicator::makeDots() {
         button->setName("page" + std::to_string(i));
         _buttons.push_back(button);
     }
+    makeDotRecords();
     selectIndex(0);
+}
+
+void PageIndicator::makeAccessible(std::vector<std::string> names, std::function<void(int)> press) {
+    _pageNames = std::move(names);
+    _press = std::move(press);
+    makeDotRecords();
+}
+
+void PageIndicator::makeDotRecords() {
+    if (!_press) return;
+    for (std::size_t i = 0; i < _buttons.size(); ++i) {
+        std::string name = i < _pageNames.size() ? _pageNames[i] : "Page " + std::to_string(i + 1);
+        _buttons[i]->makeAccessibleButton(
+            std::move(name), [this, i] { _press(static_cast<int>(i)); },
+            rt::AccessibleRole::PageTab);
+        _buttons[i]->clip()->setAccessibilityHidden(true);
+    }
 }
 
 void PageIndicator::selectIndex(int index) {
@@ -82,6 +100,7 @@ void PageIndicator::release() {
     if (_released) return;
     _released = true;
     _placed.disconnect();
+    _press = nullptr;
     auto keep = shared_from_this();
     for (auto& button : _buttons) {
         button->destroy();

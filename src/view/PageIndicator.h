@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/display/Clip.h"
@@ -39,7 +40,11 @@ public:
     void selectIndex(int index);
     // The index of the dot that is or holds `item`; −1 when it is none of them.
     int getButtonIndex(const rt::DisplayObject* item) const;
-    // Destroys the dots and takes the indicator off its parent.
+    // The dots as page tabs for a keyboard and a screen reader: dot i is named names[i] (its
+    // page's title), checked while selected, and its press runs press(i) (what the owner does for
+    // a press on that dot). Dots made later get theirs as they are made.
+    void makeAccessible(std::vector<std::string> names, std::function<void(int)> press);
+    // Destroys the dots (and their records) and takes the indicator off its parent.
     void release();
 
 protected:
@@ -47,11 +52,14 @@ protected:
 
 private:
     void makeDots();
+    void makeDotRecords();
 
     PageFactory _makePage;
     int _numPages;
     double _spacing;
     std::vector<std::shared_ptr<SelectableButton>> _buttons;
+    std::vector<std::string> _pageNames;
+    std::function<void(int)> _press;
     rt::Connection _placed;
     bool _released = false;
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "src/core/Assets.h"
@@ -56,12 +57,12 @@ SetDurationView::SetDurationView(DispatcherPtr dispatcher, std::shared_ptr<const
         auto button = SelectableButton::create(clip);
         _durationRadioButtons[i] = button;
         // Not gated by the interface lock: choosing a length never races an animation.
-        _presses.push_back(button->connect(rt::PointerEvents::DOWN, [this, i](rt::Event&) {
-            if (auto& d = this->dispatcher())
-                d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
-            select(i);
-        }));
+        _presses.push_back(
+            button->connect(rt::PointerEvents::DOWN, [this, i](rt::Event&) { choose(i); }));
     }
+    // The lengths are one slider to a keyboard and a screen reader; the round buttons are its art.
+    _duration->makeAccessible(rt::AccessibleRole::Slider, ACCESSIBLE_NAME);
+    for (auto& button : _durationRadioButtons) button->setAccessibilityHidden(true);
     select(optionFor(requireDuration(data)));
     _duration->setVisible(false);
 }
@@ -70,8 +71,29 @@ SetDurationView::~SetDurationView() {
     if (!released()) SetDurationView::release();
 }
 
+void SetDurationView::choose(int index) {
+    if (index < 0 || index >= OPTIONS) return;
+    if (auto& d = dispatcher()) d->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+    select(index);
+}
+
+void SetDurationView::stepDuration(int steps) {
+    int from = selectedIndex();
+    int to = std::clamp(from + steps, 0, OPTIONS - 1);
+    if (to != from) choose(to);
+}
+
 void SetDurationView::select(int index) {
     for (int i = 0; i < OPTIONS; ++i) _durationRadioButtons[i]->setSelected(i == index);
+    if (auto* record = _duration ? _duration->accessible() : nullptr)
+        record->setRange(rt::AccessibleRange{
+            .value = static_cast<double>(index),
+            .min = 0,
+            .max = OPTIONS - 1,
+            .step = 1,
+            .text = std::to_string(getDuration() / 60) + " " +
+                    _duration->part<rt::TextField>("unit")->text(),
+            .set = [this](double value) { choose(static_cast<int>(std::lround(value))); }});
 }
 
 int SetDurationView::selectedIndex() const {
@@ -120,6 +142,7 @@ void SetDurationView::release() {
         _opening.reset();
     }
     _presses.clear();
+    if (_duration) _duration->clearAccessible();
     for (auto& button : _durationRadioButtons) {
         if (button) destroyControl(button);
         button.reset();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
@@ -21,6 +22,8 @@ public:
     static constexpr double DURATION_DESIGN_HEIGHT = 460;
     static constexpr double FADE_DELAY_SECONDS = 0.4;
     static constexpr double FADE_IN_SECONDS = 0.4;
+    // The lengths' slider, to a keyboard and a screen reader.
+    static inline const std::string ACCESSIBLE_NAME = "Duration";
 
     SetDurationView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
     ~SetDurationView() override;
@@ -42,6 +45,10 @@ public:
         return _durationRadioButtons;
     }
     const rt::DisplayContainerPtr& durationPart() const { return _duration; }
+    // Chooses an option as a press on its button does (with the click); stepDuration moves by
+    // options from the chosen one, staying within them.
+    void choose(int index);
+    void stepDuration(int steps);
 
 private:
     void select(int index);

@@ -32,6 +32,7 @@ SetFrettleView::SetFrettleView(DispatcherPtr dispatcher, std::shared_ptr<const E
     _tabs[DURATION_TAB] = wrap(_root, "tab2", &SetFrettleView::onTab2);
     _tabs[TIME_TAB]->clip()->part<rt::TextField>("label.txt")->setText("Set Time");
     _tabs[DURATION_TAB]->clip()->part<rt::TextField>("label.txt")->setText("Set Duration");
+    setUpAccessibility();
 
     Time start = SetTimeView::requireFrettle(data);
     _setDurationView = std::make_shared<SetDurationView>(this->dispatcher(), data);
@@ -60,6 +61,33 @@ std::shared_ptr<Button> SetFrettleView::wrap(const rt::DisplayContainerPtr& pare
     _presses.push_back(button->connect(rt::PointerEvents::DOWN,
                                        [this, onPress](rt::Event&) { (this->*onPress)(); }));
     return button;
+}
+
+// Every button is named by the words it shows; the tabs read as page tabs, the shown one checked.
+void SetFrettleView::setUpAccessibility() {
+    _root->makeAccessible(rt::AccessibleRole::Frame,
+                          _root->part<rt::TextField>("header.title")->text());
+    for (const char* art : {"bg", "header", "divider"})
+        _root->part(art)->setAccessibilityHidden(true);
+    const std::pair<std::shared_ptr<Button>, void (SetFrettleView::*)()> buttons[] = {
+        {_backButton, &SetFrettleView::onBack},
+        {_okButton, &SetFrettleView::onOk},
+        {_nextButton, &SetFrettleView::onNext},
+        {_tabs[TIME_TAB], &SetFrettleView::onTab1},
+        {_tabs[DURATION_TAB], &SetFrettleView::onTab2}};
+    for (const auto& [button, onPress] : buttons) {
+        bool tab = button == _tabs[TIME_TAB] || button == _tabs[DURATION_TAB];
+        auto label = button->clip()->part<rt::TextField>(tab ? "label.txt" : "label");
+        button->makeAccessibleButton(
+            label->text(), [this, onPress = onPress] { (this->*onPress)(); },
+            tab ? rt::AccessibleRole::PageTab : rt::AccessibleRole::PushButton);
+        button->clip()->setAccessibilityHidden(true);
+    }
+    // The help line above the panel says what the tab is for.
+    for (const char* help : {"tab1Help", "tab2Help"}) {
+        auto field = _root->part<rt::TextField>(help);
+        field->makeAccessible(rt::AccessibleRole::Label, field->text());
+    }
 }
 
 void SetFrettleView::addConstraints() {
@@ -141,6 +169,7 @@ void SetFrettleView::activateTab(int index) {
     for (int t = 0; t < 2; ++t) {
         auto clip = _tabs[t]->clip();
         clip->gotoAndStop(t == index ? 1 : clip->totalFrames());
+        if (auto* record = _tabs[t]->accessible()) record->setChecked(t == index);
     }
     _root->part("tab1Help")->setVisible(index == TIME_TAB);
     _root->part("tab2Help")->setVisible(index == DURATION_TAB);
@@ -222,6 +251,10 @@ void SetFrettleView::onViewDisplayed() {
 void SetFrettleView::release() {
     if (released()) return;
     _presses.clear();
+    if (_root) {
+        _root->clearAccessible();
+        for (const char* help : {"tab1Help", "tab2Help"}) _root->part(help)->clearAccessible();
+    }
     destroyControls({_backButton, _okButton, _nextButton, _tabs[TIME_TAB], _tabs[DURATION_TAB]});
     _backButton.reset();
     _okButton.reset();

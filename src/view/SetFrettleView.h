@@ -54,6 +54,7 @@ private:
     std::shared_ptr<Button> wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
                                  void (SetFrettleView::*onPress)());
     void addConstraints();
+    void setUpAccessibility();
     void onLayout() override;
     void centrePanels();
     void onTab1();

@@ -24,6 +24,8 @@ const char* const COLUMN_PARTS[] = {"hours", "mins", "amPm"};
 const char* const HIT_PARTS[] = {"hoursHit", "minsHit", "amPmHit"};
 const char* const LARGE_ITEMS[] = {"SetTimePickerHoursAsset", "SetTimePickerMinsAsset",
                                    "SetTimePickerAmPmAsset"};
+// The wheels as a screen reader names them.
+const char* const WHEEL_NAMES[] = {"Hours", "Minutes", "am or pm"};
 const char* const SMALL_ITEMS[] = {"SetTimePickerHoursSmallAsset", "SetTimePickerMinsSmallAsset",
                                    "SetTimePickerAmPmSmallAsset"};
 
@@ -134,6 +136,58 @@ void SetTimeView::buildPicker() {
     for (int column = 0; column < 3; ++column) listenToColumn(static_cast<Column>(column));
     _listListeners.push_back(
         list(HOURS)->scrollIndexSignal.connect([this](int index) { onHourIndex(index); }));
+    for (const char* row : ROW_PARTS) _picker->part(row)->setAccessibilityHidden(true);
+    for (int column = 0; column < 3; ++column) {
+        auto hit = _picker->part(HIT_PARTS[column]);
+        hit->makeAccessible(rt::AccessibleRole::Slider, WHEEL_NAMES[column]);
+        _wheels[column] = hit;
+    }
+    updateWheelRecords();
+}
+
+// Each wheel reads the time the picker shows as a whole ("9.30pm"); it changes only when a
+// wheel comes to another row.
+void SetTimeView::updateWheelRecords() {
+    if (!_pickerBuilt) return;
+    std::array<int, 3> index{};
+    for (int column = 0; column < 3; ++column) {
+        auto centre = list(static_cast<Column>(column));
+        index[column] = nearestIndex(centre->scrollIndexFloat(), centre->length());
+    }
+    if (index == _wheelIndexes) return;
+    _wheelIndexes = index;
+    int hour = index[HOURS] % 12 + (index[AM_PM] == 1 ? 12 : 0);
+    std::string text = Time(hour, index[MINS]).formatString();
+    for (int column = 0; column < 3; ++column) {
+        auto* record = _wheels[column] ? _wheels[column]->accessible() : nullptr;
+        if (!record) continue;
+        auto centre = list(static_cast<Column>(column));
+        record->setRange(rt::AccessibleRange{
+            .value = static_cast<double>(index[column]),
+            .min = 0,
+            .max = static_cast<double>(std::max(0, centre->length() - 1)),
+            .step = 1,
+            .text = text,
+            .set = [this, column](double value) {
+                turnWheel(static_cast<Column>(column), static_cast<int>(std::lround(value)));
+            }});
+    }
+}
+
+void SetTimeView::turnWheel(Column column, int index) {
+    if (!_pickerBuilt) return;
+    ScrollingListViewPtr centre = list(column);
+    int to = std::clamp(index, 0, std::max(0, centre->length() - 1));
+    // As a finger catching the wheel and leaving it on that row.
+    stopColumn(column);
+    centre->setScrollIndexFloat(to);
+    centre->markOffset();
+}
+
+void SetTimeView::stepWheel(Column column, int rows) {
+    if (!_pickerBuilt) return;
+    ScrollingListViewPtr centre = list(column);
+    turnWheel(column, nearestIndex(centre->scrollIndexFloat(), centre->length()) + rows);
 }
 
 void SetTimeView::buildColumn(Column column, std::vector<EventData> items) {
@@ -192,8 +246,10 @@ void SetTimeView::listenToColumn(Column column) {
             list(column)->applyDelta(unscaled(drag.delta, column));
             list(column)->startThrow(drag.velocity);
         }));
-    _listListeners.push_back(
-        centre->scrollSignal.connect([this, column](double) { onColumnScroll(column); }));
+    _listListeners.push_back(centre->scrollSignal.connect([this, column](double) {
+        onColumnScroll(column);
+        updateWheelRecords();
+    }));
 }
 
 rt::Point SetTimeView::unscaled(rt::Point delta, Column column) const {
@@ -337,6 +393,10 @@ void SetTimeView::release() {
         g.reset();
     }
     _listListeners.clear();
+    for (auto& wheel : _wheels) {
+        if (wheel) wheel->clearAccessible();
+        wheel.reset();
+    }
     for (auto& group : _pickerGroups) {
         for (auto& l : group) {
             if (!l) continue;

@@ -61,6 +61,12 @@ public:
     bool autoPmTweenStarted() const { return _autoPmTweenStarted; }
     bool minsPickerSoundEnabled() const { return _minsPickerSoundEnabled; }
     bool amPmPickerSoundEnabled() const { return _amPmPickerSoundEnabled; }
+    // The wheel's press area, which carries its slider record; null until the picker is built.
+    const rt::DisplayObjectPtr& wheel(Column column) const { return _wheels[column]; }
+    // Moves a wheel to a row (limited to its rows) or by rows from where it stands, as a finger
+    // turning it would, with the same clicks and am/pm follow-up.
+    void turnWheel(Column column, int index);
+    void stepWheel(Column column, int rows);
 
     // Item records of each column: {label, value}.
     static std::vector<EventData> hourItems();
@@ -86,6 +92,7 @@ private:
     void endAutoMove(Half half);
     void refreshAmPmSound();
     void lockInterface(bool locked);
+    void updateWheelRecords();
 
     Time _frettle;
     rt::DisplayContainerPtr _picker;
@@ -105,6 +112,8 @@ private:
     rt::TimelinePtr _opening;
     rt::Connection _nextFrame;
     bool _holdsLock = false;
+    std::array<rt::DisplayObjectPtr, 3> _wheels{};
+    std::array<int, 3> _wheelIndexes{-1, -1, -1};
 };
 
 }  // namespace frettle

@@ -16,6 +16,8 @@ StartUpView::StartUpView(DispatcherPtr dispatcher, std::shared_ptr<const EventDa
     : AppView(std::move(dispatcher), assets().create("StartUpAsset")) {
     auto root = std::static_pointer_cast<rt::DisplayContainer>(view());
     auto logo = root->part("logo");
+    // The splash has nothing to press; it passes in a second.
+    root->makeAccessible(rt::AccessibleRole::Frame, "Frettle");
     auto screen = rt::Runtime::current().stagePtr();
     addConstraint({logo, A::WIDTH, screen, A::WIDTH, LayoutOp::MULT, 0.37733333333333335});
     addConstraint({logo, A::CENTER_H, screen, A::CENTER_H});
@@ -47,6 +49,7 @@ void StartUpView::complete() {
 void StartUpView::release() {
     _timer.cancel();
     _press.disconnect();
+    if (auto& root = view()) root->clearAccessible();
     AppView::release();
 }
 

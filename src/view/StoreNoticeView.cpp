@@ -47,6 +47,11 @@ StoreNoticeView::StoreNoticeView(rt::DisplayContainerPtr layer) : _layer(std::mo
     _card->setVisible(false);
     // Anywhere on the card closes it: it only says what already happened.
     _tap = _card->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { hideMessage(); });
+    // Over everything while it shows: a frame of its own, its message its name.
+    _card->makeAccessible(rt::AccessibleRole::Frame, "");
+    _ok->makeAccessible(rt::AccessibleRole::PushButton, _ok->text()).addAction("press", [this] {
+        hideMessage();
+    });
 
     _banner = rt::DisplayContainer::create("savingPausedBanner");
     _banner->setMouseEnabled(false);
@@ -57,6 +62,7 @@ StoreNoticeView::StoreNoticeView(rt::DisplayContainerPtr layer) : _layer(std::mo
     _banner->addChild(_bannerShape);
     _banner->addChild(_bannerText);
     _banner->setVisible(false);
+    _bannerText->makeAccessible(rt::AccessibleRole::Label, "");
 
     if (_layer) {
         _layer->addChild(_banner);
@@ -68,6 +74,9 @@ StoreNoticeView::~StoreNoticeView() { release(); }
 
 void StoreNoticeView::release() {
     _tap.disconnect();
+    for (const rt::DisplayObjectPtr& item : {rt::DisplayObjectPtr(_card), rt::DisplayObjectPtr(_ok),
+                                             rt::DisplayObjectPtr(_bannerText)})
+        if (item) item->clearAccessible();
     if (_card) _card->removeFromParent();
     if (_banner) _banner->removeFromParent();
     if (_layer) _layer->setMouseChildren(false);
@@ -76,6 +85,7 @@ void StoreNoticeView::release() {
 
 void StoreNoticeView::showMessage(const std::string& text) {
     _message->setText(text);
+    if (auto* record = _card->accessible()) record->setName(text);
     _card->setVisible(true);
     // The top layer lets taps through to its children only while there is a card to close.
     if (_layer) _layer->setMouseChildren(true);
@@ -89,6 +99,7 @@ void StoreNoticeView::hideMessage() {
 
 void StoreNoticeView::showBanner(const std::string& text) {
     _bannerText->setText(text);
+    if (auto* record = _bannerText->accessible()) record->setName(text);
     _banner->setVisible(true);
     layoutBanner();
 }

@@ -72,6 +72,7 @@ AddWorryView::AddWorryView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     // A disabled OK still answers a press, with the click.
     _okButton->setMouseEnabled(true);
     _completeButton->setVisible(false);
+    setUpAccessibility();
 
     addConstraints();
     lockUI(true);
@@ -108,6 +109,24 @@ std::shared_ptr<Button> AddWorryView::wrap(const rt::DisplayContainerPtr& parent
     _presses.push_back(button->connect(rt::PointerEvents::DOWN,
                                        [this, onPress](rt::Event&) { (this->*onPress)(); }));
     return button;
+}
+
+void AddWorryView::setUpAccessibility() {
+    _root->makeAccessible(rt::AccessibleRole::Frame,
+                          _header->part<rt::TextField>("title.label")->text());
+    for (const char* art : {"bg", "header", "worryText"})
+        _root->part(art)->setAccessibilityHidden(true);
+    auto name = [](const std::shared_ptr<Button>& button, const char* path) {
+        return button->clip()->part<rt::TextField>(path)->text();
+    };
+    _backButton->makeAccessibleButton(name(_backButton, "label"), [this] { onBack(); });
+    _okButton->makeAccessibleButton(name(_okButton, "label"), [this] { onOk(); });
+    // The confirmation panel is one big button: its words say what happened and where it leads.
+    auto& complete = _completeButton->makeAccessibleButton(name(_completeButton, "home.label"),
+                                                           [this] { onComplete(); });
+    complete.setDescription(name(_completeButton, "title") + " " + name(_completeButton, "text"));
+    for (const auto& button : {_backButton, _okButton, _completeButton})
+        button->clip()->setAccessibilityHidden(true);
 }
 
 void AddWorryView::addConstraints() {
@@ -347,6 +366,7 @@ void AddWorryView::release() {
         rt::Tween::killTweensOf(_placeholder.get(), rt::KillScope::Subtree);
         _placeholder->removeFromParent();
     }
+    if (_root) _root->clearAccessible();
     destroyControls({_backButton, _okButton, _completeButton});
     _backButton.reset();
     _okButton.reset();

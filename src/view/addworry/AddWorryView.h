@@ -68,6 +68,7 @@ private:
     std::shared_ptr<Button> wrap(const rt::DisplayContainerPtr& parent, const std::string& name,
                                  void (AddWorryView::*onPress)());
     void addConstraints();
+    void setUpAccessibility();
     void setWorry(const WorryPtr& worry);
     void onPlaced();
     void createNativeText();

@@ -55,9 +55,14 @@ TextEntry::~TextEntry() { release(); }
 
 void TextEntry::attach(NativeTextPtr field) {
     _fieldListeners.clear();
+    if (_field) _field->clearAccessible();
     _field = std::move(field);
     _firstChange = true;
     if (!_field) return;
+    // Named by what the empty field asks; focusing it is what a tap on it does.
+    _field->makeAccessible(rt::AccessibleRole::TextEntry, _prompt).addAction(FOCUS_ACTION, [this] {
+        focusField();
+    });
     validate();
     _fieldListeners.push_back(
         _field->connect(rt::TextInputEvents::CHANGE, [this](rt::Event&) { onTextChange(); }));
@@ -111,6 +116,11 @@ void TextEntry::setEditing(bool on) {
         _field->freeze();
         textEntryInput().clearFocus();
     }
+}
+
+void TextEntry::focusField() {
+    if (!_field || !_active || _menuOpen || _appLocked) return;
+    setEditing(true);
 }
 
 void TextEntry::onFocusOut() {
@@ -182,6 +192,7 @@ void TextEntry::release() {
     _fieldListeners.clear();
     _appListeners.clear();
     _active = false;
+    if (_field) _field->clearAccessible();
     _field.reset();
     _okButton.reset();
     _footer.reset();

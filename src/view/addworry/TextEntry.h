@@ -31,6 +31,8 @@ public:
     static constexpr int SOFT_KEYBOARD_WAIT_FRAMES = 3;
     // Frames during which a text selection still counts as recent.
     static constexpr int SELECTION_FRAMES = 5;
+    // The field's default action for a keyboard and a screen reader.
+    static inline const std::string FOCUS_ACTION = "focus";
 
     struct Hooks {
         // The screen-space top of the text area, where its view port starts once fitted.
@@ -66,6 +68,9 @@ public:
     // focus on the screen (the keyboard goes).
     void setEditing(bool on);
     bool editing() const { return _editing; }
+    // The field takes the keyboard, as after a tap on it; not while the page is inactive or a
+    // menu or the lock screen is over it.
+    void focusField();
 
     bool menuOpen() const { return _menuOpen; }
     bool appLocked() const { return _appLocked; }

@@ -1,6 +1,7 @@
 #include "src/view/help/HomeHelpView.h"
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
@@ -27,6 +28,9 @@ HomeHelpView::HomeHelpView(DispatcherPtr dispatcher, HomeView& owner)
     _toggleButton = createHelpToggle(_asset->part<rt::Clip>("toggleButton"));
     _togglePress =
         _toggleButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onToggle(); });
+    _toggleButton->makeAccessibleButton(
+        ACCESSIBLE_NAME, [this] { onToggle(); }, rt::AccessibleRole::ToggleButton);
+    _toggleButton->clip()->setAccessibilityHidden(true);
     _bg = _asset->part("bg");
     _addButton = _asset->part("addButton");
     _worryButton = _asset->part("worryButton");
@@ -35,6 +39,13 @@ HomeHelpView::HomeHelpView(DispatcherPtr dispatcher, HomeView& owner)
         card->setMouseEnabled(false);
         if (auto holder = std::dynamic_pointer_cast<rt::DisplayContainer>(card))
             holder->setMouseChildren(false);
+    }
+    // The cards are read as they show: their title, then what they say.
+    for (const auto& card : {_addButton, _worryButton}) {
+        auto holder = std::static_pointer_cast<rt::DisplayContainer>(card);
+        auto& label = card->makeAccessible(rt::AccessibleRole::Label,
+                                           holder->part<rt::TextField>("content.title")->text());
+        label.setDescription(holder->part<rt::TextField>("content.body")->text());
     }
     _panel = std::make_unique<HelpPanel>(_asset, _asset->part<rt::DisplayContainer>("panel"),
                                          _toggleButton->clip()->part("helpIcon"));
@@ -96,6 +107,7 @@ void HomeHelpView::animateIn() {
     else
         rt::log::debug("HomeHelpView found no help layer; it opens over the home screen");
     _showing = true;
+    _asset->makeAccessible(rt::AccessibleRole::Frame, ACCESSIBLE_NAME);
     _toggleButton->setSelected(true);
     _panel->rectangle()->gotoAndStop(HelpPanel::OPEN_FRAME);
     _panelClick =
@@ -142,6 +154,7 @@ void HomeHelpView::close() {
 void HomeHelpView::onClosed() {
     _timeline.reset();
     detachParts();
+    _asset->clearAccessible();
     unlockUI();
     _announcedOpen = false;
     auto& d = *dispatcher();
@@ -218,6 +231,9 @@ void HomeHelpView::release() {
     unlockUI();
     destroyControl(_toggleButton);
     _toggleButton.reset();
+    for (const rt::DisplayObjectPtr& item :
+         {rt::DisplayObjectPtr(_asset), _addButton, _worryButton})
+        if (item) item->clearAccessible();
     // The base takes the root out of whichever layer holds it.
     if (wasOpen)
         dispatcher()->dispatchEvent(AppEvent(

@@ -22,6 +22,8 @@ class HomeView;
 class HomeHelpView : public AppView {
 public:
     static inline const std::string ASSET = "HomeHelpAsset";
+    // The toggle and the open overlay, to a keyboard and a screen reader.
+    static inline const std::string ACCESSIBLE_NAME = "Help";
     static inline const std::string GA_CATEGORY = "Home";
     static inline const std::string GA_LABEL = "Tool Tip";
     static inline const std::string GA_OPEN = "Open";

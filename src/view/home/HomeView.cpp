@@ -1,6 +1,9 @@
 #include "src/view/home/HomeView.h"
 
+#include <algorithm>
+
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/tween/Tween.h"
@@ -22,6 +25,7 @@
 #include "src/view/home/FrettleStateReady.h"
 #include "src/view/home/FrettleStateUnlocked.h"
 #include "src/view/home/HomeViewTransitionController.h"
+#include "src/view/home/TimeLeftWords.h"
 
 namespace frettle {
 
@@ -36,8 +40,8 @@ HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> da
     _worryButton = Button::create(_asset->part<rt::Clip>("worryButton"));
     _presses.push_back(
         _addButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onAddButton(); }));
-    _presses.push_back(
-        _worryButton->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onWorryButton(e); }));
+    _presses.push_back(_worryButton->connect(rt::PointerEvents::DOWN,
+                                             [this](rt::Event& e) { onWorryButton(&e); }));
     // The transition controller fades these in.
     _addButton->clip()->part("content.label")->setAlpha(0);
     _worryButton->setAlpha(0);
@@ -46,6 +50,7 @@ HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> da
     _stateUnlocked = std::make_shared<FrettleStateUnlocked>(*this);
     _stateReady = std::make_shared<FrettleStateReady>(*this);
 
+    setUpAccessibility();
     addConstraints();
     // After the base has applied the constraints (it listens first).
     _placed = _asset->connect(rt::DisplayEvents::ADDED_TO_STAGE, [this](rt::Event& e) {
@@ -82,6 +87,44 @@ HomeView::HomeView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> da
 
 HomeView::~HomeView() {
     if (!released()) HomeView::release();
+}
+
+void HomeView::setUpAccessibility() {
+    _asset->makeAccessible(rt::AccessibleRole::Frame, FrettleStateLocked::TITLE);
+    for (const char* art : {"page", "header"}) _asset->part(art)->setAccessibilityHidden(true);
+
+    auto addLabel = _addButton->clip()->part<rt::DisplayContainer>("content.label");
+    auto& add = _addButton->makeAccessibleButton(addLabel->part<rt::TextField>("text")->text(),
+                                                 [this] { onAddButton(); });
+    std::string hint = addLabel->part<rt::TextField>("hint")->text();
+    std::replace(hint.begin(), hint.end(), '\n', ' ');
+    add.setDescription(hint);
+    _addButton->clip()->setAccessibilityHidden(true);
+
+    _worryButton->makeAccessibleButton(FrettleStateLocked::TITLE,
+                                       [this] { onWorryButton(nullptr); });
+    _worryButton->clip()->setAccessibilityHidden(true);
+    _timeLeftLabel = rt::DisplayContainer::create("timeLeft");
+    _timeLeftLabel->makeAccessible(rt::AccessibleRole::Label, "");
+    _timeLeftLabel->setVisible(false);
+    _worryButton->addChild(_timeLeftLabel);
+}
+
+void HomeView::updateBadgeAccessible() {
+    if (!_worryButton || !_worryButton->accessible()) return;
+    _worryButton->accessible()->setName(_frettleState == _stateUnlocked.get()
+                                            ? FrettleStateUnlocked::TITLE
+                                            : FrettleStateLocked::TITLE);
+    std::string words;
+    if (Frettle* model = frettleModel()) {
+        FrettleSignalData data = model->frettleSignalData();
+        data.frettle = _frettle;
+        data.isFrettle = _isFrettle;
+        data.timeUntilFrettle = _timeUntilFrettle;
+        if (_frettleState != _stateReady.get()) words = TimeLeftWords::forSignal(data);
+    }
+    _timeLeftLabel->accessible()->setName(words);
+    _timeLeftLabel->setVisible(!words.empty());
 }
 
 Frettle* HomeView::frettleModel() const { return modelAs<Frettle>(ModelList::FRETTLE); }
@@ -209,6 +252,7 @@ void HomeView::onFrettleSignal(const FrettleSignalData& data) {
     _isFrettle = data.isFrettle;
     _timeUntilFrettle = data.timeUntilFrettle;
     if (_frettleState) _frettleState->onFrettleSignal(data);
+    updateBadgeAccessible();
 }
 
 void HomeView::setFrettleState(IFrettleState* state) {
@@ -221,6 +265,7 @@ void HomeView::setFrettleState(IFrettleState* state) {
     if (old) old->onExit(state);
     if (state) state->onEnter(old);
     _frettleState = state;
+    updateBadgeAccessible();
 }
 
 void HomeView::onAddButton() {
@@ -259,12 +304,12 @@ void HomeView::onAddButton() {
                   {.ease = rt::Ease::cubicIn()});
 }
 
-void HomeView::onWorryButton(rt::Event& event) {
+void HomeView::onWorryButton(rt::Event* event) {
     if (!uiEnabled()) {
         rt::log::debug("ignored worry button click, ui is disabled");
         return;
     }
-    if (_frettleState) _frettleState->onButton(&event);
+    if (_frettleState) _frettleState->onButton(event);
 }
 
 void HomeView::lockUI() {
@@ -319,6 +364,9 @@ void HomeView::release() {
     _stateLocked.reset();
     _stateUnlocked.reset();
     _stateReady.reset();
+    if (_timeLeftLabel) _timeLeftLabel->removeFromParent();
+    _timeLeftLabel.reset();
+    if (_asset) _asset->clearAccessible();
     destroyControls({_addButton, _worryButton});
     _addButton.reset();
     _worryButton.reset();

@@ -94,6 +94,7 @@ public:
     const rt::DisplayContainerPtr& asset() const { return _asset; }
     const std::shared_ptr<Button>& addButton() const { return _addButton; }
     const std::shared_ptr<Button>& worryButton() const { return _worryButton; }
+    const rt::DisplayContainerPtr& timeLeftLabel() const { return _timeLeftLabel; }
     const std::shared_ptr<HomeHelpView>& homeHelpView() const { return _homeHelpView; }
 
     // The latest values of the period clock.
@@ -120,14 +121,19 @@ private:
     void fitContentsToHalves();
     void onFrettleSignal(const FrettleSignalData& data);
     void onAddButton();
-    void onWorryButton(rt::Event& event);
+    void onWorryButton(rt::Event* event);
     void lockUI();
     void unlockUI();
     void releaseCachedContent();
+    void setUpAccessibility();
+    // The badge's record follows the state (its title) and the period clock (the ring's words).
+    void updateBadgeAccessible();
 
     rt::DisplayContainerPtr _asset;
     std::shared_ptr<Button> _addButton;
     std::shared_ptr<Button> _worryButton;
+    // The ring's value in words; the ring itself is drawn only.
+    rt::DisplayContainerPtr _timeLeftLabel;
     std::vector<rt::Connection> _presses;
     rt::Connection _placed;
     rt::Connection _frettleConnection;

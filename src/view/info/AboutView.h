@@ -30,6 +30,7 @@ public:
 
 protected:
     void onTap(rt::Point screen) override;
+    std::vector<std::string> linkAreas(const InfoListItem&) const override { return {LINK_AREA}; }
 };
 
 }  // namespace frettle

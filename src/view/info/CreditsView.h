@@ -32,6 +32,9 @@ public:
 
 protected:
     void onTap(rt::Point screen) override;
+    std::vector<std::string> linkAreas(const InfoListItem&) const override {
+        return {LINK_AREA, LOGO_LINK_AREA};
+    }
 };
 
 }  // namespace frettle

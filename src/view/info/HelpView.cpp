@@ -33,4 +33,15 @@ void HelpView::onTap(rt::Point screen) {
         item->onTap(screen);
 }
 
+// A helpline's number and site; the introduction has none.
+std::vector<std::string> HelpView::linkAreas(const InfoListItem& block) const {
+    const auto* item = dynamic_cast<const HelpListItem*>(&block);
+    if (!item || !item->helpline()) return {};
+    return {item->helpline()->phoneArea, item->helpline()->linkArea};
+}
+
+void HelpView::pressLink(InfoListItem& block, rt::Point at) {
+    if (auto* item = dynamic_cast<HelpListItem*>(&block)) item->onTap(at);
+}
+
 }  // namespace frettle

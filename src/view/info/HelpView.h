@@ -32,6 +32,8 @@ public:
 
 protected:
     void onTap(rt::Point screen) override;
+    std::vector<std::string> linkAreas(const InfoListItem& block) const override;
+    void pressLink(InfoListItem& block, rt::Point at) override;
 };
 
 }  // namespace frettle

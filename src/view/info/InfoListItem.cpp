@@ -25,6 +25,7 @@ bool InfoListItem::areaHolds(const std::string& area, rt::Point screen) const {
 }
 
 void InfoListItem::release() {
+    clearAccessible();
     if (_asset) removeChild(_asset.get());
     _asset.reset();
     ScrollingListItem::release();

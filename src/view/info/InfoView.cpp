@@ -1,6 +1,7 @@
 #include "src/view/info/InfoView.h"
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
@@ -11,6 +12,19 @@
 #include "src/view/info/InfoLinks.h"
 
 namespace frettle {
+
+namespace {
+// The words of a block's text fields, top of the tree first.
+void infoViewTexts(const rt::DisplayObject& item, std::vector<std::string>& out) {
+    if (auto* field = dynamic_cast<const rt::TextField*>(&item)) {
+        if (!field->text().empty()) out.push_back(field->text());
+        return;
+    }
+    if (!item.isContainer()) return;
+    for (const auto& child : static_cast<const rt::DisplayContainer&>(item).children())
+        infoViewTexts(*child, out);
+}
+}  // namespace
 
 namespace A = LayoutAttribute;
 namespace Op = LayoutOp;
@@ -24,6 +38,14 @@ InfoView::InfoView(DispatcherPtr dispatcher, const std::string& assetName,
     _bg = _root->part<rt::DisplayContainer>("bg");
     _backButton = Button::create(_root->part<rt::Clip>("backButton"));
     _backPress = _backButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onBack(); });
+    _root->makeAccessible(rt::AccessibleRole::Frame,
+                          _root->part<rt::TextField>("header.title")->text());
+    _root->part("header")->setAccessibilityHidden(true);
+    std::vector<std::string> backWords;
+    infoViewTexts(*_backButton->clip(), backWords);
+    _backButton->makeAccessibleButton(backWords.empty() ? std::string("Back") : backWords.front(),
+                                      [this] { onBack(); });
+    _backButton->clip()->setAccessibilityHidden(true);
 
     auto screen = rt::Runtime::current().stagePtr();
     addConstraint({_bg, A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
@@ -58,6 +80,7 @@ void InfoView::buildList() {
         _root->addChildAt(_list, _root->getChildIndex(_bg.get()) + 1);
     else
         _root->addChild(_list);
+    describeBlocks();
 
     if (_gestures) return;
     _gestures = GestureController::create(_bg, Axis::Y);
@@ -84,6 +107,34 @@ void InfoView::buildList() {
     _dragConnections.push_back(_gestures->connect(GestureControllerEvent::TAP, [this](rt::Event&) {
         onTap(rt::Runtime::current().stage().pointerPosition());
     }));
+}
+
+void InfoView::describeBlocks() {
+    for (int i = 0; i < _list->length(); ++i) {
+        auto block = std::dynamic_pointer_cast<InfoListItem>(_list->getChildItem(i));
+        if (!block || !block->asset()) continue;
+        std::vector<std::string> words;
+        infoViewTexts(*block->asset(), words);
+        std::vector<std::string> areas = linkAreas(*block);
+        auto& record = block->makeAccessible(
+            areas.empty() ? rt::AccessibleRole::Label : rt::AccessibleRole::PushButton,
+            words.empty() ? std::string() : words.front());
+        std::string rest;
+        for (std::size_t w = 1; w < words.size(); ++w) rest += (rest.empty() ? "" : " ") + words[w];
+        record.setDescription(rest);
+        std::weak_ptr<InfoListItem> weak = block;
+        for (const auto& area : areas) {
+            auto part = block->asset()->part(area);
+            std::vector<std::string> label;
+            infoViewTexts(*part, label);
+            record.addAction(label.empty() ? area : label.front(), [this, weak, area] {
+                auto b = weak.lock();
+                if (!b || !b->asset()) return;
+                rt::Rect box = b->asset()->part(area)->getBounds(nullptr);
+                pressLink(*b, {box.x + box.width / 2, box.y + box.height / 2});
+            });
+        }
+    }
 }
 
 // Once placed, and again at every new screen size: the list's window follows the header and
@@ -127,6 +178,7 @@ void InfoView::release() {
     _gestures.reset();
     if (_list) _list->release();
     _list.reset();
+    if (_root) _root->clearAccessible();
     destroyControl(_backButton);
     _backButton.reset();
     _bg.reset();

@@ -11,6 +11,7 @@
 #include "src/toolkit/ui/button/Button.h"
 #include "src/view/AppView.h"
 #include "src/view/ScrollingListView.h"
+#include "src/view/info/InfoListItem.h"
 
 namespace frettle {
 
@@ -41,6 +42,10 @@ protected:
              ScrollingListItemClass itemClass, std::vector<EventData> items, ListPlace place);
 
     virtual void onTap(rt::Point screen) = 0;
+    // The parts of a block that a tap opens or calls (none by default), for a keyboard and a
+    // screen reader; pressLink does what a tap at `at` on it does.
+    virtual std::vector<std::string> linkAreas(const InfoListItem&) const { return {}; }
+    virtual void pressLink(InfoListItem&, rt::Point at) { onTap(at); }
     void onLayout() override;
 
     // "UI_CLICK", the screen's "Outbound Link" event and the address opened, in the order the
@@ -53,6 +58,8 @@ protected:
 private:
     void onBack();
     void buildList();
+    // Each block reads as its words; a block with links is a button with an action per link.
+    void describeBlocks();
 
     rt::DisplayContainerPtr _root;
     rt::DisplayContainerPtr _bg;

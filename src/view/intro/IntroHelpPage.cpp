@@ -91,6 +91,8 @@ void IntroHelpPage::placeText() {
     const double top = spare >= 0 ? band.y + spare * TEXT_SPARE_ABOVE : band.bottom() - height;
     _title->setY((top - _asset->y()) / s);
     _body->setY(_title->y() + bodyOffset);
+    // Read as a whole: the title, then the body.
+    makeAccessible(rt::AccessibleRole::Label, _title->text()).setDescription(_body->text());
 }
 
 std::shared_ptr<PaperAnimationController> IntroHelpPage::makeSheet(int icon, double scale) {
@@ -104,6 +106,7 @@ std::shared_ptr<PaperAnimationController> IntroHelpPage::makeSheet(int icon, dou
 }
 
 void IntroHelpPage::release() {
+    clearAccessible();
     if (_paper) {
         _paper->release();
         _paper.reset();

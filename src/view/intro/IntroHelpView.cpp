@@ -1,6 +1,10 @@
 #include "src/view/intro/IntroHelpView.h"
 
+#include <algorithm>
+
+#include "runtime/Runtime.h"
 #include "runtime/event/InputEvents.h"
+#include "runtime/textinput/TextInputTypes.h"
 #include "runtime/util/Log.h"
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
@@ -89,6 +93,14 @@ void IntroHelpView::build() {
     _root->addChild(_indicator);
     _indicatorPress =
         _indicator->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onIndicatorPress(e); });
+    std::vector<std::string> titles;
+    for (int i = 0; i < PAGE_COUNT; ++i) {
+        auto page = std::dynamic_pointer_cast<IntroHelpPage>(_list->getChildItem(i));
+        titles.push_back(page && page->title() ? page->title()->text() : std::string());
+    }
+    _indicator->makeAccessible(std::move(titles), [this](int dot) { onDotPress(dot); });
+    _keys = rt::Runtime::current().stage().connect(
+        rt::KeyEvents::KEY_DOWN, [this](rt::Event& e) { onKeyDown(e.as<rt::KeyEvent>()); });
 
     report(0);
 }
@@ -127,12 +139,35 @@ void IntroHelpView::onScroll() {
 void IntroHelpView::onIndicatorPress(rt::Event& e) {
     // A press on the dots is not the start of a page drag.
     e.stopPropagation();
+    onDotPress(_indicator->getButtonIndex(dynamic_cast<const rt::DisplayObject*>(e.target())));
+}
+
+void IntroHelpView::onDotPress(int dot) {
     dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     _gestures->cancelDrag();
-    int dot = _indicator->getButtonIndex(dynamic_cast<const rt::DisplayObject*>(e.target()));
     if (dot < 0) return;
     // A dot always jumps, also while the interface is locked (a jump takes over a running one).
     _jump.start(_list, dot);
+}
+
+// ← and → turn the pages as a swipe does: one page on, reported once it is reached.
+void IntroHelpView::onKeyDown(rt::KeyEvent& e) {
+    if (e.isDefaultPrevented()) return;
+    int step = e.keyCode == rt::EditKeys::RIGHT ? 1 : e.keyCode == rt::EditKeys::LEFT ? -1 : 0;
+    if (step == 0) return;
+    e.preventDefault();
+    turnPage(step);
+}
+
+void IntroHelpView::turnPage(int step) {
+    if (!uiEnabled() || !_list) return;
+    int from = _jump.running() ? _jump.target() : pageAt(_list->scrollIndexFloat());
+    int to = std::clamp(from + step, 0, PAGE_COUNT - 1);
+    if (to == from) return;
+    _gestures->cancelDrag();
+    _list->stopThrow();
+    _jump.start(_list, to);
+    if (to != _lastAboutIndex) report(to);
 }
 
 void IntroHelpView::report(int page) {
@@ -163,6 +198,7 @@ void IntroHelpView::release() {
     _dragMove.disconnect();
     _dragEnd.disconnect();
     _indicatorPress.disconnect();
+    _keys.disconnect();
     _scrolled.disconnect();
     if (_gestures) _gestures->release();
     _gestures.reset();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/display/Shape.h"
+#include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
@@ -54,6 +55,9 @@ public:
     // The page a dot press is moving to; −1 when none.
     int listTweenToIndex() const { return _jump.target(); }
 
+    // One page on (1) or back (−1), as a swipe turns it; nothing past the first or last page
+    // or while the interface is locked.
+    void turnPage(int step);
     // The intro's shared sheet has gone: the welcome page puts its own in the same place.
     void onIntroPaperRemoved();
     // Frees the jump, the list with its pages and their sheets, the gestures and the dots, and
@@ -68,6 +72,8 @@ private:
     void onThrowComplete();
     void onScroll();
     void onIndicatorPress(rt::Event& e);
+    void onDotPress(int dot);
+    void onKeyDown(rt::KeyEvent& e);
     void report(int page);
 
     rt::DisplayContainerPtr _root;
@@ -81,6 +87,7 @@ private:
     rt::Connection _placed;
     rt::Connection _dragStart, _dragMove, _dragEnd;
     rt::Connection _indicatorPress;
+    rt::Connection _keys;
     rt::Connection _scrolled;
 };
 

@@ -38,6 +38,14 @@ IntroView::IntroView(DispatcherPtr dispatcher, std::shared_ptr<const EventData>)
         _skipButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onSkip(); }));
     _presses.push_back(
         _dontShowButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onDontShow(); }));
+    _root->makeAccessible(rt::AccessibleRole::Frame, ACCESSIBLE_NAME);
+    _skipButton->makeAccessibleButton(_skipButton->text(), [this] { onSkip(); });
+    _dontShowButton->makeAccessibleButton(
+        _dontShowButton->clip()->part<rt::TextField>("label")->text(), [this] { onDontShow(); },
+        rt::AccessibleRole::ToggleButton);
+    for (const auto& button : {std::static_pointer_cast<Button>(_skipButton),
+                               std::static_pointer_cast<Button>(_dontShowButton)})
+        button->clip()->setAccessibilityHidden(true);
 
     auto screen = rt::Runtime::current().stagePtr();
     addConstraint({_header, A::WIDTH, screen, A::WIDTH});
@@ -274,6 +282,7 @@ void IntroView::release() {
         _holdsLock = false;
         setUIEnabled(true);
     }
+    if (_root) _root->clearAccessible();
     destroyControls({_skipButton, _dontShowButton});
     _skipButton.reset();
     _dontShowButton.reset();

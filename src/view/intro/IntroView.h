@@ -56,6 +56,8 @@ public:
     static inline const std::string LOGO = "IntroFrettleLogo";
     static inline const std::string SKIP = "Skip";
     static inline const std::string GO = "Go";
+    // The screen to a keyboard and a screen reader: the first page's greeting.
+    static inline const std::string ACCESSIBLE_NAME = "Welcome to Frettle";
     static inline const std::string GA_CATEGORY = "Onboarding";
     static inline const std::string DONT_SHOW_AGAIN = "DONT_SHOW_AGAIN";
 

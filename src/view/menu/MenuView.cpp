@@ -64,6 +64,15 @@ MenuView::MenuView(DispatcherPtr dispatcher)
     }
     _panelClick =
         _menuPanel->connect(rt::PointerEvents::CLICK, [this](rt::Event& e) { onPanelClick(e); });
+    std::string menuName = asset()->part<rt::TextField>("title.label")->text();
+    makePanelAccessible(menuName, menuName);
+    for (const auto& entry : entries()) {
+        auto record = rt::Shape::create(entry.part + "Record");
+        record->makeAccessible(rt::AccessibleRole::PushButton, entry.label)
+            .addAction(Button::PRESS_ACTION, [this, chosen = &entry] { choose(chosen); });
+        record->setMouseEnabled(false);
+        _entryRecords.push_back(record);
+    }
 
     addConstraints();
     // After the base has applied the constraints (it listens first).
@@ -111,6 +120,7 @@ void MenuView::addConstraints() {
 void MenuView::onPlaced() {
     _placedOnce = true;
     drawPicture();
+    placeEntryRecords();
     _menuPanel->setVisible(false);
 }
 
@@ -150,7 +160,31 @@ void MenuView::handleResize(double, double) {
     removePicture();
     relayout();
     // The entries have moved: the picture must show them where taps find them.
-    if (_placedOnce) drawPicture();
+    if (_placedOnce) {
+        drawPicture();
+        placeEntryRecords();
+    }
+}
+
+// An empty box over each entry, above the picture: it draws nothing but has the entry's place.
+void MenuView::placeEntryRecords() {
+    const auto& table = entries();
+    for (std::size_t i = 0; i < table.size() && i < _entryRecords.size(); ++i) {
+        auto part = _menuPanel->part(table[i].part);
+        bool shown = part->visible();
+        part->setVisible(true);
+        rt::Rect box = part->getBounds(_menuPanel.get());
+        part->setVisible(shown);
+        auto& record = _entryRecords[i];
+        auto& g = record->graphics();
+        g.clear();
+        g.beginFill(0xFFFFFF, 0);
+        g.drawRect(box.x, box.y, box.width, box.height);
+        g.endFill();
+        // The picture hides the panel's other children; these stay.
+        record->setVisible(true);
+        _menuPanel->addChild(record);
+    }
 }
 
 void MenuView::afterOpened() {
@@ -172,14 +206,17 @@ const MenuView::Entry* MenuView::entryAt(rt::Point screen) const {
 }
 
 void MenuView::onPanelClick(rt::Event& event) {
+    const auto& pointer = event.as<rt::PointerEvent>();
+    choose(entryAt({pointer.stageX, pointer.stageY}));
+}
+
+void MenuView::choose(const Entry* chosen) {
     if (!uiEnabled()) {
         rt::log::debug("MenuView ignored navigation click uiEnabled false");
         return;
     }
     auto& d = *dispatcher();
     d.dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
-    const auto& pointer = event.as<rt::PointerEvent>();
-    const Entry* chosen = entryAt({pointer.stageX, pointer.stageY});
     // Asked before navigation replaces the screen the menu was opened over.
     auto flurry = currentFlurryId();
     auto ga = currentGaId();
@@ -208,6 +245,11 @@ void MenuView::release() {
     _panelClick.disconnect();
     _placed.disconnect();
     _picture.reset();
+    for (auto& record : _entryRecords) {
+        record->clearAccessible();
+        record->removeFromParent();
+    }
+    _entryRecords.clear();
     _menuPanel.reset();
     _title.reset();
     DropDownPanelView::release();

@@ -7,6 +7,7 @@
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayContainer.h"
+#include "runtime/display/Shape.h"
 #include "runtime/event/EventDispatcher.h"
 #include "runtime/geom/Geometry.h"
 #include "runtime/tween/Timeline.h"
@@ -65,10 +66,16 @@ private:
     void drawPicture();
     void removePicture();
     void onPanelClick(rt::Event& event);
+    // What a tap on an entry (or beside them, with none) does.
+    void choose(const Entry* chosen);
+    // The entries show as one picture; these stand where they are, for a keyboard and a screen
+    // reader.
+    void placeEntryRecords();
 
     rt::DisplayContainerPtr _menuPanel;
     rt::DisplayObjectPtr _title;
     rt::BitmapPtr _picture;
+    std::vector<rt::ShapePtr> _entryRecords;
     bool _trackScreenOnClosed = false;
     bool _placedOnce = false;
     rt::Connection _panelClick;

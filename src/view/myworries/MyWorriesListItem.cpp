@@ -56,6 +56,11 @@ void MyWorriesListItem::showWorry(const Worry& worry) {
     int count = worry.worryCount();
     _badge->setVisible(count > 0);
     _countText->setText(std::to_string(count));
+    // Read by the whole worry, not the one line it is cut to; the badge's count after it.
+    auto* record = accessible();
+    if (!record) record = &makeAccessible(rt::AccessibleRole::ListItem, worry.text());
+    record->setName(worry.text());
+    record->setDescription(count > 0 ? std::to_string(count) : std::string());
     // A count too wide for the badge is shrunk to fit, about the badge's centre.
     double room = _badge->part("background")->getBounds(_badge.get()).width - BADGE_TEXT_PADDING;
     double width = _countText->textWidth();
@@ -113,6 +118,7 @@ void MyWorriesListItem::killTweens() {
 }
 
 void MyWorriesListItem::release() {
+    clearAccessible();
     // Its own count comes back no more; a count still on its way is asked for now.
     _worryUpdated.disconnect();
     finishPendingCount();

@@ -1,6 +1,7 @@
 #include "src/view/myworries/MyWorriesOnboardingView.h"
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "src/core/Assets.h"
 #include "src/core/Registries.h"
@@ -9,6 +10,7 @@
 #include "src/event/TrackingEvent.h"
 #include "src/layout/Constraint.h"
 #include "src/model/Settings.h"
+#include "src/toolkit/ui/button/Button.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
 #include "src/view/myworries/MyWorriesOnboardingTransitionController.h"
@@ -41,6 +43,23 @@ MyWorriesOnboardingView::MyWorriesOnboardingView(DispatcherPtr dispatcher,
     addConstraint({_asset->part("text"), A::CENTER_V, bg, A::CENTER_V});
     addConstraint({_asset->part("gotIt"), A::TOP, _asset->part("text"), A::BOTTOM, Op::PLUS,
                    GOT_IT_GAP, Scale::SCALE_Y});
+
+    // The whole sheet takes the tap; to a keyboard it reads as its words and a "Got it" button.
+    _asset->makeAccessible(rt::AccessibleRole::Frame,
+                           _asset->part<rt::TextField>("text.title")->text());
+    auto body = _asset->part("text.body");
+    body->makeAccessible(rt::AccessibleRole::Label,
+                         _asset->part<rt::TextField>("text.body")->text());
+    auto gotIt = _asset->part("gotIt");
+    gotIt
+        ->makeAccessible(rt::AccessibleRole::PushButton,
+                         _asset->part<rt::TextField>("gotIt.label")->text())
+        .addAction(Button::PRESS_ACTION, [this] {
+            // As a tap: only once the sheet is up.
+            if (_press.connected()) onPress();
+        });
+    for (const char* art : {"bg", "pointer", "icon"})
+        _asset->part(art)->setAccessibilityHidden(true);
 }
 
 MyWorriesOnboardingView::~MyWorriesOnboardingView() {
@@ -79,6 +98,9 @@ void MyWorriesOnboardingView::onPress() {
 
 void MyWorriesOnboardingView::release() {
     _press.disconnect();
+    if (_asset)
+        for (const char* part : {"text.body", "gotIt"}) _asset->part(part)->clearAccessible();
+    if (_asset) _asset->clearAccessible();
     _asset.reset();
     AppView::release();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
@@ -46,6 +47,11 @@ MyWorriesView::MyWorriesView(DispatcherPtr dispatcher)
     takeNoInput(_panel->part("shadow"));
     setPanelOffPosition({_panel->x(), _panel->y() - (_panel->height() + HEADER_HEIGHT)});
     _panel->setVisible(false);
+    std::string name = asset()->part<rt::TextField>("title.label")->text();
+    makePanelAccessible(name, name);
+    auto help = _panel->part<rt::DisplayContainer>("contextHelp");
+    help->makeAccessible(rt::AccessibleRole::Label, help->part<rt::TextField>("text")->text());
+    _headerIcon->setAccessibilityHidden(true);
 
     addConstraints();
     _listUpdated = AppView::dispatcher()->connect(AppEvent::WORRY_LIST_UPDATED,
@@ -157,6 +163,22 @@ void MyWorriesView::buildList() {
         }));
     _dragConnections.push_back(
         _gestures->connect(GestureControllerEvent::TAP, [this](rt::Event&) { onTap(); }));
+    _list->makeAccessible(rt::AccessibleRole::List,
+                          asset()->part<rt::TextField>("title.label")->text());
+    connectRowPresses();
+}
+
+// A row's press is a tap on it.
+void MyWorriesView::connectRowPresses() {
+    if (!_list) return;
+    for (int i = 0; i < _list->length(); ++i) {
+        auto row = std::dynamic_pointer_cast<MyWorriesListItem>(_list->getChildItem(i));
+        if (!row || !row->accessible()) continue;
+        std::weak_ptr<MyWorriesListItem> weak = row;
+        row->accessible()->setActions({{Button::PRESS_ACTION, [this, weak] {
+                                            if (auto r = weak.lock()) tapRow(r);
+                                        }}});
+    }
 }
 
 std::shared_ptr<MyWorriesListItem> MyWorriesView::rowOf(const std::string& worryId) const {
@@ -173,8 +195,11 @@ void MyWorriesView::onTap() {
         rt::log::debug("MyWorries ignored tap uiEnabled false");
         return;
     }
-    auto row = std::dynamic_pointer_cast<MyWorriesListItem>(_list->getItemUnderMouse());
-    if (!row) return;
+    tapRow(std::dynamic_pointer_cast<MyWorriesListItem>(_list->getItemUnderMouse()));
+}
+
+void MyWorriesView::tapRow(const std::shared_ptr<MyWorriesListItem>& row) {
+    if (!row || !uiEnabled()) return;
     auto& d = *dispatcher();
     d.dispatchEvent(SoundEvent::play(SoundEvent::TAP_WORRY_COUNT));
     row->incrementWorryCount();
@@ -209,6 +234,7 @@ void MyWorriesView::onWorryListUpdated(rt::Event& event) {
         if (auto row = std::dynamic_pointer_cast<MyWorriesListItem>(_list->getChildItem(i)))
             row->finishPendingCount();
     _list->reset(rows());
+    connectRowPresses();
 }
 
 void MyWorriesView::release() {
@@ -216,8 +242,12 @@ void MyWorriesView::release() {
     _dragConnections.clear();
     if (_gestures) _gestures->release();
     _gestures.reset();
-    if (_list) _list->release();
+    if (_list) {
+        _list->clearAccessible();
+        _list->release();
+    }
     _list.reset();
+    if (_panel) _panel->part("contextHelp")->clearAccessible();
     _panel.reset();
     _bg.reset();
     _contextHelp.reset();

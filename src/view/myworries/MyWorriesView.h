@@ -66,6 +66,8 @@ private:
     void buildList();
     std::vector<EventData> rows() const;
     void onTap();
+    void tapRow(const std::shared_ptr<MyWorriesListItem>& row);
+    void connectRowPresses();
     WorryList* activeList() const;
 
     rt::DisplayContainerPtr _panel;

@@ -49,6 +49,19 @@ void Button::setEnabled(bool value) {
     _enabled = value;
     setMouseEnabled(value);
     render();
+    syncAccessible();
+}
+
+rt::Accessible& Button::makeAccessibleButton(std::string name, std::function<void()> press,
+                                             rt::AccessibleRole role) {
+    auto& record = makeAccessible(role, std::move(name));
+    record.addAction(PRESS_ACTION, std::move(press));
+    syncAccessible();
+    return record;
+}
+
+void Button::syncAccessible() {
+    if (auto* record = accessible()) record->setEnabled(_enabled);
 }
 
 bool Button::highlighted() const { return _mouseState == ButtonState::ON; }
@@ -84,6 +97,7 @@ void Button::destroy() {
     _over.disconnect();
     _out.disconnect();
     stateRenderer().dispose();
+    clearAccessible();
     UIControl::destroy();
 }
 

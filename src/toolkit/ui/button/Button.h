@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace frettle {
 class Button : public UIControl, public virtual IButton {
 public:
     static std::shared_ptr<Button> create(rt::ClipPtr content, bool mouseChildren = false);
+    // The default action's name, the one a screen reader's "press" and Enter take.
+    static inline const std::string PRESS_ACTION = "press";
 
     rt::ClipPtr clip() const { return std::dynamic_pointer_cast<rt::Clip>(_asset); }
 
@@ -25,11 +28,20 @@ public:
     const std::string& mouseState() const { return _mouseState; }
     void destroy() override;
 
+    // Gives the button its record for the keyboard and assistive technology: `name` in the
+    // app's words, the default action "press" running `press` (the view passes what its tap
+    // listener runs). From then on the record's enabled state follows the button's. The record
+    // and its callback go in destroy().
+    rt::Accessible& makeAccessibleButton(std::string name, std::function<void()> press,
+                                         rt::AccessibleRole role = rt::AccessibleRole::PushButton);
+
 protected:
     Button(rt::ClipPtr content, bool mouseChildren);
     void setupStates() override;
     void setMouseState(const std::string& state);
     virtual void render();
+    // Brings the record's states in line with the button's.
+    virtual void syncAccessible();
 
     std::string _mouseState;
     bool _mouseStateLocked = false;

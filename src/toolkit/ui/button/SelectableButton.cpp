@@ -12,6 +12,13 @@ std::shared_ptr<SelectableButton> SelectableButton::create(rt::ClipPtr content,
 void SelectableButton::setSelected(bool value) {
     _selected = value;
     render();
+    syncAccessible();
+}
+
+// A toggle says whether it is on; a dot of a page indicator whether its page shows.
+void SelectableButton::syncAccessible() {
+    Button::syncAccessible();
+    if (auto* record = accessible()) record->setChecked(_selected);
 }
 
 void SelectableButton::render() {
@@ -28,6 +35,18 @@ void SelectableButton::render() {
 std::shared_ptr<LabelButton> LabelButton::create(rt::ClipPtr content, rt::TextFieldPtr textField,
                                                  bool mouseChildren) {
     return makeControl<LabelButton>(std::move(content), std::move(textField), mouseChildren);
+}
+
+void LabelButton::setText(const std::string& text) {
+    if (!_textField) return;
+    _textField->setText(text);
+    syncAccessible();
+}
+
+// The record reads what the label shows ("Skip", then "Go").
+void LabelButton::syncAccessible() {
+    Button::syncAccessible();
+    if (auto* record = accessible(); record && _textField) record->setName(_textField->text());
 }
 
 }  // namespace frettle

@@ -15,6 +15,7 @@ protected:
     SelectableButton(rt::ClipPtr content, bool mouseChildren)
         : Button(std::move(content), mouseChildren) {}
     void render() override;
+    void syncAccessible() override;
     bool _selected = false;
 };
 
@@ -25,14 +26,13 @@ public:
     static std::shared_ptr<LabelButton> create(rt::ClipPtr content, rt::TextFieldPtr textField,
                                                bool mouseChildren = false);
     std::string text() const override { return _textField ? _textField->text() : std::string(); }
-    void setText(const std::string& text) override {
-        if (_textField) _textField->setText(text);
-    }
+    void setText(const std::string& text) override;
     rt::TextFieldPtr textField() const override { return _textField; }
 
 protected:
     LabelButton(rt::ClipPtr content, rt::TextFieldPtr textField, bool mouseChildren)
         : Button(std::move(content), mouseChildren), _textField(std::move(textField)) {}
+    void syncAccessible() override;
     rt::TextFieldPtr _textField;
 };
 

@@ -156,8 +156,10 @@ void MenuView::drawPicture() {
 }
 
 void MenuView::handleResize(double, double) {
-    // Without its picture the panel measures its live parts only.
+    // Without its picture (and the entries' records, laid out for the old size) the panel
+    // measures its live parts only.
     removePicture();
+    for (auto& record : _entryRecords) record->removeFromParent();
     relayout();
     // The entries have moved: the picture must show them where taps find them.
     if (_placedOnce) {

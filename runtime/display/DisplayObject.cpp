@@ -64,8 +64,11 @@ void DisplayObject::setRotation(double degrees) {
 
 void DisplayObject::setAlpha(double v) {
     if (v == _alpha) return;
+    // The tree leaves fully transparent items out: a fade from or to nothing changes it.
+    bool shownBefore = _alpha > 0;
     _alpha = v;
     invalidate(DirtyAppearance);
+    if (shownBefore != (v > 0)) noteAccessibilityChanged();
 }
 
 void DisplayObject::setVisible(bool v) {

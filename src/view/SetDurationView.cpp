@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
@@ -65,6 +66,16 @@ SetDurationView::SetDurationView(DispatcherPtr dispatcher, std::shared_ptr<const
     for (auto& button : _durationRadioButtons) button->setAccessibilityHidden(true);
     select(optionFor(requireDuration(data)));
     _duration->setVisible(false);
+    // ↑ and ↓ on the focused lengths choose the next longer or shorter one.
+    _keys = rt::Runtime::current().stage().connect(rt::KeyEvents::KEY_DOWN, [this](rt::Event& e) {
+        auto& key = e.as<rt::KeyEvent>();
+        if (key.isDefaultPrevented() ||
+            (key.keyCode != rt::Keys::UP && key.keyCode != rt::Keys::DOWN))
+            return;
+        if (rt::Runtime::current().keyboardFocus().focused() != _duration.get()) return;
+        key.preventDefault();
+        stepDuration(key.keyCode == rt::Keys::UP ? 1 : -1);
+    });
 }
 
 SetDurationView::~SetDurationView() {
@@ -137,6 +148,7 @@ void SetDurationView::lockInterface(bool locked) {
 void SetDurationView::release() {
     if (released()) return;
     _nextFrame.disconnect();
+    _keys.disconnect();
     if (_opening) {
         _opening->kill();
         _opening.reset();

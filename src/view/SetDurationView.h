@@ -7,6 +7,7 @@
 
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/tween/Timeline.h"
+#include "runtime/util/Connection.h"
 #include "src/event/EventData.h"
 #include "src/toolkit/ui/button/SelectableButton.h"
 #include "src/view/AppView.h"
@@ -57,6 +58,7 @@ private:
 
     rt::DisplayContainerPtr _duration;
     std::array<std::shared_ptr<SelectableButton>, OPTIONS> _durationRadioButtons{};
+    rt::Connection _keys;
     std::vector<rt::Connection> _presses;
     rt::TimelinePtr _opening;
     rt::Connection _nextFrame;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Ease.h"
 #include "runtime/tween/Tween.h"
@@ -143,6 +144,22 @@ void SetTimeView::buildPicker() {
         _wheels[column] = hit;
     }
     updateWheelRecords();
+    _keys = rt::Runtime::current().stage().connect(
+        rt::KeyEvents::KEY_DOWN, [this](rt::Event& e) { onKeyDown(e.as<rt::KeyEvent>()); });
+}
+
+// ↑ and ↓ turn the wheel that has the keyboard focus by one row (↑ to later values, as a finger
+// pushing the wheel up).
+void SetTimeView::onKeyDown(rt::KeyEvent& e) {
+    if (e.isDefaultPrevented() || (e.keyCode != rt::Keys::UP && e.keyCode != rt::Keys::DOWN))
+        return;
+    rt::DisplayObject* focused = rt::Runtime::current().keyboardFocus().focused();
+    for (int column = 0; column < 3; ++column) {
+        if (!focused || _wheels[column].get() != focused) continue;
+        e.preventDefault();
+        stepWheel(static_cast<Column>(column), e.keyCode == rt::Keys::UP ? 1 : -1);
+        return;
+    }
 }
 
 // Each wheel reads the time the picker shows as a whole ("9.30pm"); it changes only when a
@@ -379,6 +396,7 @@ void SetTimeView::lockInterface(bool locked) {
 void SetTimeView::release() {
     if (released()) return;
     _nextFrame.disconnect();
+    _keys.disconnect();
     if (_opening) {
         _opening->kill();
         _opening.reset();

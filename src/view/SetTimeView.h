@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
+#include "runtime/event/InputEvents.h"
 #include "runtime/tween/Timeline.h"
 #include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
@@ -93,6 +94,7 @@ private:
     void refreshAmPmSound();
     void lockInterface(bool locked);
     void updateWheelRecords();
+    void onKeyDown(rt::KeyEvent& e);
 
     Time _frettle;
     rt::DisplayContainerPtr _picker;
@@ -114,6 +116,7 @@ private:
     bool _holdsLock = false;
     std::array<rt::DisplayObjectPtr, 3> _wheels{};
     std::array<int, 3> _wheelIndexes{-1, -1, -1};
+    rt::Connection _keys;
 };
 
 }  // namespace frettle

@@ -1,13 +1,15 @@
 // A new user's first run with the keyboard alone: the splash, the intro's pages turned with →,
-// the period set on the wheels and the lengths, home, "Add worry", typing and OK; then the
-// store as a restarted app reads it. No pointer input at all.
+// Tab to each control and Enter to press it, the period set on the wheels and the lengths with
+// ↑ and ↓, home, "Add worry", typing and OK; then the store as a restarted app reads it. No
+// pointer input at all.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
-#include "runtime/textinput/TextInputTypes.h"
+#include "runtime/a11y/KeyboardFocus.h"
+#include "runtime/event/InputEvents.h"
 #include "src/model/WorryList.h"
 #include "src/view/SetDurationView.h"
 #include "src/view/SetFrettleView.h"
@@ -47,20 +49,31 @@ struct KeyboardFirstRun : frettle_test::AppScenarioBase {
     }
     AccessibleItems items() { return AccessibleItems(host.stage()); }
 
-    // What Enter does on a focused control: its default action.
-    void press(Role role, const std::string& name) {
-        auto seen = items();
-        auto& record = seen.get(role, name);
-        ASSERT_TRUE(record.enabled()) << name << " is disabled";
-        ASSERT_TRUE(record.performDefault()) << name;
+    // Tab until the ring is on the control.
+    void tabTo(Role role, const std::string& name) {
+        auto& focus = host.runtime().keyboardFocus();
+        for (int i = 0; i < 40; ++i) {
+            host.key(rt::Keys::TAB);
+            host.advance(50);
+            auto* item = focus.focused();
+            auto* record = item ? item->accessible() : nullptr;
+            if (record && record->role() == role && record->name() == name) {
+                ASSERT_TRUE(focus.ringVisible());
+                return;
+            }
+        }
+        FAIL() << "Tab never reached " << AccessibleItems::roleName(role) << " '" << name << "':\n"
+               << items().listing();
     }
-    // What ↑ and ↓ do on a focused slider: one step through its range.
+    void press(Role role, const std::string& name) {
+        tabTo(role, name);
+        host.key(rt::Keys::ENTER);
+    }
+    // ↑ or ↓ on the focused wheel or lengths, once a step.
     void step(const std::string& slider, int steps) {
+        tabTo(Role::Slider, slider);
         for (int i = 0; i < std::abs(steps); ++i) {
-            auto seen = items();
-            const auto& range = seen.get(Role::Slider, slider).range();
-            ASSERT_TRUE(range && range->set) << slider << " has no range";
-            range->set(range->value + (steps > 0 ? range->step : -range->step));
+            host.key(steps > 0 ? rt::Keys::UP : rt::Keys::DOWN);
             host.advance(100);
         }
     }
@@ -83,14 +96,14 @@ TEST_F(KeyboardFirstRun, FromTheSplashToAStoredWorry) {
     const char* titles[] = {"Welcome to Frettle", "Choose your Frettle time",
                             "Write your worries down", "Start Frettle"};
     for (int page = 1; page < IntroHelpView::PAGE_COUNT; ++page) {
-        host.key(rt::EditKeys::RIGHT);
+        host.key(rt::Keys::RIGHT);
         host.advance(1000);
         EXPECT_EQ(items().get(Role::PageTab, titles[page]).checked(), std::optional<bool>(true))
             << "page " << page;
         EXPECT_EQ(items().get(Role::PageTab, titles[page - 1]).checked(),
                   std::optional<bool>(false));
     }
-    host.key(rt::EditKeys::RIGHT);  // past the last page: nothing
+    host.key(rt::Keys::RIGHT);  // past the last page: nothing
     host.advance(1000);
     press(Role::PushButton, IntroView::GO);
 

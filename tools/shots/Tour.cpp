@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
 #include "runtime/event/InputEvents.h"
@@ -17,6 +18,7 @@
 #include "src/model/WorryList.h"
 #include "src/view/ForceSetTimeView.h"
 #include "src/view/LoginView.h"
+#include "src/view/SetDurationView.h"
 #include "src/view/SetFrettleView.h"
 #include "src/view/ViewRegistry.h"
 #include "src/view/actionlist/ActionListView.h"
@@ -116,6 +118,22 @@ bool turnPage(TourApp& app, int page, std::string& why) {
         return false;
     }
     return true;
+}
+
+// Tab until the keyboard's ring is on the control named `name`, as a keyboard user gets there.
+bool tabTo(TourApp& app, const std::string& name, std::string& why) {
+    auto& focus = app.host().runtime().keyboardFocus();
+    for (int i = 0; i < 40; ++i) {
+        app.host().key(rt::Keys::TAB);
+        app.wait(50);
+        auto* item = focus.focused();
+        if (item && item->accessible() && item->accessible()->name() == name) {
+            app.wait(300);
+            return true;
+        }
+    }
+    why = "Tab never reached " + name;
+    return false;
 }
 
 // The tour's PIN, typed on the settings screen and then on the lock screen.
@@ -249,6 +267,20 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
+    {"set-period-length-keyboard",
+     [](TourApp& app, std::string& why) {
+         // The lengths by the keyboard: the ring on them, ↓ and ↑ back to 15.
+         if (!tabTo(app, SetDurationView::ACCESSIBLE_NAME, why)) return false;
+         app.host().key(rt::Keys::DOWN);
+         app.host().key(rt::Keys::UP);
+         app.wait(300);
+         auto* screen = app.screen<SetFrettleView>();
+         if (!screen || screen->setDurationView()->getDuration() != 15 * 60) {
+             why = "the arrows did not come back to 15 minutes";
+             return false;
+         }
+         return true;
+     }},
     {"home-locked",
      [](TourApp& app, std::string& why) {
          auto* screen = app.screen<SetFrettleView>();
@@ -298,6 +330,8 @@ const std::vector<TourStep> STEPS = {
          app.wait(SETTLE_MS * 2);
          return true;
      }},
+    {"home-keyboard",
+     [](TourApp& app, std::string& why) { return tabTo(app, "Add worry", why); }},
     {"home-help",
      [](TourApp& app, std::string& why) {
          auto* home = app.screen<HomeView>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/textinput/TextInputTypes.h"
@@ -135,6 +136,9 @@ void TextEntry::onFocusTimer() {
     // The focus comes back only to a live field: not under the menu, the lock screen, or once the
     // page is leaving (a hidden field would still raise the keyboard).
     if (_menuOpen || !_editing || !_active || !_field) return;
+    // A keyboard user who tabbed on to a button meant to leave the field.
+    auto& keyboard = rt::Runtime::current().keyboardFocus();
+    if (keyboard.keyboardMode() && keyboard.focused() != _field.get()) return;
     _field->assignFocus();
 }
 

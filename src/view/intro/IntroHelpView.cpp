@@ -4,7 +4,6 @@
 
 #include "runtime/Runtime.h"
 #include "runtime/event/InputEvents.h"
-#include "runtime/textinput/TextInputTypes.h"
 #include "runtime/util/Log.h"
 #include "src/core/Assets.h"
 #include "src/device/Device.h"
@@ -153,7 +152,7 @@ void IntroHelpView::onDotPress(int dot) {
 // ← and → turn the pages as a swipe does: one page on, reported once it is reached.
 void IntroHelpView::onKeyDown(rt::KeyEvent& e) {
     if (e.isDefaultPrevented()) return;
-    int step = e.keyCode == rt::EditKeys::RIGHT ? 1 : e.keyCode == rt::EditKeys::LEFT ? -1 : 0;
+    int step = e.keyCode == rt::Keys::RIGHT ? 1 : e.keyCode == rt::Keys::LEFT ? -1 : 0;
     if (step == 0) return;
     e.preventDefault();
     turnPage(step);

@@ -30,6 +30,25 @@ TEST(Accessible, ChangesOnStageCountOnlyWhenSomethingChanged) {
     EXPECT_EQ(stage->accessibilityVersion(), afterMake + 4);
 }
 
+// A screen fading in from nothing joins the tree; fading between two visible alphas does not
+// change what the tree shows.
+TEST(Accessible, AFadeFromOrToNothingCountsAsAChange) {
+    auto stage = rt::Stage::create(100, 100);
+    auto screen = rt::DisplayContainer::create();
+    screen->makeAccessible(rt::AccessibleRole::Frame, "Frettle");
+    screen->setAlpha(0);
+    stage->addChild(screen);
+    auto hidden = stage->accessibilityVersion();
+    EXPECT_TRUE(rt::AccessibilityTree::build(*stage).nodes().empty());
+    screen->setAlpha(0.3);
+    EXPECT_GT(stage->accessibilityVersion(), hidden);
+    auto shown = stage->accessibilityVersion();
+    screen->setAlpha(1);
+    EXPECT_EQ(stage->accessibilityVersion(), shown);
+    screen->setAlpha(0);
+    EXPECT_GT(stage->accessibilityVersion(), shown);
+}
+
 TEST(Accessible, DefaultActionIsTheFirstAndADisabledItemDoesNothing) {
     auto item = rt::DisplayContainer::create();
     auto& record = item->makeAccessible(rt::AccessibleRole::PageTab, "A worry");

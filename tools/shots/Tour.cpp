@@ -308,6 +308,11 @@ const std::vector<TourStep> STEPS = {
          app.wait(300);
          return true;
      }},
+    {"add-worry-keyboard",
+     [](TourApp& app, std::string& why) {
+         // Tab leaves the text for the buttons below it.
+         return tabTo(app, "Back", why) && tabTo(app, "OK", why);
+     }},
     {"add-worry-folding",
      [](TourApp& app, std::string& why) {
          auto* add = app.screen<AddWorryView>();
@@ -330,8 +335,6 @@ const std::vector<TourStep> STEPS = {
          app.wait(SETTLE_MS * 2);
          return true;
      }},
-    {"home-keyboard",
-     [](TourApp& app, std::string& why) { return tabTo(app, "Add worry", why); }},
     {"home-help",
      [](TourApp& app, std::string& why) {
          auto* home = app.screen<HomeView>();

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     int downscale = 1;
     cli.add_option("--size", sizes,
                    "Picture size in pixels, WIDTHxHEIGHT (repeatable; default "
-                   "750x1334 and 1080x1920)");
+                   "750x1334, 1080x1920 and the 3:4 tablet 768x1024)");
     cli.add_option("-o,--output", out,
                    "Folder for the pictures; with several sizes, one "
                    "subfolder WxH per size")
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     bool sheet = false;
     cli.add_flag("--sheet", sheet, "Also write sheet.png with every picture side by side");
     CLI11_PARSE(cli, argc, argv);
-    if (sizes.empty()) sizes = {"750x1334", "1080x1920"};
+    if (sizes.empty()) sizes = {"750x1334", "1080x1920", "768x1024"};
 
     try {
         bool ok = true;

@@ -8,6 +8,7 @@
 #include "src/event/SoundEvent.h"
 #include "src/layout/Constraint.h"
 #include "src/model/Settings.h"
+#include "src/view/settings/PinPadFit.h"
 
 namespace frettle {
 
@@ -58,6 +59,12 @@ void LoginView::addConstraints() {
     addConstraint({keypad, A::WIDTH, screen, A::WIDTH});
     addConstraint({keypad, A::BOTTOM, screen, A::BOTTOM});
     addConstraint({display, A::BOTTOM, keypad, A::TOP});
+}
+
+void LoginView::onLayout() {
+    const rt::Stage& stage = rt::Runtime::current().stage();
+    fitPinPad(*_root->part("display"), *_root->part("keypad"), 0, stage.stageWidth(),
+              stage.stageHeight());
 }
 
 void LoginView::onKeypadPress(const PinKeypad::Press& press) {

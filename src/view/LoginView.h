@@ -31,6 +31,7 @@ public:
     LoginView(DispatcherPtr dispatcher, std::function<void()> onUnlocked);
     ~LoginView() override;
     void release() override;
+    void onLayout() override;
 
     const std::string& pin() const { return _pin; }
     bool error() const { return _error; }

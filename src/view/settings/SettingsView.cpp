@@ -19,6 +19,7 @@
 #include "src/model/Settings.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/tracking/GATrackingId.h"
+#include "src/view/settings/PinPadFit.h"
 
 namespace frettle {
 
@@ -113,6 +114,13 @@ void SettingsView::addConstraints() {
     addConstraint({part("version"), A::BOTTOM, _backButton, A::TOP, Op::MINUS, 20, Scale::SCALE_X});
     addConstraint({part("keypad"), A::BOTTOM, screen, A::BOTTOM});
     addConstraint({part("display"), A::BOTTOM, part("keypad"), A::TOP});
+}
+
+void SettingsView::onLayout() {
+    rt::Rect header = _root->part("header")->getBounds(_root.get());
+    const rt::Stage& stage = rt::Runtime::current().stage();
+    fitPinPad(*_root->part("display"), *_root->part("keypad"), header.y + header.height,
+              stage.stageWidth(), stage.stageHeight());
 }
 
 void SettingsView::rememberRestingPlaces() {

@@ -60,6 +60,7 @@ public:
     ~SettingsView() override;
 
     void onViewDisplayed() override;
+    void onLayout() override;
     void onKeyboardBack() override;
     void release() override;
 

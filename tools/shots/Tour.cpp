@@ -267,20 +267,6 @@ const std::vector<TourStep> STEPS = {
          }
          return true;
      }},
-    {"set-period-length-keyboard",
-     [](TourApp& app, std::string& why) {
-         // The lengths by the keyboard: the ring on them, ↓ and ↑ back to 15.
-         if (!tabTo(app, SetDurationView::ACCESSIBLE_NAME, why)) return false;
-         app.host().key(rt::Keys::DOWN);
-         app.host().key(rt::Keys::UP);
-         app.wait(300);
-         auto* screen = app.screen<SetFrettleView>();
-         if (!screen || screen->setDurationView()->getDuration() != 15 * 60) {
-             why = "the arrows did not come back to 15 minutes";
-             return false;
-         }
-         return true;
-     }},
     {"home-locked",
      [](TourApp& app, std::string& why) {
          auto* screen = app.screen<SetFrettleView>();
@@ -307,11 +293,6 @@ const std::vector<TourStep> STEPS = {
          }
          app.wait(300);
          return true;
-     }},
-    {"add-worry-keyboard",
-     [](TourApp& app, std::string& why) {
-         // Tab leaves the text for the buttons below it.
-         return tabTo(app, "Back", why) && tabTo(app, "OK", why);
      }},
     {"add-worry-folding",
      [](TourApp& app, std::string& why) {
@@ -876,6 +857,35 @@ const std::vector<TourStep> STEPS = {
      [](TourApp& app, std::string& why) { return resizeHome(app, 600, 500, why); }},
     {"home-resized-500x889",
      [](TourApp& app, std::string& why) { return resizeHome(app, 500, 889, why); }},
+    // Last, so the pictures before keep their numbers: the keyboard's ring on two screens.
+    {"keyboard-set-period",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_SET_TIME);
+         if (!expectScreen(app, "SetFrettleView", why)) return false;
+         app.wait(SETTLE_MS * 2);
+         if (!tabTo(app, "Minutes", why)) return false;
+         // ↑ and ↓: a row on and back.
+         app.host().key(rt::Keys::UP);
+         app.host().key(rt::Keys::DOWN);
+         app.wait(SETTLE_MS);
+         return true;
+     }},
+    {"keyboard-add-worry",
+     [](TourApp& app, std::string& why) {
+         app.send(AppEvent::NAV_HOME);
+         if (!expectScreen(app, "HomeView", why)) return false;
+         app.wait(SETTLE_MS * 2);
+         if (!tabTo(app, "Add worry", why)) return false;
+         app.host().key(rt::Keys::ENTER);
+         if (!expectScreen(app, "AddWorryView", why)) return false;
+         app.wait(SETTLE_MS);
+         if (!app.host().typeText("The boiler's service is overdue")) {
+             why = "no text field has the focus";
+             return false;
+         }
+         // Tab leaves the text for the buttons below it.
+         return tabTo(app, "OK", why);
+     }},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include "runtime/a11y/AtkWindowLink.h"
 #include "runtime/alert/NativeAlerts.h"
 #include "runtime/alert/SdlMessageBoxAlert.h"
 #include "runtime/assets/AssetError.h"
@@ -153,6 +154,8 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
             SDL_RestoreWindow(window);
             SDL_RaiseWindow(window);
         }));
+    // Screen readers see the app only in sessions that have one (or ask for accessibility).
+    auto screenReader = rt::AtkWindowLink::attachIfWanted(*host);
     {
         auto app = frettle::Main::create();
         if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
@@ -172,6 +175,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         receiver->release();
         app->removeFromParent();
     }
+    screenReader.reset();
     // While the runtime's timers and the sound manager are still there.
     rt::LocalNotifications::reset();
     rt::AddressOpener::reset();

@@ -15,6 +15,9 @@ PACKAGES=(
   xvfb xauth dbus-daemon systemd libx11-dev libxtst-dev
   desktop-file-utils appstream dpkg-dev file
   python3  # its csv module reads the CSV export back in the tests
+  # Screen readers: ATK's headers for the build, the AT-SPI bridge and registry the app loads
+  # when a session wants them, and pyatspi (for /usr/bin/python3) that the bridge tests drive.
+  libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
 )
 
 # --tidy: also what ./frettle tidy needs.

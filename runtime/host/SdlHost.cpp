@@ -1,6 +1,7 @@
 #include "runtime/host/SdlHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -129,6 +130,9 @@ void releaseVideo() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
+// The event type of SdlHost::wake(), registered with the video.
+std::atomic<Uint32> g_sdlHostWakeEvent{0};
+
 std::int64_t frameIntervalMicros(double fps) {
     if (!(fps > 0) || !std::isfinite(fps)) fps = 60.0;
     return std::max<std::int64_t>(1000, static_cast<std::int64_t>(std::llround(1e6 / fps)));
@@ -204,6 +208,7 @@ std::unique_ptr<SdlHost> SdlHost::open(const SdlHostOptions& options, std::strin
             return fail(noDisplayReason());
         }
     }
+    if (g_sdlHostWakeEvent == 0) g_sdlHostWakeEvent = SDL_RegisterEvents(1);
     // From here the host owns the video subsystem and gives it back when it goes.
     std::unique_ptr<SdlHost> host(new SdlHost(options));
     host->_videoInit = true;
@@ -313,7 +318,16 @@ void SdlHost::removeEventHandler(std::uint64_t id) {
     std::erase_if(_handlers, [id](const Handler& h) { return h.id == id; });
 }
 
+void SdlHost::wake() {
+    Uint32 type = g_sdlHostWakeEvent;
+    if (type == 0 || type == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
 void SdlHost::dispatch(const SDL_Event& event) {
+    if (event.type == g_sdlHostWakeEvent) return;
     if (_windowWatch) _windowWatch->handle(event);
     // A handler may add or remove handlers; one removed meanwhile is not called.
     std::vector<std::uint64_t> ids;
@@ -384,6 +398,8 @@ void SdlHost::run() {
         }
         if (_quitRequested) break;
         if (_textPlatform) _textPlatform->poll();
+        if (_loopSource) _loopSource->dispatch();
+        if (_quitRequested) break;
 
         std::int64_t now = clock.monotonicMicros();
         _runtime->timers().runDue(now);
@@ -411,6 +427,11 @@ void SdlHost::wait(std::int64_t nowMicros, bool frameWanted) {
     std::int64_t deadline = frameWanted ? _nextFrameMicros : -1;
     std::int64_t timer = _runtime->timers().nextDueMicros();
     if (timer >= 0 && (deadline < 0 || timer < deadline)) deadline = timer;
+    if (_loopSource) {
+        std::int64_t limit = _loopSource->prepareSleep();
+        if (limit >= 0 && (deadline < 0 || nowMicros + limit < deadline))
+            deadline = nowMicros + limit;
+    }
     ++_stats.sleeps;
     SDL_Event event;
     int got;

@@ -39,6 +39,17 @@ struct WindowSize {
     }
 };
 
+// Another event loop sharing the window's thread (GLib's, for the screen reader bridge). The
+// host lets it run what is ready on every pass of its loop and asks, before it sleeps, how long
+// it may; a source with work for a sleeping host wakes it with SdlHost::wake().
+class IHostLoopSource {
+public:
+    virtual ~IHostLoopSource() = default;
+    virtual void dispatch() = 0;
+    // Microseconds the host may sleep at most; -1 for as long as it likes.
+    virtual std::int64_t prepareSleep() = 0;
+};
+
 struct SdlHostOptions {
     WindowSize size;
     std::string title = "Frettle";
@@ -77,6 +88,10 @@ public:
 
     // Sees every SDL event before the host (text input, for one); returning true consumes it.
     using EventHandler = std::function<bool(const SDL_Event&)>;
+    // Not owned; nullptr removes it. Set and cleared on the window's thread, outside run().
+    void setLoopSource(IHostLoopSource* source) { _loopSource = source; }
+    // Ends the host's sleep; callable from any thread.
+    static void wake();
     std::uint64_t addEventHandler(EventHandler handler);
     void removeEventHandler(std::uint64_t id);
 
@@ -124,6 +139,7 @@ private:
     std::vector<Handler> _handlers;
     std::uint64_t _nextHandlerId = 0;
     Stats _stats;
+    IHostLoopSource* _loopSource = nullptr;
     SDL_Cursor* _cursors[3] = {nullptr, nullptr, nullptr};  // by Cursor
     Cursor _cursor = Cursor::Arrow;
     // Outlives the window and the video subsystem, whose clean-up still names a destroyed window.

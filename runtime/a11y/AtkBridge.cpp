@@ -303,7 +303,16 @@ void atkValueGetValueAndText(AtkValue* v, gdouble* value, gchar** text) {
     AtkLiveRecord live;
     const AccessibleRange* r = atkRangeOf(v, live);
     if (value) *value = r ? r->value : 0;
-    if (text) *text = r ? g_strdup(r->text.c_str()) : nullptr;
+    if (!text) return;
+    *text = nullptr;
+    if (!r) return;
+    // The caller frees it (g_free is free). Allocated here, not in GLib, so that the leak
+    // checker can name this function in the one leak it excuses: the AT-SPI bridge of this
+    // release drops the text it asks for along with CurrentValue.
+    auto* copy = static_cast<gchar*>(std::malloc(r->text.size() + 1));
+    if (!copy) return;
+    std::memcpy(copy, r->text.c_str(), r->text.size() + 1);
+    *text = copy;
 }
 
 AtkRange* atkValueGetRange(AtkValue* v) {

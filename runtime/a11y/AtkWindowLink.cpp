@@ -2,54 +2,92 @@
 
 #include <SDL.h>
 
-#include "runtime/host/SdlHost.h"
+#include <chrono>
+
 #include "runtime/util/Log.h"
 
 namespace rt {
 
 std::unique_ptr<AtkWindowLink> AtkWindowLink::attachIfWanted(SdlHost& host,
                                                              AtkBridgeOptions options) {
-    std::string how;
-    if (!AtkBridge::sessionWantsAccessibility(&how)) {
-        log::debug("AtkWindowLink: no screen reader bridge ({})", how);
-        return nullptr;
+    if (const char* v = std::getenv("FRETTLE_ACCESSIBILITY"); v && *v) {
+        std::string how;
+        // The switch alone decides: no bus is asked.
+        if (!AtkBridge::sessionWantsAccessibility(&how)) {
+            log::debug("AtkWindowLink: no screen reader bridge ({})", how);
+            return nullptr;
+        }
     }
-    std::string why;
-    auto link = attach(host, std::move(options), &why);
-    if (!link)
-        log::warn("Screen reader support is off: {} (wanted: {})", why, how);
-    else
-        log::debug("AtkWindowLink: screen reader bridge started ({})", how);
+    std::unique_ptr<AtkWindowLink> link(new AtkWindowLink(host, std::move(options)));
+    AtkWindowLink* self = link.get();
+    link->_asking = std::thread([self] {
+        auto t0 = std::chrono::steady_clock::now();
+        self->_wanted = AtkBridge::sessionWantsAccessibility(&self->_how);
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - t0)
+                      .count();
+        self->_how += " (asked in " + std::to_string(us / 1000.0) + " ms)";
+        self->_answered = true;
+        SdlHost::wake();
+    });
+    host.setLoopSource(self);
     return link;
 }
 
 std::unique_ptr<AtkWindowLink> AtkWindowLink::attach(SdlHost& host, AtkBridgeOptions options,
                                                      std::string* why) {
-    if (!options.windowPosition) {
+    std::unique_ptr<AtkWindowLink> link(new AtkWindowLink(host, std::move(options)));
+    if (!link->startBridge(why)) return nullptr;
+    host.setLoopSource(link.get());
+    return link;
+}
+
+AtkWindowLink::AtkWindowLink(SdlHost& host, AtkBridgeOptions options)
+    : _host(host), _options(std::move(options)) {
+    if (!_options.windowPosition) {
         SDL_Window* window = host.window();
-        options.windowPosition = [window] {
+        _options.windowPosition = [window] {
             int x = 0, y = 0;
             if (window) SDL_GetWindowPosition(window, &x, &y);
             return Point{static_cast<double>(x), static_cast<double>(y)};
         };
     }
-    auto bridge = AtkBridge::start(host.stage(), std::move(options), why);
-    if (!bridge) return nullptr;
-    return std::unique_ptr<AtkWindowLink>(new AtkWindowLink(host, std::move(bridge)));
-}
-
-AtkWindowLink::AtkWindowLink(SdlHost& host, std::unique_ptr<AtkBridge> bridge)
-    : _host(host), _bridge(std::move(bridge)) {
-    AtkBridge* b = _bridge.get();
-    _pump = std::make_unique<AtkLoopPump>([] { SdlHost::wake(); }, [b] { b->sync(); });
-    _host.setLoopSource(_pump.get());
 }
 
 AtkWindowLink::~AtkWindowLink() {
     _host.setLoopSource(nullptr);
+    if (_asking.joinable()) _asking.join();
     // The bridge's last messages go out through the context before the pump stops.
-    _bridge->release();
+    if (_bridge) _bridge->release();
     _pump.reset();
 }
+
+bool AtkWindowLink::startBridge(std::string* why) {
+    _bridge = AtkBridge::start(_host.stage(), _options, why);
+    if (!_bridge) return false;
+    AtkBridge* b = _bridge.get();
+    _pump = std::make_unique<AtkLoopPump>([] { SdlHost::wake(); }, [b] { b->sync(); });
+    return true;
+}
+
+void AtkWindowLink::takeAnswer() {
+    _asking.join();
+    if (!_wanted) {
+        log::debug("AtkWindowLink: no screen reader bridge ({})", _how);
+        return;
+    }
+    std::string why;
+    if (startBridge(&why))
+        log::debug("AtkWindowLink: screen reader bridge started ({})", _how);
+    else
+        log::warn("Screen reader support is off: {} (wanted: {})", why, _how);
+}
+
+void AtkWindowLink::dispatch() {
+    if (_asking.joinable() && _answered) takeAnswer();
+    if (_pump) _pump->dispatch();
+}
+
+std::int64_t AtkWindowLink::prepareSleep() { return _pump ? _pump->prepareSleep() : -1; }
 
 }  // namespace rt

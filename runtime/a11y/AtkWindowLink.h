@@ -1,41 +1,56 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "runtime/a11y/AtkBridge.h"
 #include "runtime/a11y/AtkLoopPump.h"
+#include "runtime/host/SdlHost.h"
 
 namespace rt {
-
-class SdlHost;
 
 // The screen reader bridge of a window: its tree is the host's stage, its GLib context runs in
 // the host's loop, and its screen coordinates follow the window. Detaches from the host when it
 // goes, which must be before the host does.
-class AtkWindowLink {
+class AtkWindowLink final : public IHostLoopSource {
 public:
-    // Started only when the session wants accessibility (AtkBridge::sessionWantsAccessibility);
-    // nullptr otherwise, or when the libraries are missing: both said in the debug log, and a
-    // missing library as a warning, since someone asked for a screen reader.
+    // Asks the session whether it wants accessibility (AtkBridge::sessionWantsAccessibility) on
+    // a thread of its own, so the question costs the start-up nothing, and starts the bridge on
+    // the window's thread once the answer is yes. nullptr when FRETTLE_ACCESSIBILITY says no.
+    // The answer, and a missing library (a warning, since someone asked for a screen reader),
+    // go to the debug log.
     static std::unique_ptr<AtkWindowLink> attachIfWanted(SdlHost& host,
                                                          AtkBridgeOptions options = {});
-    // Started whatever the session says; nullptr with the reason in `why`.
+    // Started at once whatever the session says; nullptr with the reason in `why`.
     static std::unique_ptr<AtkWindowLink> attach(SdlHost& host, AtkBridgeOptions options,
                                                  std::string* why = nullptr);
-    ~AtkWindowLink();
+    ~AtkWindowLink() override;
     AtkWindowLink(const AtkWindowLink&) = delete;
     AtkWindowLink& operator=(const AtkWindowLink&) = delete;
 
-    AtkBridge& bridge() { return *_bridge; }
-    AtkLoopPump::Stats pumpStats() const { return _pump->stats(); }
+    // nullptr until the bridge has started (and for good when the session wants none).
+    AtkBridge* bridge() { return _bridge.get(); }
+    AtkLoopPump::Stats pumpStats() const { return _pump ? _pump->stats() : AtkLoopPump::Stats{}; }
+
+    void dispatch() override;
+    std::int64_t prepareSleep() override;
 
 private:
-    AtkWindowLink(SdlHost& host, std::unique_ptr<AtkBridge> bridge);
+    AtkWindowLink(SdlHost& host, AtkBridgeOptions options);
+    bool startBridge(std::string* why);
+    void takeAnswer();
 
     SdlHost& _host;
+    AtkBridgeOptions _options;
     std::unique_ptr<AtkBridge> _bridge;
     std::unique_ptr<AtkLoopPump> _pump;
+    // The session's answer, from the asking thread.
+    std::thread _asking;
+    std::atomic<bool> _answered{false};
+    bool _wanted = false;
+    std::string _how;
 };
 
 }  // namespace rt

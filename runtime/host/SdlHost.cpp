@@ -22,8 +22,11 @@
 // SDL opens D-Bus with its X11 driver and on purpose never calls dbus_shutdown() (a library
 // must not decide that for the program), so libdbus's global buffers outlive every host. Only
 // allocations made inside libdbus are excused. The leak checker reads this at exit; it is the
-// program's single list, so further entries belong here too.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// program's single list, so further entries belong here too. The AT-SPI bridge (2.46) drops
+// the value text it asks a slider for with its CurrentValue; only that text is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:atkValueGetValueAndText\n";
+}
 #endif
 
 namespace rt {

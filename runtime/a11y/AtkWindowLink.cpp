@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/util/Log.h"
 
 namespace rt {
@@ -57,15 +58,24 @@ AtkWindowLink::AtkWindowLink(SdlHost& host, AtkBridgeOptions options)
 AtkWindowLink::~AtkWindowLink() {
     _host.setLoopSource(nullptr);
     if (_asking.joinable()) _asking.join();
+    _focusChanged.disconnect();
+    _screenChanged.disconnect();
     // The bridge's last messages go out through the context before the pump stops.
     if (_bridge) _bridge->release();
     _pump.reset();
 }
 
 bool AtkWindowLink::startBridge(std::string* why) {
+    KeyboardFocus& focus = _host.runtime().keyboardFocus();
+    if (!_options.requestFocus)
+        _options.requestFocus = [&focus](DisplayObject* item) { return focus.focus(item); };
     _bridge = AtkBridge::start(_host.stage(), _options, why);
     if (!_bridge) return false;
     AtkBridge* b = _bridge.get();
+    _focusChanged = focus.connectFocusChanged([b](DisplayObject* item) { b->setFocused(item); });
+    _screenChanged =
+        focus.connectScreenChanged([b](DisplayObject* frame) { b->screenChanged(frame); });
+    b->setFocused(focus.focused());
     _pump = std::make_unique<AtkLoopPump>([] { SdlHost::wake(); }, [b] { b->sync(); });
     return true;
 }

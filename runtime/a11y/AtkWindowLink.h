@@ -8,11 +8,13 @@
 #include "runtime/a11y/AtkBridge.h"
 #include "runtime/a11y/AtkLoopPump.h"
 #include "runtime/host/SdlHost.h"
+#include "runtime/util/Connection.h"
 
 namespace rt {
 
-// The screen reader bridge of a window: its tree is the host's stage, its GLib context runs in
-// the host's loop, and its screen coordinates follow the window. Detaches from the host when it
+// The screen reader bridge of a window: its tree is the host's stage, its focus the runtime's
+// keyboard focus, its GLib context runs in the host's loop, and its screen coordinates follow
+// the window. Detaches from the host when it
 // goes, which must be before the host does.
 class AtkWindowLink final : public IHostLoopSource {
 public:
@@ -46,6 +48,8 @@ private:
     AtkBridgeOptions _options;
     std::unique_ptr<AtkBridge> _bridge;
     std::unique_ptr<AtkLoopPump> _pump;
+    // The app's keyboard focus, told on as focus and screen changes.
+    Connection _focusChanged, _screenChanged;
     // The session's answer, from the asking thread.
     std::thread _asking;
     std::atomic<bool> _answered{false};

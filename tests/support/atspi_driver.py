@@ -110,6 +110,10 @@ def stage():
     sx, sy, sw, sh = hello.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     check((sw, sh) == (320, 60) and sx >= 20 and sy >= 20, f"on the screen at {(sx, sy, sw, sh)}")
 
+    # The reader moves the app's keyboard focus, and the focused state follows it.
+    check(hello.queryComponent().grabFocus(), "'Say hello' refused the focus")
+    wait_for("'Say hello' focused", lambda: has_state(hello, pyatspi.STATE_FOCUSED))
+
     do_action(hello, "Press")
     label = find(frame, pyatspi.ROLE_LABEL, "Hellos: 1", "the label's new name after a press")
 

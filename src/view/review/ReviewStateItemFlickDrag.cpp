@@ -91,9 +91,15 @@ void ReviewStateItemFlickDrag::onDragMove(const GestureControllerEvent& event) {
 }
 
 void ReviewStateItemFlickDrag::onDragEnd(const GestureControllerEvent& event) {
+    releaseBall(event.velocity);
+}
+
+void ReviewStateItemFlickDrag::throwAway() { releaseBall({0, -LET_GO_SPEED_SHARE * threshold()}); }
+
+void ReviewStateItemFlickDrag::releaseBall(rt::Point velocity) {
     // A second touch while the ball is already on its way changes nothing.
     if (!_worryItem || _motion) return;
-    _velocity = event.velocity;
+    _velocity = velocity;
     double speed = std::hypot(_velocity.x, _velocity.y);
     auto page = std::static_pointer_cast<rt::DisplayObject>(_worryItem);
     if (!(speed >= threshold()) || !std::isfinite(speed)) {

@@ -28,6 +28,8 @@ public:
     static constexpr double STEP_SECONDS = 0.016666667;
     static constexpr double MAX_FLIGHT_SECONDS = 1;
     static constexpr double RETURN_SECONDS = 0.1;
+    // A ball let go without fingers is thrown upwards this many times the threshold's speed.
+    static constexpr double LET_GO_SPEED_SHARE = 2;
 
     struct Flight {
         rt::Point to;
@@ -47,6 +49,9 @@ public:
     void onGestureZoom(const rt::PinchEvent& event) override;
     void release() override;
 
+    // Throws the ball upwards hard enough to fly off, as a strong release would.
+    void throwAway();
+
     // Fixed when the state is made, from the screen it is made on.
     const rt::Rect& screenLims() const { return _screenLims; }
     // Pixels per 1/60 s a release must reach to throw the ball away.
@@ -54,6 +59,7 @@ public:
 
 private:
     void stopMotion();
+    void releaseBall(rt::Point velocity);
 
     std::shared_ptr<ReviewWorryItem> _worryItem;
     rt::Point _worryItemOrigin;

@@ -125,6 +125,20 @@ void ReviewStateItemPinching::onDragEnd(const GestureControllerEvent&) {
     autoComplete();
 }
 
+void ReviewStateItemPinching::scrunchAway() {
+    if (!_item || !_item->paperController()) return;
+    _exiting = true;
+    stopAutoComplete();
+    _autoTween = rt::Tween::to(
+        std::static_pointer_cast<rt::DisplayObject>(_item), LET_GO_SCRUNCH_SECONDS,
+        {rt::Prop::custom(
+            "pinch", [this] { return _pinch; }, [this](double v) { setPinch(v); }, _pinchMin)},
+        {.onComplete = [this] {
+            _autoTween.reset();
+            completeScrunch();
+        }});
+}
+
 void ReviewStateItemPinching::autoComplete() {
     stopAutoComplete();
     if (!_item) return;

@@ -29,6 +29,8 @@ public:
     static constexpr double PAPER_SOUND_STEP = 0.1;
     static constexpr double CENTRE_SECONDS_PER_PAGE = 2;
     static constexpr double CENTRE_MAX_SECONDS = 0.5;
+    // A worry let go without fingers crumples at this pace, about as long as a real pinch takes.
+    static constexpr double LET_GO_SCRUNCH_SECONDS = 0.6;
 
     ReviewStateItemPinching(ReviewView& context, DispatcherPtr dispatcher)
         : ReviewState(context, std::move(dispatcher), NAME) {}
@@ -40,6 +42,10 @@ public:
     void onGestureZoom(const rt::PinchEvent& event) override;
     void onDragEnd(const GestureControllerEvent& event) override;
     void release() override;
+
+    // Crumples the sheet all the way into a ball without fingers, then completes the scrunch as a
+    // pinch does; fingers that land meanwhile change nothing.
+    void scrunchAway();
 
     // The pinch value: clamped to the range and turned into the sheet's scrunchedness.
     double pinch() const { return _pinch; }

@@ -76,6 +76,23 @@ void ReviewStateListDrag::onTap(const GestureControllerEvent&) {
     view.setReviewState(view.stateItemExpanded());
 }
 
+void ReviewStateListDrag::moveTo(int index) {
+    const auto& list = context()->worriesListView();
+    if (!list) return;
+    list->stopThrow();
+    stopCentring();
+    double seconds = std::min(CENTRE_SECONDS_PER_PAGE * std::abs(list->scrollIndexFloat() - index),
+                              CENTRE_MAX_SECONDS);
+    _centring = rt::Tween::to(
+        list, seconds,
+        {rt::Prop::of("scrollIndexFloat", &ScrollingListView::scrollIndexFloat,
+                      &ScrollingListView::setScrollIndexFloat, static_cast<double>(index))},
+        {.ease = rt::Ease::cubicOut(), .onComplete = [this] {
+             _centring.reset();
+             onThrowComplete();
+         }});
+}
+
 void ReviewStateListDrag::onCentred() {
     _centring.reset();
     ReviewView* view = context();

@@ -28,6 +28,10 @@ public:
     void onTap(const GestureControllerEvent& event) override;
     void release() override;
 
+    // The row brought to page `index` without a finger, ending as a throw ends (the same
+    // tracking and state); a finger that lands meanwhile takes the row from there.
+    void moveTo(int index);
+
     const std::optional<std::string>& lastTrackedItemId() const { return _lastTrackedItemId; }
     // Whether a tapped page is being brought to the centre.
     bool centring() const { return _centring != nullptr; }

@@ -10,6 +10,7 @@
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
+#include "src/controller/NavigationController.h"
 #include "src/controller/PaperAnimationController.h"
 #include "src/core/Assets.h"
 #include "src/core/Registries.h"
@@ -46,6 +47,13 @@ namespace Op = LayoutOp;
 namespace Scale = LayoutAppScaleMode;
 
 namespace {
+// Key codes as the hosts report them.
+namespace ReviewKeys {
+constexpr int DELETE = 127;
+constexpr int RIGHT = 0x4000004F;
+constexpr int LEFT = 0x40000050;
+}  // namespace ReviewKeys
+
 ReviewView::ActionListFactory& reviewActionListFactory() {
     static ReviewView::ActionListFactory factory;
     return factory;
@@ -81,6 +89,9 @@ ReviewView::ReviewView(DispatcherPtr dispatcher, std::shared_ptr<const EventData
     _backButton = Button::create(_asset->part<rt::Clip>("backButton"));
     _backPress =
         _backButton->connect(rt::PointerEvents::DOWN, [this](rt::Event& e) { onBackButton(e); });
+    _letGoButton = Button::create(_asset->part<rt::Clip>("letGoButton"));
+    // No click of its own: the crumpling that follows is the sound the gesture makes.
+    _letGoPress = _letGoButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { letGo(); });
 
     for (const char* part : {"expandedWorryHelp", "noWorries", "finished", "scrunchedHelp",
                              "flickedFeedback", "pageCount"})
@@ -157,6 +168,8 @@ void ReviewView::addConstraints() {
     addConstraint({flicked, A::CENTER_V, screen, A::CENTER_V});
     addConstraint({_backButton, A::WIDTH, screen, A::WIDTH});
     addConstraint({_backButton, A::BOTTOM, screen, A::BOTTOM});
+    addConstraint({_letGoButton, A::WIDTH, screen, A::WIDTH});
+    addConstraint({_letGoButton, A::BOTTOM, screen, A::BOTTOM});
 
     for (const char* name : {"finished", "noWorries"}) {
         auto panel = _asset->part<rt::DisplayContainer>(name);
@@ -216,7 +229,9 @@ void ReviewView::onAdded() {
     auto route = [this](const std::string& type,
                         void (IReviewState::*handler)(const GestureControllerEvent&)) {
         _dragConnections.push_back(_gestureController->connect(type, [this, handler](rt::Event& e) {
-            if (_reviewState) (_reviewState->*handler)(e.as<GestureControllerEvent>());
+            // Fingers wait while a worry is being let go without them.
+            if (_reviewState && !lettingGo())
+                (_reviewState->*handler)(e.as<GestureControllerEvent>());
         }));
     };
     route(GestureControllerEvent::START, &IReviewState::onDragStart);
@@ -225,17 +240,23 @@ void ReviewView::onAdded() {
     route(GestureControllerEvent::TAP, &IReviewState::onTap);
     _pinchConnection =
         rt::Runtime::current().stage().connect(rt::GestureEvents::ZOOM, [this](rt::Event& e) {
-            if (_reviewState) _reviewState->onGestureZoom(e.as<rt::PinchEvent>());
+            if (_reviewState && !lettingGo()) _reviewState->onGestureZoom(e.as<rt::PinchEvent>());
         });
 
+    makeRecords();
     createHelpView();
     chooseState();
     updatePageIndex();
     preparePagesNearCentre();
+    syncRecords();
 }
 
 void ReviewView::onViewDisplayed() {
     AppView::onViewDisplayed();
+    if (!_keys.connected())
+        _keys = rt::Runtime::current().stage().connect(rt::KeyEvents::KEY_DOWN,
+                                                       [this](rt::Event& e) { onKeyDown(e); });
+    syncRecords();
     if (_reviewState == _stateHelp.get()) {
         // With no overlay to show, the help is over as soon as it would have begun.
         if (!_helpView) closeHelpView(nullptr);
@@ -261,6 +282,7 @@ void ReviewView::setReviewState(IReviewState* state) {
     if (_stateItemExpanded && state != _stateItemExpanded.get() &&
         state != _stateItemAddAction.get() && state != _stateHelp.get())
         _stateItemExpanded->putAwayActionList();
+    onStateChanged();
 }
 
 void ReviewView::chooseState() {
@@ -343,10 +365,14 @@ void ReviewView::resetWorriesListItems() {
     }
     _worriesListView->reset(itemRecords(scrunched), true);
     preparePagesNearCentre();
+    // New pages, new records: they learn the selection and the lock.
+    if (auto page = currentItem()) page->setCentred(true);
+    _recordsEnabled.reset();
+    syncRecords();
 }
 
 void ReviewView::addAction(const WorryPtr& worry) {
-    if (!uiEnabled() || _reviewState == _stateItemAddAction.get()) return;
+    if (released() || !uiEnabled() || _reviewState == _stateItemAddAction.get()) return;
     auto& d = *dispatcher();
     d.dispatchEvent(SoundEvent::play(SoundEvent::OPEN_ADD_ACTION));
     setReviewState(_stateItemAddAction.get());
@@ -430,11 +456,14 @@ void ReviewView::updatePageIndex() {
     }
     if (index != _worryIndex) {
         dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::SWIPE_WORRY));
+        if (auto page = currentItem()) page->setCentred(false);
         _worryIndex = index;
     }
-    _asset->part<rt::DisplayContainer>("pageCount")
-        ->part<rt::TextField>("text")
-        ->setText(std::to_string(index + 1) + "/" + std::to_string(count));
+    if (auto page = currentItem()) page->setCentred(true);
+    std::string text = std::to_string(index + 1) + "/" + std::to_string(count);
+    auto pageCount = _asset->part<rt::DisplayContainer>("pageCount");
+    pageCount->part<rt::TextField>("text")->setText(text);
+    if (auto* record = pageCount->accessible()) record->setName(text);
 }
 
 void ReviewView::onFrettleSignal(const FrettleSignalData& data) {
@@ -522,6 +551,284 @@ void ReviewView::onKeyboardBack() {
     if (_reviewState) _reviewState->onBack(nullptr);
 }
 
+void ReviewView::setUIEnabled(bool enabled) {
+    AppComponent::setUIEnabled(enabled);
+    syncRecords();
+    if (enabled) runThenWhenReady();
+}
+
+bool ReviewView::atRest() const {
+    return _reviewState == _stateItemOpen.get() || _reviewState == _stateItemExpanded.get() ||
+           _reviewState == _stateItemScrunched.get();
+}
+
+bool ReviewView::openPage(int index) {
+    if (released() || !uiEnabled() || lettingGo() || !_worriesListView) return false;
+    if (index != _worryIndex) return pageAction(index, Then::Open);
+    auto item = currentItem();
+    if (_reviewState != _stateItemOpen.get() || !item || item->isScrunched()) return false;
+    // As a tap does: the touch hands the row to the list-drag state, whose tap expands.
+    _worriesListView->markOffset();
+    _worriesListView->stopThrow();
+    setReviewState(_stateListDrag.get());
+    _stateListDrag->onTap(GestureControllerEvent(GestureControllerEvent::TAP,
+                                                 _asset->part<rt::DisplayContainer>("bg"), {}, {}));
+    return true;
+}
+
+bool ReviewView::movePage(int step) {
+    if (released() || !uiEnabled() || lettingGo() || !_worriesListView) return false;
+    int target = _worryIndex + step;
+    if (step == 0 || target < 0 || target >= _worriesListView->length()) return false;
+    // A ball cannot be swiped past, and an expanded worry takes no swipes.
+    if (_reviewState != _stateItemOpen.get()) return false;
+    _worriesListView->markOffset();
+    _worriesListView->stopThrow();
+    setReviewState(_stateListDrag.get());
+    _stateListDrag->moveTo(target);
+    return true;
+}
+
+bool ReviewView::addActionToPage(int index) {
+    if (released() || !uiEnabled() || lettingGo() || !_worriesListView) return false;
+    if (index != _worryIndex) return pageAction(index, Then::AddAction);
+    auto item = currentItem();
+    if (!item || !item->worry()) return false;
+    if (_reviewState == _stateItemExpanded.get()) {
+        addAction(item->worry());
+        return _reviewState == _stateItemAddAction.get();
+    }
+    if (!openPage(index)) return false;
+    // Once the sheet has grown and the interface is back.
+    _then = Then::AddAction;
+    _thenIndex = index;
+    return true;
+}
+
+bool ReviewView::letGoPage(int index) {
+    if (released() || !uiEnabled() || lettingGo() || !_worriesListView || !atRest()) return false;
+    if (index != _worryIndex) return pageAction(index, Then::LetGo);
+    auto item = currentItem();
+    if (!item || !item->worry()) return false;
+    item->prepare();
+    _then = Then::Nothing;
+    if (_reviewState == _stateItemScrunched.get()) {
+        _letGo = LetGo::Scrunching;
+        setUIEnabled(false);
+        onStateChanged();  // already a ball: straight to the throw
+        return true;
+    }
+    _letGo = LetGo::Scrunching;
+    setUIEnabled(false);
+    setReviewState(_stateItemPinching.get());
+    if (_letGo == LetGo::Scrunching) _stateItemPinching->scrunchAway();
+    return true;
+}
+
+bool ReviewView::pageAction(int index, Then then) {
+    if (!_worriesListView || index < 0 || index >= _worriesListView->length()) return false;
+    // Only a smooth page at rest lets the row move; it moves a page at a time, as swipes do.
+    if (_reviewState != _stateItemOpen.get()) return false;
+    if (!movePage(index > _worryIndex ? 1 : -1)) return false;
+    _then = then;
+    _thenIndex = index;
+    return true;
+}
+
+void ReviewView::runThenWhenReady() {
+    if (_then == Then::Nothing || _thenTimer.pending()) return;
+    // After the step that made the page ready has finished.
+    auto& timers = rt::Runtime::current().timers();
+    _thenTimer = rt::ScopedTimer(timers, timers.setTimeout(0, [this] {
+        Then then = _then;
+        int index = _thenIndex;
+        if (then == Then::Nothing || released()) return;
+        bool expanded = _reviewState == _stateItemExpanded.get();
+        bool open = _reviewState == _stateItemOpen.get();
+        if (!uiEnabled() || !(open || expanded)) return;
+        _then = Then::Nothing;
+        if (index != _worryIndex) {
+            // Still on the way: one more page.
+            pageAction(index, then);
+        } else if (then == Then::Open) {
+            openPage(index);
+        } else if (then == Then::AddAction) {
+            addActionToPage(index);
+        } else {
+            letGoPage(index);
+        }
+    }));
+}
+
+void ReviewView::onStateChanged() {
+    IReviewState* s = _reviewState;
+    switch (_letGo) {
+        case LetGo::None:
+            break;
+        case LetGo::Scrunching:
+            if (s == _stateItemScrunched.get()) {
+                _letGo = LetGo::Holding;
+                auto& timers = rt::Runtime::current().timers();
+                _letGoHold = rt::ScopedTimer(
+                    timers, timers.setTimeout(static_cast<std::int64_t>(LET_GO_HOLD_SECONDS * 1000),
+                                              [this] { startFlick(); }));
+            } else if (s != _stateItemPinching.get()) {
+                endLetGo();
+            }
+            break;
+        case LetGo::Holding:
+            if (s != _stateItemScrunched.get()) endLetGo();
+            break;
+        case LetGo::Flicking:
+            if (s != _stateItemFlickDrag.get() && s != _stateItemFlickDone.get() &&
+                s != _stateListUpdating.get())
+                endLetGo();
+            break;
+    }
+    if (_then != Then::Nothing) {
+        if (s == _stateItemOpen.get() || s == _stateItemExpanded.get())
+            runThenWhenReady();
+        else if (s != _stateListDrag.get())
+            _then = Then::Nothing;  // the way there was interrupted
+    }
+    syncRecords();
+}
+
+void ReviewView::startFlick() {
+    if (released() || _letGo != LetGo::Holding) return;
+    if (_reviewState != _stateItemScrunched.get()) {
+        endLetGo();
+        return;
+    }
+    _letGo = LetGo::Flicking;
+    // As a finger picking the ball up and throwing it.
+    setReviewState(_stateItemFlickDrag.get());
+    if (_letGo == LetGo::Flicking) _stateItemFlickDrag->throwAway();
+}
+
+void ReviewView::endLetGo() {
+    _letGo = LetGo::None;
+    _letGoHold.cancel();
+    setUIEnabled(true);
+}
+
+void ReviewView::pressPanel() {
+    if (released() || !uiEnabled()) return;
+    if (_reviewState != _stateEmpty.get() && _reviewState != _stateFinished.get()) return;
+    // A tap anywhere is what closes the panels.
+    _reviewState->onTap(GestureControllerEvent(GestureControllerEvent::TAP,
+                                               _asset->part<rt::DisplayContainer>("bg"), {}, {}));
+}
+
+void ReviewView::onKeyDown(rt::Event& event) {
+    if (released() || event.isDefaultPrevented()) return;
+    auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
+    // Not while another screen (the add-action one) is on top.
+    if (!nav || nav->currentView().get() != this) return;
+    const auto& key = event.as<rt::KeyEvent>();
+    if (key.ctrl || key.alt) return;
+    bool done = false;
+    switch (key.keyCode) {
+        case ReviewKeys::LEFT:
+            done = movePage(-1);
+            break;
+        case ReviewKeys::RIGHT:
+            done = movePage(1);
+            break;
+        case rt::Keys::ENTER:
+            if (_reviewState == _stateEmpty.get() || _reviewState == _stateFinished.get()) {
+                pressPanel();
+                done = true;
+            } else {
+                done = openPage(_worryIndex);
+            }
+            break;
+        case ReviewKeys::DELETE:
+            done = letGo();
+            break;
+        default:
+            break;
+    }
+    if (done) event.preventDefault();
+}
+
+void ReviewView::makeRecords() {
+    _asset->makeAccessible(rt::AccessibleRole::Frame, TITLE);
+    // The header is the title and the period's clock, both drawn.
+    _asset->part("header")->setAccessibilityHidden(true);
+    _asset->part("bg")->setAccessibilityHidden(true);
+    auto pageCount = _asset->part<rt::DisplayContainer>("pageCount");
+    pageCount->makeAccessible(rt::AccessibleRole::Label,
+                              pageCount->part<rt::TextField>("text")->text());
+    for (const char* hint : {"expandedWorryHelp", "scrunchedHelp", "flickedFeedback"}) {
+        auto part = _asset->part<rt::DisplayContainer>(hint);
+        part->makeAccessible(rt::AccessibleRole::Label, part->part<rt::TextField>("text")->text());
+    }
+    std::weak_ptr<ReviewView> weak = std::dynamic_pointer_cast<ReviewView>(shared_from_this());
+    for (const char* name : {"noWorries", "finished"}) {
+        auto panel = _asset->part<rt::DisplayContainer>(name);
+        auto text = panel->part<rt::DisplayContainer>("text");
+        auto& label = text->makeAccessible(rt::AccessibleRole::Label,
+                                           text->part<rt::TextField>("title")->text());
+        label.setDescription(text->part<rt::TextField>("body")->text());
+        auto& ok = panel->part("okButton")->makeAccessible(rt::AccessibleRole::PushButton, OK_NAME);
+        ok.addAction(PRESS_ACTION, [weak] {
+            if (auto view = weak.lock()) view->pressPanel();
+        });
+    }
+    auto& back = _backButton->makeAccessible(rt::AccessibleRole::PushButton, BACK_NAME);
+    back.addAction(PRESS_ACTION, [weak] {
+        if (auto view = weak.lock(); view && !view->released()) {
+            rt::Event press(rt::PointerEvents::DOWN);
+            view->onBackButton(press);
+        }
+    });
+    auto& letGo = _letGoButton->makeAccessible(rt::AccessibleRole::PushButton, LET_GO_ACTION);
+    letGo.addAction(PRESS_ACTION, [weak] {
+        if (auto view = weak.lock()) view->letGo();
+    });
+}
+
+void ReviewView::syncLetGoButton() {
+    if (!_letGoButton) return;
+    IReviewState* s = _reviewState;
+    bool shown = s && !_worries.empty() && s != _stateEmpty.get() && s != _stateFinished.get() &&
+                 s != _stateHelp.get();
+    _letGoButton->setVisible(shown);
+    // Drawn as usable while the row merely moves; a press then is refused, as a pinch would be.
+    _letGoButton->setEnabled(uiEnabled() && !lettingGo());
+    if (auto* record = _letGoButton->accessible()) record->setEnabled(uiEnabled() && atRest());
+}
+
+void ReviewView::syncRecords() {
+    if (released() || !_asset) return;
+    syncLetGoButton();
+    bool enabled = uiEnabled() && !lettingGo();
+    if (_recordsEnabled == enabled) return;
+    _recordsEnabled = enabled;
+    if (auto* record = _backButton ? _backButton->accessible() : nullptr)
+        record->setEnabled(enabled);
+    if (!_worriesListView) return;
+    for (int i = 0; i < _worriesListView->length(); ++i) {
+        auto page = std::dynamic_pointer_cast<ReviewWorryItem>(_worriesListView->getChildItem(i));
+        if (auto* record = page ? page->accessible() : nullptr) record->setEnabled(enabled);
+    }
+}
+
+void ReviewView::clearRecords() {
+    if (!_asset) return;
+    _asset->clearAccessible();
+    for (const char* name : {"pageCount", "expandedWorryHelp", "scrunchedHelp", "flickedFeedback"})
+        _asset->part(name)->clearAccessible();
+    for (const char* name : {"noWorries", "finished"}) {
+        auto panel = _asset->part<rt::DisplayContainer>(name);
+        panel->part("text")->clearAccessible();
+        panel->part("okButton")->clearAccessible();
+    }
+    if (_backButton) _backButton->clearAccessible();
+    if (_letGoButton) _letGoButton->clearAccessible();
+}
+
 std::vector<ReviewState*> ReviewView::states() const {
     return {_stateEmpty.get(),         _stateFinished.get(),      _stateHelp.get(),
             _stateItemExpanded.get(),  _stateItemFlickDone.get(), _stateItemFlickDrag.get(),
@@ -531,6 +838,12 @@ std::vector<ReviewState*> ReviewView::states() const {
 
 void ReviewView::release() {
     if (released()) return;
+    _keys.disconnect();
+    _letGoHold.cancel();
+    _thenTimer.cancel();
+    _letGo = LetGo::None;
+    _then = Then::Nothing;
+    clearRecords();
     _frettleConnection.disconnect();
     _appConnections.clear();
     _placed.disconnect();
@@ -545,8 +858,10 @@ void ReviewView::release() {
     _pinchConnection.disconnect();
     removeActionListView();
     _backPress.disconnect();
-    destroyControls({_backButton});
+    _letGoPress.disconnect();
+    destroyControls({_backButton, _letGoButton});
     _backButton.reset();
+    _letGoButton.reset();
     _worries.clear();
     if (_asset) {
         rt::Tween::killTweensOf(_asset->part("finished"));

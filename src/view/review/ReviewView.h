@@ -8,6 +8,7 @@
 
 #include "runtime/display/DisplayContainer.h"
 #include "runtime/event/EventDispatcher.h"
+#include "runtime/time/Timers.h"
 #include "runtime/util/Connection.h"
 #include "src/controller/GestureController.h"
 #include "src/event/EventData.h"
@@ -121,8 +122,9 @@ public:
     void removeCurrentItem();
     // Rebuilds the pages from the worries, keeping balls as balls and the centred index.
     void resetWorriesListItems();
-    // This screen's interface lock, and the interface state app-wide.
-    using AppComponent::setUIEnabled;
+    // This screen's interface lock, and the interface state app-wide. The records of the
+    // controls follow the lock.
+    void setUIEnabled(bool enabled);
     bool getUIEnabled() const { return uiEnabled(); }
     // From the expanded page's button: opens the add-action screen over the review.
     void addAction(const WorryPtr& worry);
@@ -136,6 +138,34 @@ public:
     void gaTrackItemScreen(const std::string& name);
     void gaTrackItemAction(const std::string& category, const std::string& action,
                            const std::string& label);
+
+    // The ways in without a gesture: the keys, the pages' records and the "Let it go" button.
+    // Each plays what the gesture would, through the same states, and is refused (false) where
+    // the gesture would do nothing: the interface locked, or no page at rest.
+    //
+    // The page `index` opened as a tap opens it (a page aside is brought to the centre first).
+    bool openPage(int index);
+    // The next (+1) or previous (-1) worry brought to the centre as a swipe brings it.
+    bool movePage(int step);
+    // The page `index` expanded, and then the add-action screen opened for its worry.
+    bool addActionToPage(int index);
+    // The page `index` let go: crumpled into a ball and flicked away, as if by the fingers, with
+    // the interface locked until the next worry is in.
+    bool letGoPage(int index);
+    bool letGo() { return letGoPage(_worryIndex); }
+    // Whether a "Let it go" plays.
+    bool lettingGo() const { return _letGo != LetGo::None; }
+
+    static inline const std::string TITLE = "Frettle time";
+    static inline const std::string OPEN_ACTION = "Open";
+    static inline const std::string ADD_ACTION_ACTION = "Add action";
+    static inline const std::string LET_GO_ACTION = "Let it go";
+    static inline const std::string OK_NAME = "OK";
+    static inline const std::string BACK_NAME = "Back";
+    // A push button's one action, the one a screen reader's "press" takes.
+    static inline const std::string PRESS_ACTION = "press";
+    // The ball is held this long before it is thrown, as a hand would.
+    static constexpr double LET_GO_HOLD_SECONDS = 0.3;
 
     // Prepares the pages up to PAGES_PREPARED_AHEAD away from the centred one, so that a swipe
     // finds them made and written (a page also prepares itself when it is about to show).
@@ -157,13 +187,30 @@ public:
     const rt::DisplayContainerPtr& asset() const { return _asset; }
     const ScrollingListViewPtr& worriesListView() const { return _worriesListView; }
     const std::shared_ptr<Button>& backButton() const { return _backButton; }
+    const std::shared_ptr<Button>& letGoButton() const { return _letGoButton; }
     const std::shared_ptr<GestureController>& gestureController() const {
         return _gestureController;
     }
     const AppViewPtr& helpView() const { return _helpView; }
 
 private:
+    enum class LetGo { None, Scrunching, Holding, Flicking };
+    // What waits for a page to arrive at the centre.
+    enum class Then { Nothing, Open, AddAction, LetGo };
+
     void addConstraints();
+    void makeRecords();
+    void syncRecords();
+    void clearRecords();
+    void onKeyDown(rt::Event& event);
+    bool atRest() const;
+    bool pageAction(int index, Then then);
+    void runThenWhenReady();
+    void onStateChanged();
+    void startFlick();
+    void endLetGo();
+    void pressPanel();
+    void syncLetGoButton();
     void onAdded();
     void updatePageIndex();
     void onFrettleSignal(const FrettleSignalData& data);
@@ -180,6 +227,8 @@ private:
     rt::DisplayContainerPtr _asset;
     std::shared_ptr<Button> _backButton;
     rt::Connection _backPress;
+    std::shared_ptr<Button> _letGoButton;
+    rt::Connection _letGoPress;
     ScrollingListViewPtr _worriesListView;
     rt::Connection _scrollConnection;
     std::shared_ptr<GestureController> _gestureController;
@@ -188,12 +237,21 @@ private:
     std::vector<rt::Connection> _appConnections;
     rt::Connection _frettleConnection;
     rt::Connection _placed;
+    rt::Connection _keys;
     AppViewPtr _helpView;
     AppViewPtr _actionListView;
 
     WorryList::Worries _worries;
     int _worryIndex = 0;
     bool _frettleFinished = false;
+    LetGo _letGo = LetGo::None;
+    rt::ScopedTimer _letGoHold;
+    // Asked for of a page aside, or of a page still growing: done once it is ready.
+    Then _then = Then::Nothing;
+    int _thenIndex = -1;
+    rt::ScopedTimer _thenTimer;
+    // The lock state the records last showed.
+    std::optional<bool> _recordsEnabled;
 
     IReviewState* _reviewState = nullptr;
     std::shared_ptr<ReviewStateEmpty> _stateEmpty;

@@ -32,6 +32,7 @@ void ReviewWorryItem::init(DispatcherPtr dispatcher, int index, const EventData&
     _reviewView = item.getOr<std::weak_ptr<ReviewView>>("reviewView", {});
 
     _madeScrunched = item.getOr<bool>("scrunched", false);
+    makeRecord();
     _scrollConnection = owner->scrollSignal.connect(this, &ReviewWorryItem::onScroll);
     // The list tells its pages only of changes; start from where it stands.
     onScroll(owner->scroll());
@@ -74,6 +75,8 @@ void ReviewWorryItem::prepare() {
     _paper->attach(std::static_pointer_cast<rt::DisplayContainer>(shared_from_this()), 0,
                    PaperAnimationController::STATE_CLOSED);
     _paper->addContent(_content);
+    // The sheet, the ball and the card are drawn; the page's own record speaks for them.
+    _paper->asset()->setAccessibilityHidden(true);
     // The badge keeps its size on the screen from the start, not only once the page expands.
     onExpandUpdate();
 
@@ -83,6 +86,27 @@ void ReviewWorryItem::prepare() {
     }
     fitText();
     if (auto list = owner(); list && !isScrunched()) onScroll(list->scroll());
+}
+
+void ReviewWorryItem::makeRecord() {
+    auto& record = makeAccessible(rt::AccessibleRole::PageTab, _worry->text());
+    record.setChecked(false);
+    // By index: the page stays where it is until the list is rebuilt, which makes new pages.
+    std::weak_ptr<ReviewView> weak = _reviewView;
+    int at = index;
+    record.addAction(ReviewView::OPEN_ACTION, [weak, at] {
+        if (auto view = weak.lock()) view->openPage(at);
+    });
+    record.addAction(ReviewView::ADD_ACTION_ACTION, [weak, at] {
+        if (auto view = weak.lock()) view->addActionToPage(at);
+    });
+    record.addAction(ReviewView::LET_GO_ACTION, [weak, at] {
+        if (auto view = weak.lock()) view->letGoPage(at);
+    });
+}
+
+void ReviewWorryItem::setCentred(bool centred) {
+    if (auto* record = accessible()) record->setChecked(centred);
 }
 
 bool ReviewWorryItem::isScrunched() const {
@@ -121,6 +145,7 @@ std::string ReviewWorryItem::toString() const {
 }
 
 void ReviewWorryItem::release() {
+    clearAccessible();
     _scrollConnection.disconnect();
     _addActionsPress.disconnect();
     if (_addActionsButton) _addActionsButton->destroy();

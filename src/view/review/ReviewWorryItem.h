@@ -54,6 +54,9 @@ public:
     void prepare();
     bool prepared() const { return _paper != nullptr; }
 
+    // The page's record shows it selected while it is the centred one.
+    void setCentred(bool centred);
+
     // On every frame of an expand, contract or pinch: the add-actions button shows as the
     // sheet expands, and the badge keeps its size on the screen.
     void onExpandUpdate();
@@ -65,6 +68,7 @@ protected:
 
 private:
     void onScroll(double scroll);
+    void makeRecord();
     void fitBadge();
     void fitText();
 

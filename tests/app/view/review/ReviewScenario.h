@@ -6,17 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "runtime/display/TextField.h"
+#include "src/controller/PaperAnimationController.h"
 #include "src/model/Worry.h"
 #include "src/model/WorryList.h"
+#include "src/tracking/TrackingValue.h"
 #include "src/view/IAddActionView.h"
 #include "src/view/IIntroView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/review/IReviewState.h"
+#include "src/view/review/ReviewStateItemFlickDone.h"
+#include "src/view/review/ReviewStateItemScrunched.h"
 #include "src/view/review/ReviewView.h"
 #include "src/view/review/ReviewWorryItem.h"
 #include "tests/support/AppScenario.h"
@@ -144,6 +150,86 @@ struct ReviewScenario : frettle_test::AppScenarioBase {
         auto remaining = [this] { return frettle().frettleSignalData().frettleRemaining; };
         while (remaining() > 3) host.advance(500);
         while (remaining() != 1) host.advance(1);
+    }
+};
+
+// The review on a phone-sized screen with what letting go of a worry needs: pinches, throws, and
+// the two lists as a restarted app reads them.
+struct ScrunchScenario : ReviewScenario {
+    ScrunchScenario() : ReviewScenario(750, 1334) {}
+
+    PaperAnimationController& paper(int index = -1) {
+        return *page(index < 0 ? review().worryIndex() : index)->paperController();
+    }
+    double scrunchedness() { return paper().scrunchedness(); }
+
+    // Two fingers land on the centred page (the first one first, as a touch always begins) and
+    // move apart or together to `total` of their distance in `steps` frames.
+    void pinchBy(double total, int steps = 4) {
+        rt::Point at = onPage();
+        host.press(at.x, at.y);
+        host.pinchBegin(at.x, at.y);
+        double step = std::pow(total, 1.0 / steps);
+        for (int i = 0; i < steps; ++i) {
+            host.advance(FRAME_MS);
+            host.pinchUpdate(step);
+        }
+    }
+    void lift() {
+        rt::Point at = onPage();
+        host.pinchEnd();
+        host.release(at.x, at.y);
+    }
+    void scrunch() {
+        pinchBy(0.7);
+        lift();
+        ASSERT_EQ(stateName(), ReviewStateItemScrunched::NAME);
+        host.advance(600);
+    }
+    // A finger picks the ball up and throws it upwards at `speed` pixels per 1/60 s.
+    void throwBall(double speed, int frames = 8) { drag(onPage(), 0, -speed * frames, frames, 0); }
+    // Thrown hard: the ball flies off, and the message shows from the moment it has gone.
+    void flick() {
+        throwBall(60);
+        for (int i = 0; i < 61 && stateName() != ReviewStateItemFlickDone::NAME; ++i)
+            host.advance(FRAME_MS);
+        ASSERT_EQ(stateName(), ReviewStateItemFlickDone::NAME);
+    }
+    // Three worries, counted 3, 2 and 1 times: in that order in the review.
+    void openThree() {
+        boot();
+        addWorry("First", 3);
+        addWorry("Second", 2);
+        addWorry("Third", 1);
+        openReview();
+    }
+    void centre(int index) {
+        review().worriesListView()->setScrollIndexFloat(index);
+        host.advance(100);
+        ASSERT_EQ(review().worryIndex(), index);
+    }
+    nlohmann::json storedList(const std::string& key) {
+        auto value = stored(key);
+        if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
+        auto list = nlohmann::json::parse(std::get<std::string>(*value));
+        return list.value("worries", nlohmann::json::array());
+    }
+    // The store as a restarted app reads it: the worry archived as scrunched, and no longer open.
+    void expectStoredAsScrunched(const std::string& id) {
+        bool archived = false;
+        for (const auto& w : storedList(Settings::HISTORY))
+            if (w.value("id", "") == id) {
+                archived = true;
+                EXPECT_EQ(w.value("status", ""), "Scrunched");
+                EXPECT_FALSE(w.value("statusDateString", "").empty());
+            }
+        EXPECT_TRUE(archived) << id << " is not in the history";
+        for (const auto& w : storedList(Settings::WORRIES))
+            EXPECT_NE(w.value("id", ""), id) << id << " is still open";
+    }
+    std::string worryIdText(const frettle_test::Heard* h) {
+        if (!h) return "";
+        return trackingText(h->data->get<TrackingParams>(TrackingEvent::PARAMS).at("WORRY_ID"));
     }
 };
 

@@ -31,9 +31,12 @@ void ActionListActionItem::showAction(const WorryAction& action) {
     _actionText->setText(action.text());
     _dateText->setText(action.getFormattedDate());
     _bg->setHeight(_actionText->y() + _actionText->height() + BOTTOM_MARGIN);
+    auto& record = makeAccessible(rt::AccessibleRole::ListItem, action.text());
+    record.setDescription(action.getFormattedDate());
 }
 
 void ActionListActionItem::release() {
+    clearAccessible();
     _actionText.reset();
     _dateText.reset();
     _bg.reset();

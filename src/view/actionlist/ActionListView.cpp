@@ -85,6 +85,7 @@ void ActionListView::onPlaced(rt::DisplayContainer& reviewAsset) {
     _list->disableScrollIfItemsFit = true;
     _asset->addChildAt(_list, _asset->getChildIndex(_lowerFade.get()));
     updateNoActionsBg();
+    recordRows();
 
     auto bg = reviewAsset.part<rt::DisplayContainer>("bg");
     _gestureController = GestureController::create(bg, Axis::Y);
@@ -144,6 +145,29 @@ void ActionListView::onWorryUpdated(const AppEvent& event) {
     if (!_list) return;
     _list->reset(itemRecords(), true);
     updateNoActionsBg();
+    recordRows();
+}
+
+void ActionListView::recordRows() {
+    _list->makeAccessible(rt::AccessibleRole::List, _worry->text());
+    auto row = std::dynamic_pointer_cast<ActionListWorryItem>(_list->getChildItem(0));
+    if (!row) return;
+    // The row is read; its button is what Tab stops at.
+    row->makeAccessible(rt::AccessibleRole::ListItem, _worry->text()).setFocusable(false);
+    auto& button =
+        row->addActionsButton()->makeAccessible(rt::AccessibleRole::PushButton, ADD_ACTIONS_NAME);
+    std::weak_ptr<ActionListView> self =
+        std::dynamic_pointer_cast<ActionListView>(shared_from_this());
+    button.addAction(ReviewView::PRESS_ACTION, [self] {
+        if (auto view = self.lock()) view->pressAddActions();
+    });
+}
+
+void ActionListView::pressAddActions() {
+    auto owner = _owner.lock();
+    // As a tap on the button: only while the list shows.
+    if (released() || !owner || !_asset->visible() || !_asset->onStage()) return;
+    owner->addAction(_worry);
 }
 
 void ActionListView::onTap() {
@@ -164,6 +188,11 @@ void ActionListView::onTap() {
 
 void ActionListView::release() {
     if (released()) return;
+    if (_list) {
+        if (auto row = std::dynamic_pointer_cast<ActionListWorryItem>(_list->getChildItem(0)))
+            row->addActionsButton()->clearAccessible();
+        _list->clearAccessible();
+    }
     _worryUpdated.disconnect();
     _placed.disconnect();
     _dragConnections.clear();

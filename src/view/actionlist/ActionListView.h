@@ -27,6 +27,7 @@ class ReviewView;
 class ActionListView : public AppView {
 public:
     static inline const std::string ASSET = "ActionListAsset";
+    static inline const std::string ADD_ACTIONS_NAME = "Add actions";
 
     // What ReviewView::setActionListFactory takes.
     static AppViewPtr create(DispatcherPtr dispatcher, const WorryPtr& worry, ReviewView& owner);
@@ -56,6 +57,9 @@ private:
     void updateNoActionsBg();
     void onWorryUpdated(const AppEvent& event);
     void onTap();
+    // The rows as assistive technology sees them: the worry's row with its button, the actions.
+    void recordRows();
+    void pressAddActions();
     // A drag in screen pixels, in the list's own space.
     rt::Point toListSpace(rt::Point screen) const;
 

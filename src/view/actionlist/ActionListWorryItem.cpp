@@ -51,6 +51,8 @@ void ActionListWorryItem::onStageChanged() {
 }
 
 void ActionListWorryItem::release() {
+    clearAccessible();
+    if (_addActionsButton) _addActionsButton->clearAccessible();
     _worry.reset();
     _text.reset();
     _badge.reset();

@@ -74,6 +74,7 @@ AddActionView::AddActionView(DispatcherPtr dispatcher, std::shared_ptr<const Eve
     _action = std::move(action);
     setWorry();
     setAction();
+    makeRecords();
 }
 
 AddActionView::~AddActionView() {
@@ -160,6 +161,25 @@ void AddActionView::onFieldKeyDown(rt::Event& event) {
     onBack();
 }
 
+void AddActionView::makeRecords() {
+    _asset->makeAccessible(
+        rt::AccessibleRole::Frame,
+        _header->part<rt::DisplayContainer>("title")->part<rt::TextField>("label")->text());
+    _header->setAccessibilityHidden(true);
+    _worryPanel->makeAccessible(rt::AccessibleRole::Label, _worry ? _worry->text() : "");
+    // The records go in release; a copy of an action kept elsewhere finds the token gone.
+    std::weak_ptr<int> alive = _recordsAlive;
+    auto press = [alive](AddActionView* view, void (AddActionView::*handler)()) {
+        return [alive, view, handler] {
+            if (alive.lock()) (view->*handler)();
+        };
+    };
+    _backButton->makeAccessible(rt::AccessibleRole::PushButton, BACK_NAME)
+        .addAction(PRESS_ACTION, press(this, &AddActionView::onBack));
+    _okButton->makeAccessible(rt::AccessibleRole::PushButton, OK_NAME)
+        .addAction(PRESS_ACTION, press(this, &AddActionView::onOk));
+}
+
 void AddActionView::onKeyboardBack() { onBack(); }
 
 void AddActionView::onBack() {
@@ -227,6 +247,11 @@ void AddActionView::close(const std::string& label) {
 
 void AddActionView::release() {
     if (released()) return;
+    _recordsAlive.reset();
+    if (_asset) _asset->clearAccessible();
+    if (_worryPanel) _worryPanel->clearAccessible();
+    for (const auto& button : {_backButton, _okButton})
+        if (button) button->clearAccessible();
     if (_entry) _entry->release();
     _fieldKeys.disconnect();
     _presses.clear();

@@ -61,6 +61,10 @@ public:
     double maxWorryTextWidth() const { return _maxWorryTextWidth; }
     const TextEntry& entry() const { return *_entry; }
 
+    static inline const std::string OK_NAME = "OK";
+    static inline const std::string BACK_NAME = "Back";
+    static inline const std::string PRESS_ACTION = "press";
+
 private:
     std::shared_ptr<Button> wrap(const std::string& name, void (AddActionView::*onPress)());
     void addConstraints();
@@ -73,6 +77,7 @@ private:
     void submit();
     void close(const std::string& label);
     void lockUI(bool locked);
+    void makeRecords();
 
     rt::DisplayContainerPtr _asset;
     rt::DisplayContainerPtr _header, _worryPanel, _actionPanel, _footer, _badge;
@@ -87,6 +92,8 @@ private:
     double _maxWorryTextWidth = 0;
     bool _holdsUILock = false;
     bool _closing = false;
+    // Lives as long as the records' callbacks may run.
+    std::shared_ptr<int> _recordsAlive = std::make_shared<int>(0);
 };
 
 }  // namespace frettle

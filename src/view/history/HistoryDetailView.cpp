@@ -72,6 +72,8 @@ void HistoryDetailView::buildList() {
         {.spacing = 0, .items = itemRecords(), .cacheChildrenAsBitmaps = false, .snap = false});
     _list->setMouseEnabled(false);
     _list->setMouseChildren(false);
+    // The worry and its actions, read in order.
+    _list->makeAccessible(rt::AccessibleRole::List, _worry ? _worry->text() : std::string());
     _root->addChildAt(_list, _root->getChildIndex(_lowerFade.get()));
 
     _gestures = GestureController::create(_bg, Axis::Y);
@@ -104,6 +106,7 @@ void HistoryDetailView::release() {
     _drags.clear();
     if (_gestures) _gestures->release();
     _gestures.reset();
+    if (_list) _list->clearAccessible();
     if (_list) _list->release();
     _list.reset();
     _root->removeFromParent();

@@ -34,9 +34,12 @@ void HistoryDetailWorryItem::init(DispatcherPtr dispatcher, int index, const Eve
     _badge->setY(statusY + BADGE_BELOW_STATUS);
     _bg->setY(std::max(0.0, statusY + _statusText->height() + STATUS_GAP - BACKDROP_HEIGHT));
     _asset->setScale(Device::currentDevice().stageRect().width / Device::DESIGN_WIDTH);
+    auto& record = makeAccessible(rt::AccessibleRole::ListItem, _worryText->text());
+    if (worry) record.setDescription(worry->status() + ", " + worry->getFormattedStatusDate());
 }
 
 void HistoryDetailWorryItem::release() {
+    clearAccessible();
     if (_asset) {
         removeChild(_asset.get());
         _asset.reset();

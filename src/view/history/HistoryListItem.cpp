@@ -23,6 +23,12 @@ void HistoryListItem::init(DispatcherPtr dispatcher, int index, const EventData&
     setMouseChildren(false);
     _worry = item.getOr<WorryPtr>("worry", nullptr);
     _last = index >= 0 && owner && index == owner->itemsLength() - 1;
+    // Named whole, however little of the text the row has room for; the screen adds its actions.
+    if (_worry && index >= 0) {
+        auto& record =
+            makeAccessible(rt::AccessibleRole::ListItem, _worry->text() + ", " + _worry->status());
+        record.setDescription(_worry->getFormattedStatusDate());
+    }
 }
 
 void HistoryListItem::reveal() {
@@ -125,6 +131,7 @@ void HistoryListItem::stopSlide() {
 }
 
 void HistoryListItem::release() {
+    clearAccessible();
     stopSlide();
     if (_shadow) {
         removeChild(_shadow.get());

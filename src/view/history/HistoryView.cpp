@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/util/Log.h"
 #include "src/core/Assets.h"
@@ -122,6 +124,7 @@ void HistoryView::showWorries(WorryList::Worries worries) {
         _shownFirst = 0;
         _shownLast = _list->length() - 1;
         revealRows();
+        recordRows();
     }
     bool empty = _worries.empty();
     _noHistory->setVisible(empty);
@@ -161,6 +164,7 @@ void HistoryView::buildList() {
     _shownLast = _list->length() - 1;
     revealRows();
     _scrolled = _list->scrollSignal.connect([this](double) { revealRows(); });
+    makeRecords();
 
     _gestures = GestureController::create(_bg);
     auto drag = [](rt::Event& e) -> const GestureControllerEvent& {
@@ -254,16 +258,94 @@ void HistoryView::onDragTap() {
         rt::log::debug("HistoryView ignored onDragTap because uiEnabled false");
         return;
     }
-    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     auto row = std::dynamic_pointer_cast<HistoryListItem>(_list->getItemUnderMouse());
     if (row && row->mouseIsOverDelete()) {
-        deleteWorry(row->worry());
+        deleteRow(row);
     } else if (row) {
-        row->onOpenDetail();
-        if (row->worry()) openDetail(row->worry());
+        openRow(row);
     } else if (noHistoryShowing()) {
+        dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
         back();
+    } else {
+        dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
     }
+}
+
+void HistoryView::openRow(const std::shared_ptr<HistoryListItem>& row) {
+    if (released() || !row || !uiEnabled()) return;
+    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+    row->onOpenDetail();
+    if (row->worry()) openDetail(row->worry());
+}
+
+void HistoryView::deleteRow(const std::shared_ptr<HistoryListItem>& row) {
+    if (released() || !row || !uiEnabled()) return;
+    dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+    deleteWorry(row->worry());
+}
+
+void HistoryView::makeRecords() {
+    _root->makeAccessible(rt::AccessibleRole::Frame, TITLE);
+    _header->setAccessibilityHidden(true);
+    _list->makeAccessible(rt::AccessibleRole::List, TITLE);
+    std::weak_ptr<HistoryView> self = std::dynamic_pointer_cast<HistoryView>(shared_from_this());
+    auto press = [](const std::shared_ptr<Button>& button, const std::string& name,
+                    std::function<void()> run) {
+        button->makeAccessible(rt::AccessibleRole::PushButton, name)
+            .addAction(PRESS_ACTION, std::move(run));
+    };
+    press(_backButton, "Back", [self] {
+        if (auto view = self.lock(); view && !view->released()) view->back();
+    });
+    press(_undoButton, "Undo", [self] {
+        if (auto view = self.lock(); view && !view->released()) view->onUndo();
+    });
+    auto strip = _undoStrip->part<rt::TextField>("text");
+    _undoStrip->part("text")->makeAccessible(rt::AccessibleRole::Label, strip->text());
+    auto panelText = _noHistory->part<rt::DisplayContainer>("text");
+    panelText
+        ->makeAccessible(rt::AccessibleRole::Label, panelText->part<rt::TextField>("title")->text())
+        .setDescription(panelText->part<rt::TextField>("body")->text());
+    // Drawn only, like the rest of the panel: any tap on it leads home, so its OK does.
+    _noHistory->part("okButton")
+        ->makeAccessible(rt::AccessibleRole::PushButton, "OK")
+        .addAction(PRESS_ACTION, [self] {
+            if (auto view = self.lock(); view && !view->released() && view->noHistoryShowing()) {
+                view->dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::BUTTON_TAP));
+                view->back();
+            }
+        });
+    recordRows();
+}
+
+void HistoryView::recordRows() {
+    if (!_list) return;
+    std::weak_ptr<HistoryView> self = std::dynamic_pointer_cast<HistoryView>(shared_from_this());
+    for (int i = 0; i < _list->length(); ++i) {
+        auto r = row(i);
+        auto* record = r ? r->accessible() : nullptr;
+        if (!record) continue;
+        std::weak_ptr<HistoryListItem> weakRow = r;
+        record->setActions({});
+        record->addAction(OPEN_ACTION, [self, weakRow] {
+            if (auto view = self.lock()) view->openRow(weakRow.lock());
+        });
+        // As the swipe and the tap on the delete button: the same removal and Undo strip.
+        record->addAction(DELETE_ACTION, [self, weakRow] {
+            if (auto view = self.lock()) view->deleteRow(weakRow.lock());
+        });
+    }
+}
+
+void HistoryView::clearRecords() {
+    if (!_root) return;
+    _root->clearAccessible();
+    if (_list) _list->clearAccessible();
+    for (const auto& button : {_backButton, _undoButton})
+        if (button) button->clearAccessible();
+    _undoStrip->part("text")->clearAccessible();
+    _noHistory->part("text")->clearAccessible();
+    _noHistory->part("okButton")->clearAccessible();
 }
 
 void HistoryView::deleteWorry(const WorryPtr& worry) {
@@ -401,6 +483,7 @@ void HistoryView::tapped(const std::string& category, const std::string& label,
 
 void HistoryView::release() {
     if (released()) return;
+    clearRecords();
     _listUpdated.disconnect();
     _scrolled.disconnect();
     _placed.disconnect();

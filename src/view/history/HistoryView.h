@@ -46,6 +46,10 @@ public:
     static constexpr double NO_HISTORY_OK_MARGIN = 54;
     // How long a delete can be taken back.
     static constexpr std::int64_t UNDO_MS = 5000;
+    static inline const std::string TITLE = "History";
+    static inline const std::string OPEN_ACTION = "Open";
+    static inline const std::string DELETE_ACTION = "Delete";
+    static inline const std::string PRESS_ACTION = "press";
 
     enum class DragDirection { NONE, X, Y };
 
@@ -84,6 +88,12 @@ private:
     void onDragEnd(const rt::Point& delta, const rt::Point& velocity);
     void applyDrag(const rt::Point& delta);
     void onDragTap();
+    // A row opened or deleted, by a tap or its record's action.
+    void openRow(const std::shared_ptr<HistoryListItem>& row);
+    void deleteRow(const std::shared_ptr<HistoryListItem>& row);
+    void makeRecords();
+    void recordRows();
+    void clearRecords();
     void deleteWorry(const WorryPtr& worry);
     void showUndo(bool show);
     void onUndo();

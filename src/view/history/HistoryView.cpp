@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/util/Log.h"
@@ -284,6 +285,22 @@ void HistoryView::deleteRow(const std::shared_ptr<HistoryListItem>& row) {
     deleteWorry(row->worry());
 }
 
+// Delete on the row the keyboard's ring is on deletes it, as its delete button does.
+void HistoryView::onKeyDown(rt::Event& event) {
+    const auto& key = event.as<rt::KeyEvent>();
+    if (released() || !_list || key.takenByFocus || event.isDefaultPrevented() ||
+        key.keyCode != rt::Keys::DELETE || key.ctrl || key.alt || _detailView)
+        return;
+    rt::DisplayObject* focused = rt::Runtime::current().keyboardFocus().focused();
+    if (!focused) return;
+    for (int i = 0; i < _list->length(); ++i)
+        if (auto r = row(i); r && r.get() == focused) {
+            event.preventDefault();
+            deleteRow(r);
+            return;
+        }
+}
+
 void HistoryView::makeRecords() {
     _root->makeAccessible(rt::AccessibleRole::Frame, TITLE);
     _header->setAccessibilityHidden(true);
@@ -460,6 +477,9 @@ void HistoryView::back() {
 
 void HistoryView::onViewDisplayed() {
     AppView::onViewDisplayed();
+    if (!_keys.connected())
+        _keys = rt::Runtime::current().stage().connect(rt::KeyEvents::KEY_DOWN,
+                                                       [this](rt::Event& e) { onKeyDown(e); });
     trackList();
 }
 
@@ -485,6 +505,7 @@ void HistoryView::release() {
     if (released()) return;
     clearRecords();
     _listUpdated.disconnect();
+    _keys.disconnect();
     _scrolled.disconnect();
     _placed.disconnect();
     _presses.clear();

@@ -94,6 +94,7 @@ private:
     void makeRecords();
     void recordRows();
     void clearRecords();
+    void onKeyDown(rt::Event& event);
     void deleteWorry(const WorryPtr& worry);
     void showUndo(bool show);
     void onUndo();
@@ -125,6 +126,7 @@ private:
     std::size_t _deletedIndex = 0;
     rt::ScopedTimer _undoTimer;
     rt::Connection _listUpdated;
+    rt::Connection _keys;
     rt::Connection _placed;
     std::vector<rt::Connection> _presses;
     std::vector<rt::Connection> _drags;

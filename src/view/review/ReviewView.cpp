@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
@@ -47,13 +48,6 @@ namespace Op = LayoutOp;
 namespace Scale = LayoutAppScaleMode;
 
 namespace {
-// Key codes as the hosts report them.
-namespace ReviewKeys {
-constexpr int DELETE = 127;
-constexpr int RIGHT = 0x4000004F;
-constexpr int LEFT = 0x40000050;
-}  // namespace ReviewKeys
-
 ReviewView::ActionListFactory& reviewActionListFactory() {
     static ReviewView::ActionListFactory factory;
     return factory;
@@ -456,8 +450,13 @@ void ReviewView::updatePageIndex() {
     }
     if (index != _worryIndex) {
         dispatcher()->dispatchEvent(SoundEvent::play(SoundEvent::SWIPE_WORRY));
-        if (auto page = currentItem()) page->setCentred(false);
+        auto old = currentItem();
+        if (old) old->setCentred(false);
         _worryIndex = index;
+        // The keyboard's ring goes along with the page it was on.
+        auto& focus = rt::Runtime::current().keyboardFocus();
+        if (auto page = currentItem(); page && old && focus.focused() == old.get())
+            focus.focus(page.get());
     }
     if (auto page = currentItem()) page->setCentred(true);
     std::string text = std::to_string(index + 1) + "/" + std::to_string(count);
@@ -721,18 +720,20 @@ void ReviewView::pressPanel() {
 }
 
 void ReviewView::onKeyDown(rt::Event& event) {
-    if (released() || event.isDefaultPrevented()) return;
+    if (released()) return;
+    const auto& key = event.as<rt::KeyEvent>();
+    // Tab, or Enter on a focused control: the keyboard focus has acted on it already.
+    if (key.takenByFocus || event.isDefaultPrevented()) return;
     auto* nav = controllerAs<NavigationController>(ControllerList::ROOT_NAV);
     // Not while another screen (the add-action one) is on top.
     if (!nav || nav->currentView().get() != this) return;
-    const auto& key = event.as<rt::KeyEvent>();
     if (key.ctrl || key.alt) return;
     bool done = false;
     switch (key.keyCode) {
-        case ReviewKeys::LEFT:
+        case rt::Keys::LEFT:
             done = movePage(-1);
             break;
-        case ReviewKeys::RIGHT:
+        case rt::Keys::RIGHT:
             done = movePage(1);
             break;
         case rt::Keys::ENTER:
@@ -743,7 +744,7 @@ void ReviewView::onKeyDown(rt::Event& event) {
                 done = openPage(_worryIndex);
             }
             break;
-        case ReviewKeys::DELETE:
+        case rt::Keys::DELETE:
             done = letGo();
             break;
         default:

@@ -1,7 +1,7 @@
 // A whole review without a finger on the real app: the worries gone through with the arrow keys,
 // one opened with Enter, an action added on the real add-action screen, the worry let go with
-// Delete, and in the history its row opened, deleted and brought back, all through the keys and
-// the records a screen reader uses. The store is read as a restarted app reads it.
+// Delete, all through the keys and the Tab ring; then in the history its row opened, deleted and
+// brought back through the rows' records. The store is read as a restarted app reads it.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/AccessibilityTree.h"
 #include "runtime/event/InputEvents.h"
 #include "src/view/IIntroView.h"
@@ -29,9 +30,6 @@ class IntroView;
 
 namespace frettle::reviewtest {
 namespace {
-
-constexpr int DELETE_KEY = 127;
-constexpr int RIGHT_KEY = 0x4000004F;
 
 class IntroSeen : public frettle_test::StandInScreen, public IIntroView {
 public:
@@ -55,14 +53,23 @@ struct KeyboardReview : frettle_test::AppScenarioBase {
     }
 
     bool takes(int keyCode) { return !host.key(keyCode); }
-    // Runs the default action (or `action`) of the first on-screen item named `name`.
-    bool perform(rt::AccessibleRole role, const std::string& name, const std::string& action = "") {
-        auto tree = rt::AccessibilityTree::build(host.stage());
-        for (int i = 0; i < static_cast<int>(tree.nodes().size()); ++i) {
-            auto* r = tree.record(i);
-            if (!r || r->role() != role || r->name() != name || !tree.nodes()[i].onScreen) continue;
-            return action.empty() ? r->performDefault() : r->perform(action);
+    // Tab until the ring is on the item named `name`, at most `most` times.
+    bool tabTo(const std::string& name, int most = 20) {
+        auto& focus = host.runtime().keyboardFocus();
+        for (int i = 0; i < most; ++i) {
+            host.key(rt::Keys::TAB);
+            host.advance(20);
+            auto* item = focus.focused();
+            if (item && item->accessible() && item->accessible()->name() == name) return true;
         }
+        return false;
+    }
+    // Runs the action `action` of the on-screen item named `name`, as a screen reader does.
+    bool perform(const std::string& name, const std::string& action) {
+        auto tree = rt::AccessibilityTree::build(host.stage());
+        for (int i = 0; i < static_cast<int>(tree.nodes().size()); ++i)
+            if (auto* r = tree.record(i); r && r->name() == name && tree.nodes()[i].onScreen)
+                return r->perform(action);
         ADD_FAILURE() << "nothing on the screen is named " << name;
         return false;
     }
@@ -102,7 +109,7 @@ TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
     ASSERT_EQ(current(), "ReviewView");
 
     // → to the second worry, Enter opens it.
-    ASSERT_TRUE(takes(RIGHT_KEY));
+    ASSERT_TRUE(takes(rt::Keys::RIGHT));
     host.advance(700);
     ASSERT_EQ(review.lock()->worryIndex(), 1);
     ASSERT_TRUE(takes(rt::Keys::ENTER));
@@ -110,19 +117,21 @@ TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
     ASSERT_EQ(reviewState(), ReviewStateItemExpanded::NAME);
 
     // Its action list's button opens the real add-action screen; an action is typed and kept.
-    ASSERT_TRUE(perform(rt::AccessibleRole::PushButton, "Add actions"));
+    ASSERT_TRUE(tabTo("Add actions"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(1500);
     ASSERT_EQ(current(), "AddActionView");
     ASSERT_TRUE(host.typeText("Ring them on Monday"));
     host.advance(100);
-    ASSERT_TRUE(perform(rt::AccessibleRole::PushButton, "OK"));
+    ASSERT_TRUE(tabTo("OK"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(1500);
     ASSERT_EQ(current(), "ReviewView");
     ASSERT_EQ(reviewState(), ReviewStateItemExpanded::NAME);
     host.advance(700);
 
     // Delete lets it go.
-    ASSERT_TRUE(takes(DELETE_KEY));
+    ASSERT_TRUE(takes(rt::Keys::DELETE));
     for (int t = 0; t < 6000 && reviewState() != ReviewStateItemOpen::NAME; t += 100)
         host.advance(100);
     EXPECT_EQ(count(AppEvent::REMOVE_WORRY), 1);
@@ -136,17 +145,18 @@ TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
     host.advance(2000);
     ASSERT_EQ(current(), "HistoryView");
     const std::string row = "The dentist, Scrunched";
-    ASSERT_TRUE(perform(rt::AccessibleRole::ListItem, row, HistoryView::OPEN_ACTION));
+    // The history through its records: the Tab ring does not reach these rows yet.
+    ASSERT_TRUE(perform(row, HistoryView::OPEN_ACTION));
     host.advance(700);
     ASSERT_NE(history.lock()->detailView(), nullptr);
     host.key(rt::Keys::BACK);
     host.advance(700);
     ASSERT_EQ(history.lock()->detailView(), nullptr);
-    ASSERT_TRUE(perform(rt::AccessibleRole::ListItem, row, HistoryView::DELETE_ACTION));
+    ASSERT_TRUE(perform(row, HistoryView::DELETE_ACTION));
     host.advance(100);
     EXPECT_EQ(storedList(Settings::HISTORY).size(), 0u);
     ASSERT_TRUE(history.lock()->undoShowing());
-    ASSERT_TRUE(perform(rt::AccessibleRole::PushButton, "Undo"));
+    ASSERT_TRUE(perform("Undo", HistoryView::PRESS_ACTION));
     host.advance(100);
     EXPECT_EQ(count(AppEvent::RESTORE_WORRY), 1);
 

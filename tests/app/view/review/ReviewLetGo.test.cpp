@@ -24,10 +24,6 @@
 namespace frettle::reviewtest {
 namespace {
 
-constexpr int DELETE_KEY = 127;
-constexpr int RIGHT_KEY = 0x4000004F;
-constexpr int LEFT_KEY = 0x40000050;
-
 struct LettingGo : ScrunchScenario {
     rt::AccessibilityTree tree() { return rt::AccessibilityTree::build(host.stage()); }
     // The first node of `role` named `name`, or -1.
@@ -69,7 +65,7 @@ TEST_F(LettingGo, EveryWayOfLettingGoAsksForWhatTheGestureDoesAndStoresTheSame) 
              t.scrunch();
              t.flick();
          }},
-        {"the Delete key", [](LettingGo& t) { EXPECT_TRUE(t.takes(DELETE_KEY)); }},
+        {"the Delete key", [](LettingGo& t) { EXPECT_TRUE(t.takes(rt::Keys::DELETE)); }},
         {"the Let it go button",
          [](LettingGo& t) { t.tapOn(*t.review().letGoButton()->clip()->getChildByName("hit")); }},
         {"the page's action",
@@ -116,7 +112,7 @@ TEST_F(LettingGo, EveryWayOfLettingGoAsksForWhatTheGestureDoesAndStoresTheSame) 
 
 TEST_F(LettingGo, TheInterfaceIsLockedWhileItPlaysAndFingersOrASecondAskChangeNothing) {
     openThree();
-    ASSERT_TRUE(takes(DELETE_KEY));
+    ASSERT_TRUE(takes(rt::Keys::DELETE));
     host.advance(100);
     EXPECT_EQ(stateName(), ReviewStateItemPinching::NAME);
     EXPECT_FALSE(uiEnabled());
@@ -148,7 +144,7 @@ TEST_F(LettingGo, ABallAnExpandedWorryAndAPageAsideAreLetGoToo) {
     host.advance(700);
     ASSERT_EQ(stateName(), ReviewStateItemExpanded::NAME);
     const std::string first = *page(0)->worry()->id();
-    ASSERT_TRUE(takes(DELETE_KEY));
+    ASSERT_TRUE(takes(rt::Keys::DELETE));
     settle();
     expectStoredAsScrunched(first);
 
@@ -197,7 +193,7 @@ TEST_F(LettingGo, TheScreenAndItsPagesAsAScreenReaderSeesThem) {
     EXPECT_GE(find(t, rt::AccessibleRole::PushButton, "Back"), 0);
 
     // The counter and the selection follow the centred page.
-    ASSERT_TRUE(takes(RIGHT_KEY));
+    ASSERT_TRUE(takes(rt::Keys::RIGHT));
     host.advance(700);
     EXPECT_EQ(pageRecord(0)->checked(), std::optional<bool>(false));
     EXPECT_EQ(pageRecord(1)->checked(), std::optional<bool>(true));
@@ -207,7 +203,7 @@ TEST_F(LettingGo, TheScreenAndItsPagesAsAScreenReaderSeesThem) {
 TEST_F(LettingGo, ArrowsSwipeAsAFingerDoesAndEnterOpensTheCentredWorry) {
     openThree();
     heard.clear();
-    ASSERT_TRUE(takes(RIGHT_KEY));
+    ASSERT_TRUE(takes(rt::Keys::RIGHT));
     EXPECT_EQ(stateName(), ReviewStateListDrag::NAME);
     host.advance(700);
     EXPECT_EQ(stateName(), ReviewStateItemOpen::NAME);
@@ -215,10 +211,10 @@ TEST_F(LettingGo, ArrowsSwipeAsAFingerDoesAndEnterOpensTheCentredWorry) {
     EXPECT_EQ(count(SoundEvent::PLAY_SFX, SoundEvent::SWIPE_WORRY), 1);
     EXPECT_EQ(count(TrackingEvent::FLURRY_EVENT, FlurryTrackingId::FRETTLE_ITEM_SCREEN), 1);
     EXPECT_EQ(worryIdText(last(TrackingEvent::FLURRY_EVENT)), *page(1)->worry()->id());
-    ASSERT_TRUE(takes(LEFT_KEY));
+    ASSERT_TRUE(takes(rt::Keys::LEFT));
     host.advance(700);
     EXPECT_EQ(pageCount(), "1/3");
-    EXPECT_FALSE(takes(LEFT_KEY)) << "nothing before the first";
+    EXPECT_FALSE(takes(rt::Keys::LEFT)) << "nothing before the first";
     host.advance(700);
     EXPECT_EQ(pageCount(), "1/3");
 
@@ -229,7 +225,7 @@ TEST_F(LettingGo, ArrowsSwipeAsAFingerDoesAndEnterOpensTheCentredWorry) {
     EXPECT_EQ(count(TrackingEvent::GA_EVENT, ReviewView::GA_WORRY), 1);
     // An expanded worry takes no swipes; back shrinks it.
     host.advance(700);
-    EXPECT_FALSE(takes(RIGHT_KEY));
+    EXPECT_FALSE(takes(rt::Keys::RIGHT));
     host.key(rt::Keys::BACK);
     host.advance(700);
     EXPECT_EQ(stateName(), ReviewStateItemOpen::NAME);

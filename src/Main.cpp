@@ -33,6 +33,7 @@
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
 #include "src/view/Screens.h"
+#include "src/view/StartUpView.h"
 #include "src/view/menu/MenuView.h"
 #include "src/view/myworries/MyWorriesView.h"
 
@@ -92,6 +93,7 @@ void Main::start() {
     // A broken asset library stops the app here, with the library's own message.
     assets();
     registerScreens();
+    showLaunchPicture();
     _frameCount = 0;
     _initActions.clear();
     rt::log::debug("Version.buildNumber {}", Version::buildNumber());
@@ -113,6 +115,28 @@ void Main::start() {
     };
     _frameListener =
         stage()->connect(rt::StageEvents::ENTER_FRAME, [this](rt::Event&) { onFrame(); });
+}
+
+void Main::showLaunchPicture() {
+    endLaunchPicture();
+    _launchPicture = StartUpView::createLaunchPicture();
+    addChildAt(_launchPicture, 0);
+    _launchPictureResize = stage()->connect(rt::StageEvents::RESIZE, [this](rt::Event&) {
+        if (!_launchPicture) return;
+        // The layout reads the screen from the device, whose own resize handling comes later.
+        // Drawn anew, exactly as the splash will be drawn at this size.
+        Device::currentDevice().onResize();
+        auto fresh = StartUpView::createLaunchPicture();
+        addChildAt(fresh, getChildIndex(_launchPicture.get()));
+        _launchPicture->removeFromParent();
+        _launchPicture = std::move(fresh);
+    });
+}
+
+void Main::endLaunchPicture() {
+    _launchPictureResize.disconnect();
+    if (_launchPicture) _launchPicture->removeFromParent();
+    _launchPicture.reset();
 }
 
 void Main::onFrame() {

@@ -41,6 +41,10 @@ public:
     std::size_t pendingActions() const { return _initActions.size(); }
     bool startUpFinished() const { return _startUpFinished; }
     const std::shared_ptr<NavigationController>& navigation() const { return _navigation; }
+    // The splash's picture, below everything else from the first frame until the splash
+    // itself takes its place.
+    bool showsLaunchPicture() const { return _launchPicture != nullptr; }
+    void endLaunchPicture();
 
     static constexpr int INIT_ACTION_WAIT_FRAMES = 5;
     static constexpr const char* ICON_SYMBOL = "IntroFrettleLogo";
@@ -55,6 +59,7 @@ private:
         std::function<void()> run;
     };
     void start();
+    void showLaunchPicture();
     void onFrame();
     void initModels();
     void initNotifications();
@@ -82,6 +87,8 @@ private:
     rt::Connection _addedToStage;
     rt::Connection _frameListener;
     rt::Connection _resizeListener;
+    rt::DisplayContainerPtr _launchPicture;
+    rt::Connection _launchPictureResize;
     std::shared_ptr<NavigationController> _navigation;
     // Every component start-up created, in creation order; released when Main goes.
     std::vector<std::shared_ptr<AppComponent>> _components;

@@ -93,9 +93,11 @@ TEST_F(StartUp, ContainersInOrderWithTheirTapFlags) {
         {"helpContainer", true, true},    {"lockScreenContainer", false, true},
         {"debugContainer", false, false},
     };
-    ASSERT_EQ(main->numChildren(), 5);
+    // Below them the launch picture, until the splash takes its place.
+    ASSERT_EQ(main->numChildren(), 6);
+    EXPECT_EQ(main->getChildAt(0)->name(), "launchPicture");
     for (std::size_t i = 0; i < table.size(); ++i) {
-        auto c = std::dynamic_pointer_cast<rt::DisplayContainer>(main->getChildAt(int(i)));
+        auto c = std::dynamic_pointer_cast<rt::DisplayContainer>(main->getChildAt(int(i) + 1));
         ASSERT_TRUE(c);
         EXPECT_EQ(c->name(), table[i].name);
         EXPECT_EQ(c->mouseEnabled(), table[i].takesTaps) << table[i].name;

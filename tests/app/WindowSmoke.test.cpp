@@ -176,6 +176,16 @@ TEST_F(WindowSmoke, ShowsTheSplashAndEndsCleanlyOnSigtermTheCloseButtonAndADestr
         std::optional<WindowImage> seen;
         unsigned long window = waitForDrawnWindow(*app, seen);
         ASSERT_NE(window, 0u);
+        // The launch picture is there from the first frame; the app is whole once the splash
+        // has had its time.
+        ASSERT_TRUE(app->waitUntil(
+            [&] {
+                return app->err().find("AppController.onStartUpComplete()") != std::string::npos;
+            },
+            START_TIMEOUT_MS))
+            << app->err();
+        seen = x->capture(window);
+        ASSERT_TRUE(seen) << x->lastError();
         // The phone-shaped window at its default logical size.
         EXPECT_EQ(seen->width, 375);
         EXPECT_EQ(seen->height, 667);
@@ -197,6 +207,51 @@ TEST_F(WindowSmoke, ShowsTheSplashAndEndsCleanlyOnSigtermTheCloseButtonAndADestr
             EXPECT_EQ(clientId(), firstClientId);
         EXPECT_FALSE(firstClientId.empty());
     }
+}
+
+// The first picture the window ever shows is the launch picture, and it stays exactly as it is
+// through the hand-over to the splash until the splash ends.
+TEST_F(WindowSmoke, TheFirstPictureIsTheLaunchPictureAndTheSplashChangesNoPixelOfIt) {
+    auto app = launch();
+    ASSERT_TRUE(app);
+    unsigned long window = 0;
+    std::optional<WindowImage> first;
+    ASSERT_TRUE(app->waitUntil(
+        [&] {
+            if (!window) window = x->findWindow("Frettle");
+            // Between the window's mapping and its first picture the server may show it
+            // empty for an instant.
+            if (window) first = x->capture(window);
+            return first && looksDrawn(*first);
+        },
+        START_TIMEOUT_MS, 1))
+        << x->lastError() << "\n"
+        << app->err();
+    // Captured until the splash says it is done; a capture taken after that line may already
+    // show the next screen coming in, so it is not compared.
+    const std::string splashDone = "AppController.onStartUpComplete()";
+    int compared = 0;
+    bool done = app->waitUntil(
+        [&] {
+            auto now = x->capture(window);
+            app->pump(0);
+            if (app->err().find(splashDone) != std::string::npos) return true;
+            if (now) {
+                ++compared;
+                EXPECT_EQ(now->pixels, first->pixels) << "capture " << compared << " changed";
+                if (now->pixels != first->pixels) {
+                    first->savePng(home / "launch-first.png");
+                    now->savePng(home / "launch-changed.png");
+                    return true;
+                }
+            }
+            return false;
+        },
+        START_TIMEOUT_MS, 20);
+    EXPECT_TRUE(done) << app->err();
+    EXPECT_GT(compared, 10) << "too few pictures of the start-up were seen";
+    ASSERT_TRUE(app->signal(SIGTERM));
+    expectCleanExit(*app, "after the splash");
 }
 
 // A stop that comes while the app is still starting waits until it can end the loop in order.

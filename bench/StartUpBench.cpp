@@ -1,5 +1,6 @@
 // The real executables as a person meets them: the window's first frame after the process
-// starts (on a private X server), and the peak memory of the whole screenshot tour.
+// starts (on a private X server), against a floor program started in turn with it, and the peak
+// memory of the whole screenshot tour.
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,16 @@ double sinceMainMs(const std::string& out) {
     return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 23);
 }
 
+double p50(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 // From just before the process is created (so exec, loading the libraries and static set-up
-// count) to the moment the window's first frame has been handed to the X server.
+// count) to the moment the window's first frame — the launch picture — has been handed to the
+// X server; the floor program (SDL2 + Cairo + Pango, one line of text) is started in turn with
+// it, in the same run, so the ratio holds however fast the machine is today.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     std::string why;
     auto display = VirtualDisplay::start(1280, 1440, &why);
@@ -60,52 +69,58 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     }
     TempFolder home;
     mkdir((home.path() + "/runtime").c_str(), 0700);
-    ChildProcess::Options o;
-    o.argv = {FRETTLE_APP_PATH, "--exit-after-first-frame"};
-    o.env = {{"DISPLAY", display->name()},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"HOME", home.path()},
-             {"XDG_DATA_HOME", home.path() + "/data"},
-             {"XDG_RUNTIME_DIR", home.path() + "/runtime"},
-             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus"},
-             {"SDL_AUDIODRIVER", "dummy"},
-             {"FRETTLE_LOG", std::nullopt}};
-    // One untimed start first: the data folder is made and the font cache is warm after it, as
-    // on every start but the very first.
-    bool warm = false;
-    std::vector<double> ms, fromMain;
-    for (auto _ : state) {
-        for (;;) {
-            std::int64_t before = ChildProcess::monotonicMicros();
-            auto app = ChildProcess::start(o, &why);
-            if (!app) {
-                state.SkipWithError(why.c_str());
-                return;
-            }
-            auto exit = app->wait(RUN_TIMEOUT_MS);
-            long long at = firstFrameMonotonic(app->out());
-            if (!exit || !exit->cleanExit() || at < 0) {
-                state.SkipWithError(
-                    ("the app did not report a first frame: " + app->err()).c_str());
-                return;
-            }
-            if (!warm) {
-                warm = true;
-                continue;
-            }
-            double elapsed = static_cast<double>(at - before) / 1000.0;
-            ms.push_back(elapsed);
-            fromMain.push_back(sinceMainMs(app->out()));
-            state.SetIterationTime(elapsed / 1000.0);
-            break;
+    ChildProcess::Options app;
+    app.argv = {FRETTLE_APP_PATH, "--exit-after-first-frame"};
+    app.env = {{"DISPLAY", display->name()},
+               {"WAYLAND_DISPLAY", std::nullopt},
+               {"HOME", home.path()},
+               {"XDG_DATA_HOME", home.path() + "/data"},
+               {"XDG_RUNTIME_DIR", home.path() + "/runtime"},
+               {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus"},
+               {"SDL_AUDIODRIVER", "dummy"},
+               {"FRETTLE_LOG", std::nullopt}};
+    ChildProcess::Options floor = app;
+    floor.argv = {FRETTLE_STARTUP_FLOOR_PATH};
+    // Milliseconds from before the start to the first frame; -1 (with the error set) on failure.
+    auto timeStart = [&](const ChildProcess::Options& o, double* sinceMain) -> double {
+        std::int64_t before = ChildProcess::monotonicMicros();
+        auto child = ChildProcess::start(o, &why);
+        if (!child) {
+            state.SkipWithError(why.c_str());
+            return -1;
         }
+        auto exit = child->wait(RUN_TIMEOUT_MS);
+        long long at = firstFrameMonotonic(child->out());
+        if (!exit || !exit->cleanExit() || at < 0) {
+            state.SkipWithError(
+                (o.argv[0] + " did not report a first frame: " + child->err()).c_str());
+            return -1;
+        }
+        if (sinceMain) *sinceMain = sinceMainMs(child->out());
+        return static_cast<double>(at - before) / 1000.0;
+    };
+    // One untimed start of each first: the data folder is made and the font cache is warm after
+    // it, as on every start but the very first.
+    if (timeStart(app, nullptr) < 0 || timeStart(floor, nullptr) < 0) return;
+    std::vector<double> ms, fromMain, floorMs, ratios;
+    for (auto _ : state) {
+        double main = 0;
+        double a = timeStart(app, &main);
+        double f = a < 0 ? -1 : timeStart(floor, nullptr);
+        if (a < 0 || f < 0) return;
+        ms.push_back(a);
+        fromMain.push_back(main);
+        floorMs.push_back(f);
+        ratios.push_back(a / f);
+        state.SetIterationTime(a / 1000.0);
     }
     if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    std::sort(fromMain.begin(), fromMain.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["max_ms"] = ms.back();
-    state.counters["from_main_p50_ms"] = fromMain[fromMain.size() / 2];
+    state.counters["p50_ms"] = p50(ms);
+    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["from_main_p50_ms"] = p50(fromMain);
+    state.counters["floor_p50_ms"] = p50(floorMs);
+    // Aim: at most 1.3.
+    state.counters["vs_floor_p50"] = p50(ratios);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

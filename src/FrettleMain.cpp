@@ -143,7 +143,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
             std::fprintf(stderr, "Frettle could not open its window: %s\n", why.c_str());
         return 1;
     }
-    rt::SoundManager::current().openAudioDevice();
+    rt::SoundManager::current().openAudioDeviceWhenNeeded();
     // The desktop's notification service (and systemd user timers) instead of the recording
     // plug-in; choosing a reminder brings the window to the front.
     SDL_Window* window = host->window();

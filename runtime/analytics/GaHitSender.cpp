@@ -1,24 +1,58 @@
 #include "runtime/analytics/GaHitSender.h"
 
+// The calls are made through pointers: no macro may stand in for curl_easy_setopt.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <glib.h>
 
 #include <mutex>
 
 #include "runtime/util/Log.h"
+#include "runtime/util/SharedLibrary.h"
 
 namespace rt {
 
 namespace {
 
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl is needed only when a collector is configured, so it is opened then, not at start.
+struct GaHitSenderCurl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
 
-std::string escape(const std::string& text) {
-    char* e = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    // The library, opened and initialised once; nullptr with the reason when it is missing.
+    static const GaHitSenderCurl* get(std::string& why) {
+        static std::string failure;
+        static const GaHitSenderCurl* api = []() -> const GaHitSenderCurl* {
+            auto lib = SharedLibrary::open({"libcurl.so.4", "libcurl-gnutls.so.4"}, failure);
+            if (!lib) return nullptr;
+            static GaHitSenderCurl c;
+            bool ok = lib->bind(c.globalInit, "curl_global_init", failure) &&
+                      lib->bind(c.easyInit, "curl_easy_init", failure) &&
+                      lib->bind(c.easySetopt, "curl_easy_setopt", failure) &&
+                      lib->bind(c.easyPerform, "curl_easy_perform", failure) &&
+                      lib->bind(c.easyGetinfo, "curl_easy_getinfo", failure) &&
+                      lib->bind(c.easyStrerror, "curl_easy_strerror", failure) &&
+                      lib->bind(c.easyCleanup, "curl_easy_cleanup", failure);
+            if (!ok) return nullptr;
+            c.globalInit(CURL_GLOBAL_DEFAULT);
+            return &c;
+        }();
+        why = failure;
+        return api;
+    }
+};
+
+// As application/x-www-form-urlencoded wants it: everything but letters, digits and -._~ is
+// %XX, UTF-8 byte by byte.
+std::string gaHitSenderEscape(const std::string& text) {
+    gchar* e = g_uri_escape_string(text.c_str(), nullptr, FALSE);
     std::string out = e ? e : "";
-    curl_free(e);
+    g_free(e);
     return out;
 }
 
@@ -30,28 +64,22 @@ std::string GaHit::payload() const {
     std::string out;
     for (const auto& [name, value] : params) {
         if (!out.empty()) out += '&';
-        out += escape(name) + "=" + escape(value);
+        out += gaHitSenderEscape(name) + "=" + gaHitSenderEscape(value);
     }
     return out;
 }
 
 std::string GaHitSender::checkCollector(const std::string& url) {
     if (url.empty()) return {};
-    initCurl();
-    CURLU* u = curl_url();
     std::string result;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host) {
-            std::string s = scheme;
-            if (s == "http" || s == "https") result = url;
-        }
-        curl_free(scheme);
-        curl_free(host);
+    if (GUri* u = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+        const char* scheme = g_uri_get_scheme(u);
+        const char* host = g_uri_get_host(u);
+        bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 ||
+                              g_ascii_strcasecmp(scheme, "https") == 0);
+        if (web && host && *host) result = url;
+        g_uri_unref(u);
     }
-    curl_url_cleanup(u);
     if (result.empty())
         log::debug("Google Analytics: collector address '{}' is not an http or https address; "
                    "hits go to the journal",
@@ -96,10 +124,15 @@ void GaHitSender::release() {
 
 void GaHitSender::run() {
     CURL* curl = nullptr;
+    const GaHitSenderCurl* api = nullptr;
     if (!_collector.empty()) {
-        initCurl();
-        curl = curl_easy_init();
-        if (!curl) log::debug("Google Analytics: libcurl could not start; hits are dropped");
+        std::string why;
+        api = GaHitSenderCurl::get(why);
+        if (!api)
+            log::warn("Google Analytics: libcurl is not installed ({}); hits to {} are dropped",
+                      why, _collector);
+        else if (!(curl = api->easyInit()))
+            log::debug("Google Analytics: libcurl could not start; hits are dropped");
     }
     std::unique_lock lock(_mutex);
     while (true) {
@@ -113,14 +146,14 @@ void GaHitSender::run() {
         GaHit hit = std::move(_queue.front());
         _queue.pop_front();
         lock.unlock();
-        deliver(hit, curl);
+        deliver(hit, api, curl);
         lock.lock();
     }
     lock.unlock();
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) api->easyCleanup(curl);
 }
 
-void GaHitSender::deliver(const GaHit& hit, void* handle) {
+void GaHitSender::deliver(const GaHit& hit, const void* curlApi, void* handle) {
     if (_collector.empty()) {
         if (!_options.journal) return;
         nlohmann::ordered_json record;
@@ -132,27 +165,28 @@ void GaHitSender::deliver(const GaHit& hit, void* handle) {
         _options.journal->append(record);
         return;
     }
+    const auto* api = static_cast<const GaHitSenderCurl*>(curlApi);
     CURL* curl = static_cast<CURL*>(handle);
-    if (!curl) return;
+    if (!api || !curl) return;
     std::string body = hit.payload();
-    curl_easy_setopt(curl, CURLOPT_URL, _collector.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, _options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, _options.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, _options.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    CURLcode rc = curl_easy_perform(curl);
+    api->easySetopt(curl, CURLOPT_URL, _collector.c_str());
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, _options.connectTimeoutMs);
+    api->easySetopt(curl, CURLOPT_TIMEOUT_MS, _options.timeoutMs);
+    api->easySetopt(curl, CURLOPT_USERAGENT, _options.userAgent.c_str());
+    api->easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    api->easySetopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    CURLcode rc = api->easyPerform(curl);
     if (rc != CURLE_OK) {
         log::debug("Google Analytics: hit not delivered to {}: {}; dropped", _collector,
-                   curl_easy_strerror(rc));
+                   api->easyStrerror(rc));
         return;
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300)
         log::debug("Google Analytics: collector {} answered {}; hit dropped", _collector, status);
 }

@@ -33,10 +33,10 @@ struct GaSenderOptions {
 };
 
 // Delivers hits on a worker thread so that the frame loop never waits for the network: POSTed
-// to the collector with libcurl, or appended to the analytics journal when no collector is
-// configured. A hit that fails is reported in the debug log and dropped, never retried.
-// release() joins the worker: the journal gets every hit still waiting; with a collector, the
-// one in flight finishes and the waiting ones are dropped (and counted in the log).
+// to the collector with libcurl (loaded only then), or appended to the analytics journal when no
+// collector is configured. A hit that fails is reported in the debug log and dropped, never
+// retried. release() joins the worker: the journal gets every hit still waiting; with a collector,
+// the one in flight finishes and the waiting ones are dropped (and counted in the log).
 class GaHitSender {
 public:
     explicit GaHitSender(GaSenderOptions options);
@@ -54,7 +54,7 @@ public:
 
 private:
     void run();
-    void deliver(const GaHit& hit, void* curl);
+    void deliver(const GaHit& hit, const void* curlApi, void* curl);
 
     GaSenderOptions _options;
     std::string _collector;

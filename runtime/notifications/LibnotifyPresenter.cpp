@@ -7,6 +7,7 @@
 
 #include "runtime/notifications/LocalNotification.h"
 #include "runtime/util/Log.h"
+#include "runtime/util/SharedLibrary.h"
 
 namespace rt {
 
@@ -16,6 +17,60 @@ namespace {
 constexpr const char* DEFAULT_ACTION = "default";
 // Replies queued on the main context are few; the bound only keeps pump() from spinning.
 constexpr int MAX_ITERATIONS_PER_PUMP = 256;
+
+// libnotify is opened when the notification service is first asked for, not at start.
+struct LibnotifyPresenterApi {
+    decltype(&notify_init) init = nullptr;
+    decltype(&notify_uninit) uninit = nullptr;
+    decltype(&notify_is_initted) isInitted = nullptr;
+    decltype(&notify_get_server_info) getServerInfo = nullptr;
+    decltype(&notify_get_server_caps) getServerCaps = nullptr;
+    decltype(&notify_notification_new) nNew = nullptr;
+    decltype(&notify_notification_update) nUpdate = nullptr;
+    decltype(&notify_notification_clear_actions) nClearActions = nullptr;
+    decltype(&notify_notification_clear_hints) nClearHints = nullptr;
+    decltype(&notify_notification_set_hint) nSetHint = nullptr;
+    decltype(&notify_notification_set_urgency) nSetUrgency = nullptr;
+    decltype(&notify_notification_add_action) nAddAction = nullptr;
+    decltype(&notify_notification_show) nShow = nullptr;
+    decltype(&notify_notification_close) nClose = nullptr;
+    decltype(&notify_notification_get_activation_token) nGetActivationToken = nullptr;
+    decltype(&notify_notification_get_closed_reason) nGetClosedReason = nullptr;
+};
+const LibnotifyPresenterApi* g_libnotify = nullptr;
+
+// Nullptr with the reason when libnotify is missing; opened once.
+const LibnotifyPresenterApi* loadLibnotify(std::string& why) {
+    static std::string failure;
+    static const LibnotifyPresenterApi* api = []() -> const LibnotifyPresenterApi* {
+        auto lib = SharedLibrary::open({"libnotify.so.4"}, failure);
+        if (!lib) return nullptr;
+        static LibnotifyPresenterApi n;
+        bool ok = lib->bind(n.init, "notify_init", failure) &&
+                  lib->bind(n.uninit, "notify_uninit", failure) &&
+                  lib->bind(n.isInitted, "notify_is_initted", failure) &&
+                  lib->bind(n.getServerInfo, "notify_get_server_info", failure) &&
+                  lib->bind(n.getServerCaps, "notify_get_server_caps", failure) &&
+                  lib->bind(n.nNew, "notify_notification_new", failure) &&
+                  lib->bind(n.nUpdate, "notify_notification_update", failure) &&
+                  lib->bind(n.nClearActions, "notify_notification_clear_actions", failure) &&
+                  lib->bind(n.nClearHints, "notify_notification_clear_hints", failure) &&
+                  lib->bind(n.nSetHint, "notify_notification_set_hint", failure) &&
+                  lib->bind(n.nSetUrgency, "notify_notification_set_urgency", failure) &&
+                  lib->bind(n.nAddAction, "notify_notification_add_action", failure) &&
+                  lib->bind(n.nShow, "notify_notification_show", failure) &&
+                  lib->bind(n.nClose, "notify_notification_close", failure) &&
+                  lib->bind(n.nGetClosedReason, "notify_notification_get_closed_reason", failure);
+        if (!ok) return nullptr;
+        // Older libnotify has no activation tokens; the window is then raised without one.
+        std::string optional;
+        lib->bind(n.nGetActivationToken, "notify_notification_get_activation_token", optional);
+        return &n;
+    }();
+    why = failure;
+    g_libnotify = api;
+    return api;
+}
 
 std::string fileUri(const std::string& path) {
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -46,7 +101,7 @@ LibnotifyPresenter::LibnotifyPresenter(std::string appName) : _appName(std::move
 
 LibnotifyPresenter::~LibnotifyPresenter() {
     while (!_shown.empty()) forget(_shown.begin()->first);
-    if (_initialised) notify_uninit();
+    if (_initialised) g_libnotify->uninit();
 }
 
 std::string LibnotifyPresenter::libraryVersion() {
@@ -55,9 +110,14 @@ std::string LibnotifyPresenter::libraryVersion() {
 }
 
 bool LibnotifyPresenter::initialise(std::string& whyNot) {
+    if (!loadLibnotify(whyNot)) {
+        whyNot = "libnotify is not installed (" + whyNot + ")";
+        log::warn("notifications: {}", whyNot);
+        return false;
+    }
     // Someone else in the process set libnotify up; it stays theirs to take down.
-    if (_initialised || notify_is_initted()) return true;
-    if (!notify_init(_appName.c_str())) {
+    if (_initialised || g_libnotify->isInitted()) return true;
+    if (!g_libnotify->init(_appName.c_str())) {
         whyNot = "libnotify could not be initialised";
         return false;
     }
@@ -68,12 +128,12 @@ bool LibnotifyPresenter::initialise(std::string& whyNot) {
 std::optional<NotificationServer> LibnotifyPresenter::connect(std::string& whyNot) {
     if (!initialise(whyNot)) return std::nullopt;
     char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
-    if (!notify_get_server_info(&name, &vendor, &version, &protocol)) {
+    if (!g_libnotify->getServerInfo(&name, &vendor, &version, &protocol)) {
         whyNot = "no notification service answers on the session bus";
         return std::nullopt;
     }
     NotificationServer server{take(name), take(vendor), take(version), take(protocol), {}};
-    GList* caps = notify_get_server_caps();
+    GList* caps = g_libnotify->getServerCaps();
     for (GList* c = caps; c; c = c->next)
         server.capabilities.emplace_back(static_cast<const char*>(c->data));
     g_list_free_full(caps, g_free);
@@ -91,29 +151,29 @@ void LibnotifyPresenter::show(const Presentation& p, Handlers handlers) {
         slot = std::make_unique<Shown>();
         slot->owner = this;
         slot->id = p.id;
-        slot->notification = notify_notification_new(p.title.c_str(), p.body.c_str(), iconArg);
+        slot->notification = g_libnotify->nNew(p.title.c_str(), p.body.c_str(), iconArg);
         slot->closedHandler = g_signal_connect(
             slot->notification, "closed", G_CALLBACK(&LibnotifyPresenter::onClosed), slot.get());
     } else {
         // Shown again under the same service id, so it replaces the earlier one on the screen.
-        notify_notification_update(slot->notification, p.title.c_str(), p.body.c_str(), iconArg);
-        notify_notification_clear_actions(slot->notification);
+        g_libnotify->nUpdate(slot->notification, p.title.c_str(), p.body.c_str(), iconArg);
+        g_libnotify->nClearActions(slot->notification);
     }
     slot->serial = ++serials;
     slot->handlers = std::move(handlers);
     NotifyNotification* n = slot->notification;
-    notify_notification_clear_hints(n);
+    g_libnotify->nClearHints(n);
     // The installed desktop entry: the shell shows the app's name and icon and groups by it.
-    notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(FRETTLE_APP_ID));
+    g_libnotify->nSetHint(n, "desktop-entry", g_variant_new_string(FRETTLE_APP_ID));
     if (!p.soundFile.empty())
-        notify_notification_set_hint(n, "sound-file", g_variant_new_string(p.soundFile.c_str()));
-    if (p.silent) notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
-    notify_notification_set_urgency(n, NOTIFY_URGENCY_NORMAL);
-    notify_notification_add_action(n, DEFAULT_ACTION, p.actionLabel.c_str(),
-                                   NOTIFY_ACTION_CALLBACK(&LibnotifyPresenter::onAction),
-                                   slot.get(), nullptr);
+        g_libnotify->nSetHint(n, "sound-file", g_variant_new_string(p.soundFile.c_str()));
+    if (p.silent) g_libnotify->nSetHint(n, "suppress-sound", g_variant_new_boolean(TRUE));
+    g_libnotify->nSetUrgency(n, NOTIFY_URGENCY_NORMAL);
+    g_libnotify->nAddAction(n, DEFAULT_ACTION, p.actionLabel.c_str(),
+                            NOTIFY_ACTION_CALLBACK(&LibnotifyPresenter::onAction), slot.get(),
+                            nullptr);
     GError* error = nullptr;
-    if (!notify_notification_show(n, &error)) {
+    if (!g_libnotify->nShow(n, &error)) {
         std::string message = error && error->message ? error->message : "no reason given";
         g_clear_error(&error);
         forget(p.id);
@@ -126,7 +186,7 @@ void LibnotifyPresenter::close(int id) {
     auto it = _shown.find(id);
     if (it == _shown.end()) return;
     GError* error = nullptr;
-    if (!notify_notification_close(it->second->notification, &error)) {
+    if (!g_libnotify->nClose(it->second->notification, &error)) {
         log::debug("notifications: closing {} failed: {}", id,
                    error && error->message ? error->message : "no reason given");
         g_clear_error(&error);
@@ -141,21 +201,22 @@ void LibnotifyPresenter::forget(int id) {
     _shown.erase(it);
     if (!shown || !shown->notification) return;
     g_signal_handler_disconnect(shown->notification, shown->closedHandler);
-    notify_notification_clear_actions(shown->notification);
+    g_libnotify->nClearActions(shown->notification);
     g_object_unref(shown->notification);
 }
 
 void LibnotifyPresenter::onAction(NotifyNotification* n, char* action, void* data) {
     auto* shown = static_cast<Shown*>(data);
     if (!action || std::string(action) != DEFAULT_ACTION) return;
-    const char* token = notify_notification_get_activation_token(n);
+    const char* token =
+        g_libnotify->nGetActivationToken ? g_libnotify->nGetActivationToken(n) : nullptr;
     shown->owner->_replies.push_back(Reply{shown->id, shown->serial, true, token ? token : "", 0});
 }
 
 void LibnotifyPresenter::onClosed(NotifyNotification* n, void* data) {
     auto* shown = static_cast<Shown*>(data);
     shown->owner->_replies.push_back(
-        Reply{shown->id, shown->serial, false, "", notify_notification_get_closed_reason(n)});
+        Reply{shown->id, shown->serial, false, "", g_libnotify->nGetClosedReason(n)});
 }
 
 void LibnotifyPresenter::pump() {

@@ -9,10 +9,64 @@
 #include <cstring>
 
 #include "runtime/util/Log.h"
+#include "runtime/util/SharedLibrary.h"
 
 namespace rt {
 
 namespace {
+
+// SDL2_mixer is opened with the audio device, not at start: runs that never sound skip it.
+struct SdlMixerBackendApi {
+    decltype(&Mix_Init) init = nullptr;
+    decltype(&Mix_Quit) quit = nullptr;
+    decltype(&Mix_OpenAudioDevice) openAudioDevice = nullptr;
+    decltype(&Mix_CloseAudio) closeAudio = nullptr;
+    decltype(&Mix_QuerySpec) querySpec = nullptr;
+    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+    decltype(&Mix_MasterVolume) masterVolume = nullptr;
+    decltype(&Mix_LoadWAV_RW) loadWavRw = nullptr;
+    decltype(&Mix_FreeChunk) freeChunk = nullptr;
+    decltype(&Mix_GetChunk) getChunk = nullptr;
+    decltype(&Mix_HaltChannel) haltChannel = nullptr;
+    decltype(&Mix_GroupAvailable) groupAvailable = nullptr;
+    decltype(&Mix_GroupOldest) groupOldest = nullptr;
+    decltype(&Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+    decltype(&Mix_PlayChannelTimed) playChannelTimed = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+};
+const SdlMixerBackendApi* g_mixer = nullptr;
+
+// Nullptr with the reason when SDL2_mixer is missing; opened once.
+const SdlMixerBackendApi* loadSdlMixer(std::string& why) {
+    static std::string failure;
+    static const SdlMixerBackendApi* api = []() -> const SdlMixerBackendApi* {
+        auto lib = SharedLibrary::open({"libSDL2_mixer-2.0.so.0"}, failure);
+        if (!lib) return nullptr;
+        static SdlMixerBackendApi m;
+        const bool ok = lib->bind(m.init, "Mix_Init", failure) &&
+                        lib->bind(m.quit, "Mix_Quit", failure) &&
+                        lib->bind(m.openAudioDevice, "Mix_OpenAudioDevice", failure) &&
+                        lib->bind(m.closeAudio, "Mix_CloseAudio", failure) &&
+                        lib->bind(m.querySpec, "Mix_QuerySpec", failure) &&
+                        lib->bind(m.allocateChannels, "Mix_AllocateChannels", failure) &&
+                        lib->bind(m.masterVolume, "Mix_MasterVolume", failure) &&
+                        lib->bind(m.loadWavRw, "Mix_LoadWAV_RW", failure) &&
+                        lib->bind(m.freeChunk, "Mix_FreeChunk", failure) &&
+                        lib->bind(m.getChunk, "Mix_GetChunk", failure) &&
+                        lib->bind(m.haltChannel, "Mix_HaltChannel", failure) &&
+                        lib->bind(m.groupAvailable, "Mix_GroupAvailable", failure) &&
+                        lib->bind(m.groupOldest, "Mix_GroupOldest", failure) &&
+                        lib->bind(m.quickLoadRaw, "Mix_QuickLoad_RAW", failure) &&
+                        lib->bind(m.volume, "Mix_Volume", failure) &&
+                        lib->bind(m.playChannelTimed, "Mix_PlayChannelTimed", failure) &&
+                        lib->bind(m.playing, "Mix_Playing", failure);
+        return ok ? &m : nullptr;
+    }();
+    why = failure;
+    g_mixer = api;
+    return api;
+}
 
 // SDL_mixer is one mixer per process.
 std::atomic<bool> g_open{false};
@@ -32,7 +86,7 @@ void releaseAudio() {
 }  // namespace
 
 void SdlMixerBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) g_mixer->freeChunk(chunk);
 }
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& options,
@@ -41,8 +95,15 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& op
         if (why) *why = "the audio device is already open";
         return nullptr;
     }
+    std::string missing;
+    if (!loadSdlMixer(missing)) {
+        g_open = false;
+        log::warn("Sound: SDL2_mixer is not installed ({}); sounds play silently", missing);
+        if (why) *why = "SDL2_mixer is not installed (" + missing + ")";
+        return nullptr;
+    }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(options));
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    g_mixer->init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (!backend->openDevice(why)) return nullptr;
     return backend;
 }
@@ -71,17 +132,17 @@ bool SdlMixerBackend::openDevice(std::string* why) {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return fail(reason);
     }
-    if (Mix_OpenAudioDevice(_options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
-        0) {
-        std::string reason = std::string("no audio device: ") + Mix_GetError();
+    if (g_mixer->openAudioDevice(
+            _options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
+            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        std::string reason = std::string("no audio device: ") + SDL_GetError();
         releaseAudio();
         return fail(reason);
     }
     _deviceOpen = true;
     int frequency = 0, deviceChannels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &deviceChannels);
+    g_mixer->querySpec(&frequency, &format, &deviceChannels);
     const bool sameFormat =
         frequency == _frequency && format == _format && deviceChannels == _deviceChannels;
     _frequency = frequency;
@@ -89,9 +150,9 @@ bool SdlMixerBackend::openDevice(std::string* why) {
     _deviceChannels = deviceChannels;
     const char* driver = SDL_GetCurrentAudioDriver();
     _driver = driver ? driver : "";
-    int channels = Mix_AllocateChannels(std::max(1, _options.mixChannels));
+    int channels = g_mixer->allocateChannels(std::max(1, _options.mixChannels));
     _channels.resize(static_cast<std::size_t>(channels));
-    Mix_MasterVolume(toMixVolume(_masterVolume));
+    g_mixer->masterVolume(toMixVolume(_masterVolume));
     // Sounds are decoded into the device's format; a device that came back otherwise needs them
     // decoded again.
     if (!sameFormat && !_chunks.empty()) {
@@ -112,7 +173,7 @@ void SdlMixerBackend::closeDevice() {
     if (!_deviceOpen) return;
     stopAll();
     // Joins the device's thread: nothing of ours runs on it after this.
-    Mix_CloseAudio();
+    g_mixer->closeAudio();
     releaseAudio();
     _deviceOpen = false;
     log::debug("Sound: audio device closed");
@@ -130,7 +191,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     closeDevice();
     _channels.clear();
     _chunks.clear();
-    Mix_Quit();
+    g_mixer->quit();
     g_open = false;
 }
 
@@ -149,9 +210,9 @@ bool SdlMixerBackend::load(const std::string& file, std::string& error) {
             return false;
         }
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = g_mixer->loadWavRw(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!chunk) {
-        error = "cannot decode " + file + ": " + Mix_GetError();
+        error = "cannot decode " + file + ": " + SDL_GetError();
         return false;
     }
     _chunks.emplace(file, ChunkPtr(chunk));
@@ -160,8 +221,8 @@ bool SdlMixerBackend::load(const std::string& file, std::string& error) {
 
 void SdlMixerBackend::releaseChannel(int channel) {
     auto& use = _channels[static_cast<std::size_t>(channel)];
-    if (_deviceOpen && use.offsetChunk && Mix_GetChunk(channel) == use.offsetChunk.get())
-        Mix_HaltChannel(channel);
+    if (_deviceOpen && use.offsetChunk && g_mixer->getChunk(channel) == use.offsetChunk.get())
+        g_mixer->haltChannel(channel);
     use.offsetChunk.reset();
     use.file.clear();
 }
@@ -186,12 +247,12 @@ void SdlMixerBackend::play(const SoundPlay& play) {
     it = _chunks.find(play.file);
     if (it == _chunks.end()) return;
     Mix_Chunk* source = it->second.get();
-    int channel = Mix_GroupAvailable(-1);
+    int channel = g_mixer->groupAvailable(-1);
     if (channel < 0) {
         // Every channel is busy: the oldest sound gives way to the new one.
-        channel = Mix_GroupOldest(-1);
+        channel = g_mixer->groupOldest(-1);
         if (channel < 0) return;
-        Mix_HaltChannel(channel);
+        g_mixer->haltChannel(channel);
     }
     releaseChannel(channel);
 
@@ -206,9 +267,9 @@ void SdlMixerBackend::play(const SoundPlay& play) {
             return;
         }
         auto skip = static_cast<Uint32>(offset);
-        Mix_Chunk* view = Mix_QuickLoad_RAW(source->abuf + skip, source->alen - skip);
+        Mix_Chunk* view = g_mixer->quickLoadRaw(source->abuf + skip, source->alen - skip);
         if (!view) {
-            log::debug("Sound: cannot start {} part-way: {}", play.id, Mix_GetError());
+            log::debug("Sound: cannot start {} part-way: {}", play.id, SDL_GetError());
             return;
         }
         auto& use = _channels[static_cast<std::size_t>(channel)];
@@ -216,28 +277,28 @@ void SdlMixerBackend::play(const SoundPlay& play) {
         use.file = play.file;
         chunk = view;
     }
-    Mix_Volume(channel, toMixVolume(play.volume));
-    if (Mix_PlayChannel(channel, chunk, std::max(0, play.loops)) < 0)
-        log::debug("Sound: cannot play {}: {}", play.id, Mix_GetError());
+    g_mixer->volume(channel, toMixVolume(play.volume));
+    if (g_mixer->playChannelTimed(channel, chunk, std::max(0, play.loops), -1) < 0)
+        log::debug("Sound: cannot play {}: {}", play.id, SDL_GetError());
 }
 
 void SdlMixerBackend::setMasterVolume(double volume) {
     // Kept for the next time the device opens.
     _masterVolume = std::clamp(volume, 0.0, 1.0);
-    if (_deviceOpen) Mix_MasterVolume(toMixVolume(_masterVolume));
+    if (_deviceOpen) g_mixer->masterVolume(toMixVolume(_masterVolume));
 }
 
 double SdlMixerBackend::masterVolume() const {
-    const int mix = _deviceOpen ? Mix_MasterVolume(-1) : toMixVolume(_masterVolume);
+    const int mix = _deviceOpen ? g_mixer->masterVolume(-1) : toMixVolume(_masterVolume);
     return static_cast<double>(mix) / MIX_MAX_VOLUME;
 }
 
 void SdlMixerBackend::stopAll() {
-    if (_deviceOpen) Mix_HaltChannel(-1);
+    if (_deviceOpen) g_mixer->haltChannel(-1);
     for (int ch = 0; ch < static_cast<int>(_channels.size()); ++ch) releaseChannel(ch);
 }
 
-int SdlMixerBackend::playingChannels() const { return _deviceOpen ? Mix_Playing(-1) : 0; }
+int SdlMixerBackend::playingChannels() const { return _deviceOpen ? g_mixer->playing(-1) : 0; }
 
 std::optional<SdlMixerBackend::Levels> SdlMixerBackend::levels(const std::string& file) const {
     auto it = _chunks.find(file);

@@ -59,7 +59,21 @@ bool SoundManager::openAudioDevice(const SdlMixerOptions& options) {
     return true;
 }
 
-void SoundManager::closeAudioDevice() { setBackend(std::make_unique<RecordingSoundBackend>()); }
+void SoundManager::openAudioDeviceWhenNeeded(const SdlMixerOptions& options) {
+    _deviceWanted = options;
+}
+
+void SoundManager::takeWantedDevice() {
+    if (!_deviceWanted) return;
+    SdlMixerOptions options = *_deviceWanted;
+    _deviceWanted.reset();
+    openAudioDevice(options);
+}
+
+void SoundManager::closeAudioDevice() {
+    _deviceWanted.reset();
+    setBackend(std::make_unique<RecordingSoundBackend>());
+}
 
 void SoundManager::setBackend(std::unique_ptr<ISoundBackend> backend) {
     if (!backend) backend = std::make_unique<RecordingSoundBackend>();
@@ -137,6 +151,7 @@ bool SoundManager::addSound(const std::string& id, const std::string& file) {
     std::string path = file.front() == '/' ? file : defaultFolder() + "/" + file;
     auto existing = _files.find(id);
     if (existing != _files.end() && existing->second == path) return true;
+    takeWantedDevice();
     if (!loadFile(path)) return false;
     // Decoding may have taken the device again.
     watchDevice();
@@ -189,6 +204,7 @@ bool SoundManager::play(const std::string& id, const PlayOptions& options) {
     }
     p.timeMs = Runtime::hasCurrent() ? Runtime::current().clock().monotonicMs() : 0;
     p.masterVolume = _masterVolume;
+    takeWantedDevice();
     _backend->play(p);
     watchDevice();
     return true;
@@ -202,6 +218,7 @@ void SoundManager::setMasterVolume(double volume) {
 }
 
 void SoundManager::reset() {
+    _deviceWanted.reset();
     stopWatchingDevice();
     _backend->stopAll();
     for (const auto& [file, users] : _fileUsers) _backend->unload(file);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // Plays through SDL2_mixer from now on. Without an audio device it says so once in the debug
     // log and stays silent (recording); returns whether the device opened.
     bool openAudioDevice(const SdlMixerOptions& options = {});
+    // The same, put off until the first sound is registered or played: a start-up that has
+    // nothing to say yet neither loads SDL2_mixer nor opens a device.
+    void openAudioDeviceWhenNeeded(const SdlMixerOptions& options = {});
+    bool audioDeviceWanted() const { return _deviceWanted.has_value(); }
     // Back to the silent, recording back end (closes the device).
     void closeAudioDevice();
     // Every registered sound is loaded into the new back end; a sound it cannot load is
@@ -86,6 +91,7 @@ private:
     void watchDevice();
     void checkDevice();
     void stopWatchingDevice();
+    void takeWantedDevice();
 
     std::unique_ptr<ISoundBackend> _backend;
     std::map<std::string, std::string> _files;  // id → file
@@ -94,6 +100,7 @@ private:
     double _masterVolume = 1;
     Timers* _watchTimers = nullptr;
     TimerId _watch = 0;
+    std::optional<SdlMixerOptions> _deviceWanted;
     std::int64_t _quietSinceMs = 0;
 };
 

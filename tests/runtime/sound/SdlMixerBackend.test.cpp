@@ -161,3 +161,42 @@ TEST_F(SdlMixerBackendTest, TheDeviceClosesAfterSilenceAndComesBackAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window asks for the device at start without opening it: the first sound takes it.
+TEST(SoundManagerWantedDevice, OpensWithTheFirstSoundRegisteredOrPlayed) {
+    {
+        rt::SoundManager manager;
+        manager.openAudioDeviceWhenNeeded({.driver = "dummy", .mixChannels = 4});
+        EXPECT_TRUE(manager.recorder()) << "no device before a sound";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_TRUE(manager.addSound("HELP", "HelpSound.ogg"));
+        EXPECT_FALSE(manager.audioDeviceWanted());
+        auto* device = dynamic_cast<rt::SdlMixerBackend*>(&manager.backend());
+        ASSERT_TRUE(device) << manager.backend().name();
+        EXPECT_TRUE(device->levels(manager.fileOf("HELP"))) << "decoded by the device";
+    }
+    {
+        // Registered while silent, then wanted: the first play opens it and plays.
+        rt::SoundManager manager;
+        ASSERT_TRUE(manager.addSound("HELP", "HelpSound.ogg"));
+        manager.openAudioDeviceWhenNeeded({.driver = "dummy", .mixChannels = 4});
+        EXPECT_TRUE(manager.recorder());
+        EXPECT_TRUE(manager.play("HELP", {.loops = 200}));
+        auto* device = dynamic_cast<rt::SdlMixerBackend*>(&manager.backend());
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->playingChannels(), 1);
+    }
+    {
+        // Closing before any sound forgets the wish.
+        rt::SoundManager manager;
+        manager.openAudioDeviceWhenNeeded({.driver = "dummy"});
+        manager.closeAudioDevice();
+        ASSERT_TRUE(manager.addSound("HELP", "HelpSound.ogg"));
+        EXPECT_TRUE(manager.recorder());
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace rt {
+
+// A library opened with dlopen when a feature first needs it, so that runs which never use the
+// feature do not pay for loading it. Once open it stays for the life of the process (its
+// libraries register types, threads and exit handlers that an unload would leave dangling).
+class SharedLibrary {
+public:
+    // The first of `names` (sonames, tried in order) that opens; nullptr with the reason in
+    // `why` when none does.
+    static std::unique_ptr<SharedLibrary> open(std::initializer_list<const char*> names,
+                                               std::string& why);
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Points `fn` at the library's `symbol`; false (with the reason added to `why`) when the
+    // library lacks it.
+    template <class F>
+    bool bind(F*& fn, const char* symbol, std::string& why) const {
+        fn = reinterpret_cast<F*>(address(symbol, why));
+        return fn != nullptr;
+    }
+    const std::string& soname() const { return _soname; }
+
+private:
+    SharedLibrary(void* handle, std::string soname) : _handle(handle), _soname(std::move(soname)) {}
+    void* address(const char* symbol, std::string& why) const;
+
+    void* _handle;
+    std::string _soname;
+};
+
+}  // namespace rt

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/ColdReadBench.h"
+
 namespace {
 
 struct Row {
@@ -146,6 +148,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A fresh process of a benchmark that times what only a fresh process can show.
+    if (argc == 3 && std::strcmp(argv[1], "--cold-read-worries") == 0)
+        return frettle_bench::coldReadWorries(argv[2]);
     // Our own option first; the rest is Google Benchmark's.
     std::string jsonPath;
     std::vector<char*> args;

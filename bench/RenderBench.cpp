@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "runtime/display/DisplayContainer.h"
@@ -31,7 +32,7 @@ struct Screen {
     DisplayContainerPtr list;
 
     // `scale`: device pixels per design pixel (1.44 fits the canvas to a 1080 × 1920 screen).
-    explicit Screen(bool cachedRows = false, double scale = 1) {
+    explicit Screen(bool cachedRows = false, double scale = 1, bool firstFrameDrawn = true) {
         if (scale != 1) {
             stage->resize(W, H, scale);
             target = BitmapData::create(int(W * scale), int(std::floor(H * scale)));
@@ -104,7 +105,7 @@ struct Screen {
         mover->graphics().drawCircle(0, 0, 10);
         mover->setPosition(375, 1300);
         stage->addChild(mover);
-        renderer.render(*stage, *target);
+        if (firstFrameDrawn) renderer.render(*stage, *target);
     }
     Rect frame() { return renderer.render(*stage, *target); }
 };
@@ -120,14 +121,35 @@ void BM_CopyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFrame)->Unit(benchmark::kMillisecond);
 
+// Warm: every frame but the first reuses the pictures the renderer kept of the unchanged
+// drawings; the count of those is reported beside the time.
 void BM_FullRedraw(benchmark::State& state) {
     Screen s;
     for (auto _ : state) {
         s.stage->invalidateAll();
         benchmark::DoNotOptimize(s.frame());
     }
+    state.counters["pictures_reused"] = double(s.renderer.stats().picturesReused);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// Cold: the first frame of a screen just built, so nothing is kept from an earlier frame (as
+// when a screen opens). Building it is not timed.
+void BM_FullRedrawCold(benchmark::State& state) {
+    std::uint64_t reused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Screen>(false, 1, false);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s->frame());
+        state.PauseTiming();
+        reused += s->renderer.stats().picturesReused;
+        s.reset();
+        state.ResumeTiming();
+    }
+    if (reused != 0) state.SkipWithError("a cold frame reused kept pictures");
+}
+BENCHMARK(BM_FullRedrawCold)->Unit(benchmark::kMillisecond);
 
 // The same screen fitted to a 1080 × 1920 display.
 void BM_FullRedraw1080(benchmark::State& state) {

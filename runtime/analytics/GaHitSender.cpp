@@ -26,24 +26,22 @@ struct GaHitSenderCurl {
 
     // The library, opened and initialised once; nullptr with the reason when it is missing.
     static const GaHitSenderCurl* get(std::string& why) {
-        static std::string failure;
-        static const GaHitSenderCurl* api = []() -> const GaHitSenderCurl* {
-            auto lib = SharedLibrary::open({"libcurl.so.4", "libcurl-gnutls.so.4"}, failure);
-            if (!lib) return nullptr;
-            static GaHitSenderCurl c;
-            bool ok = lib->bind(c.globalInit, "curl_global_init", failure) &&
-                      lib->bind(c.easyInit, "curl_easy_init", failure) &&
-                      lib->bind(c.easySetopt, "curl_easy_setopt", failure) &&
-                      lib->bind(c.easyPerform, "curl_easy_perform", failure) &&
-                      lib->bind(c.easyGetinfo, "curl_easy_getinfo", failure) &&
-                      lib->bind(c.easyStrerror, "curl_easy_strerror", failure) &&
-                      lib->bind(c.easyCleanup, "curl_easy_cleanup", failure);
-            if (!ok) return nullptr;
-            c.globalInit(CURL_GLOBAL_DEFAULT);
-            return &c;
-        }();
-        why = failure;
-        return api;
+        auto bindAll = [](const SharedLibrary& lib, GaHitSenderCurl& c, std::string& failure) {
+            bool ok = lib.bind(c.globalInit, "curl_global_init", failure) &&
+                      lib.bind(c.easyInit, "curl_easy_init", failure) &&
+                      lib.bind(c.easySetopt, "curl_easy_setopt", failure) &&
+                      lib.bind(c.easyPerform, "curl_easy_perform", failure) &&
+                      lib.bind(c.easyGetinfo, "curl_easy_getinfo", failure) &&
+                      lib.bind(c.easyStrerror, "curl_easy_strerror", failure) &&
+                      lib.bind(c.easyCleanup, "curl_easy_cleanup", failure);
+            if (ok && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+                failure = "curl_global_init failed";
+                ok = false;
+            }
+            return ok;
+        };
+        return SharedLibrary::openOnce<GaHitSenderCurl>({"libcurl.so.4", "libcurl-gnutls.so.4"},
+                                                        bindAll, why);
     }
 };
 

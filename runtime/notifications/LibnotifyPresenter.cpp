@@ -41,35 +41,30 @@ const LibnotifyPresenterApi* g_libnotify = nullptr;
 
 // Nullptr with the reason when libnotify is missing; opened once.
 const LibnotifyPresenterApi* loadLibnotify(std::string& why) {
-    static std::string failure;
-    static const LibnotifyPresenterApi* api = []() -> const LibnotifyPresenterApi* {
-        auto lib = SharedLibrary::open({"libnotify.so.4"}, failure);
-        if (!lib) return nullptr;
-        static LibnotifyPresenterApi n;
-        bool ok = lib->bind(n.init, "notify_init", failure) &&
-                  lib->bind(n.uninit, "notify_uninit", failure) &&
-                  lib->bind(n.isInitted, "notify_is_initted", failure) &&
-                  lib->bind(n.getServerInfo, "notify_get_server_info", failure) &&
-                  lib->bind(n.getServerCaps, "notify_get_server_caps", failure) &&
-                  lib->bind(n.nNew, "notify_notification_new", failure) &&
-                  lib->bind(n.nUpdate, "notify_notification_update", failure) &&
-                  lib->bind(n.nClearActions, "notify_notification_clear_actions", failure) &&
-                  lib->bind(n.nClearHints, "notify_notification_clear_hints", failure) &&
-                  lib->bind(n.nSetHint, "notify_notification_set_hint", failure) &&
-                  lib->bind(n.nSetUrgency, "notify_notification_set_urgency", failure) &&
-                  lib->bind(n.nAddAction, "notify_notification_add_action", failure) &&
-                  lib->bind(n.nShow, "notify_notification_show", failure) &&
-                  lib->bind(n.nClose, "notify_notification_close", failure) &&
-                  lib->bind(n.nGetClosedReason, "notify_notification_get_closed_reason", failure);
-        if (!ok) return nullptr;
+    auto bindAll = [](const SharedLibrary& lib, LibnotifyPresenterApi& n, std::string& failure) {
+        const bool ok =
+            lib.bind(n.init, "notify_init", failure) &&
+            lib.bind(n.uninit, "notify_uninit", failure) &&
+            lib.bind(n.isInitted, "notify_is_initted", failure) &&
+            lib.bind(n.getServerInfo, "notify_get_server_info", failure) &&
+            lib.bind(n.getServerCaps, "notify_get_server_caps", failure) &&
+            lib.bind(n.nNew, "notify_notification_new", failure) &&
+            lib.bind(n.nUpdate, "notify_notification_update", failure) &&
+            lib.bind(n.nClearActions, "notify_notification_clear_actions", failure) &&
+            lib.bind(n.nClearHints, "notify_notification_clear_hints", failure) &&
+            lib.bind(n.nSetHint, "notify_notification_set_hint", failure) &&
+            lib.bind(n.nSetUrgency, "notify_notification_set_urgency", failure) &&
+            lib.bind(n.nAddAction, "notify_notification_add_action", failure) &&
+            lib.bind(n.nShow, "notify_notification_show", failure) &&
+            lib.bind(n.nClose, "notify_notification_close", failure) &&
+            lib.bind(n.nGetClosedReason, "notify_notification_get_closed_reason", failure);
         // Older libnotify has no activation tokens; the window is then raised without one.
         std::string optional;
-        lib->bind(n.nGetActivationToken, "notify_notification_get_activation_token", optional);
-        return &n;
-    }();
-    why = failure;
-    g_libnotify = api;
-    return api;
+        lib.bind(n.nGetActivationToken, "notify_notification_get_activation_token", optional);
+        return ok;
+    };
+    g_libnotify = SharedLibrary::openOnce<LibnotifyPresenterApi>({"libnotify.so.4"}, bindAll, why);
+    return g_libnotify;
 }
 
 std::string fileUri(const std::string& path) {

@@ -39,33 +39,26 @@ const SdlMixerBackendApi* g_mixer = nullptr;
 
 // Nullptr with the reason when SDL2_mixer is missing; opened once.
 const SdlMixerBackendApi* loadSdlMixer(std::string& why) {
-    static std::string failure;
-    static const SdlMixerBackendApi* api = []() -> const SdlMixerBackendApi* {
-        auto lib = SharedLibrary::open({"libSDL2_mixer-2.0.so.0"}, failure);
-        if (!lib) return nullptr;
-        static SdlMixerBackendApi m;
-        const bool ok = lib->bind(m.init, "Mix_Init", failure) &&
-                        lib->bind(m.quit, "Mix_Quit", failure) &&
-                        lib->bind(m.openAudioDevice, "Mix_OpenAudioDevice", failure) &&
-                        lib->bind(m.closeAudio, "Mix_CloseAudio", failure) &&
-                        lib->bind(m.querySpec, "Mix_QuerySpec", failure) &&
-                        lib->bind(m.allocateChannels, "Mix_AllocateChannels", failure) &&
-                        lib->bind(m.masterVolume, "Mix_MasterVolume", failure) &&
-                        lib->bind(m.loadWavRw, "Mix_LoadWAV_RW", failure) &&
-                        lib->bind(m.freeChunk, "Mix_FreeChunk", failure) &&
-                        lib->bind(m.getChunk, "Mix_GetChunk", failure) &&
-                        lib->bind(m.haltChannel, "Mix_HaltChannel", failure) &&
-                        lib->bind(m.groupAvailable, "Mix_GroupAvailable", failure) &&
-                        lib->bind(m.groupOldest, "Mix_GroupOldest", failure) &&
-                        lib->bind(m.quickLoadRaw, "Mix_QuickLoad_RAW", failure) &&
-                        lib->bind(m.volume, "Mix_Volume", failure) &&
-                        lib->bind(m.playChannelTimed, "Mix_PlayChannelTimed", failure) &&
-                        lib->bind(m.playing, "Mix_Playing", failure);
-        return ok ? &m : nullptr;
-    }();
-    why = failure;
-    g_mixer = api;
-    return api;
+    auto bindAll = [](const SharedLibrary& lib, SdlMixerBackendApi& m, std::string& failure) {
+        return lib.bind(m.init, "Mix_Init", failure) && lib.bind(m.quit, "Mix_Quit", failure) &&
+               lib.bind(m.openAudioDevice, "Mix_OpenAudioDevice", failure) &&
+               lib.bind(m.closeAudio, "Mix_CloseAudio", failure) &&
+               lib.bind(m.querySpec, "Mix_QuerySpec", failure) &&
+               lib.bind(m.allocateChannels, "Mix_AllocateChannels", failure) &&
+               lib.bind(m.masterVolume, "Mix_MasterVolume", failure) &&
+               lib.bind(m.loadWavRw, "Mix_LoadWAV_RW", failure) &&
+               lib.bind(m.freeChunk, "Mix_FreeChunk", failure) &&
+               lib.bind(m.getChunk, "Mix_GetChunk", failure) &&
+               lib.bind(m.haltChannel, "Mix_HaltChannel", failure) &&
+               lib.bind(m.groupAvailable, "Mix_GroupAvailable", failure) &&
+               lib.bind(m.groupOldest, "Mix_GroupOldest", failure) &&
+               lib.bind(m.quickLoadRaw, "Mix_QuickLoad_RAW", failure) &&
+               lib.bind(m.volume, "Mix_Volume", failure) &&
+               lib.bind(m.playChannelTimed, "Mix_PlayChannelTimed", failure) &&
+               lib.bind(m.playing, "Mix_Playing", failure);
+    };
+    g_mixer = SharedLibrary::openOnce<SdlMixerBackendApi>({"libSDL2_mixer-2.0.so.0"}, bindAll, why);
+    return g_mixer;
 }
 
 // SDL_mixer is one mixer per process.

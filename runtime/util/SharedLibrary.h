@@ -27,6 +27,23 @@ public:
     }
     const std::string& soname() const { return _soname; }
 
+    // A table of the library's functions, filled once per process by `bindAll(library, table,
+    // why)` on the first call; nullptr (with the reason in `why`) on this and every later call
+    // when the library or one of its functions is missing.
+    template <class Api, class BindAll>
+    static const Api* openOnce(std::initializer_list<const char*> names, BindAll bindAll,
+                               std::string& why) {
+        static std::string failure;
+        static const Api* api = [&]() -> const Api* {
+            auto library = open(names, failure);
+            if (!library) return nullptr;
+            static Api table;
+            return bindAll(*library, table, failure) ? &table : nullptr;
+        }();
+        why = failure;
+        return api;
+    }
+
 private:
     SharedLibrary(void* handle, std::string soname) : _handle(handle), _soname(std::move(soname)) {}
     void* address(const char* symbol, std::string& why) const;

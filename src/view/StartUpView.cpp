@@ -42,8 +42,6 @@ void startUpViewCacheLogo(const rt::DisplayObjectPtr& logo) {
 
 std::vector<Constraint> StartUpView::logoLayout(const rt::DisplayContainerPtr& root) {
     auto logo = root->part("logo");
-    // The splash has nothing to press; it passes in a second.
-    root->makeAccessible(rt::AccessibleRole::Frame, "Frettle");
     auto screen = rt::Runtime::current().stagePtr();
     return {
         {logo, A::WIDTH, screen, A::WIDTH, LayoutOp::MULT, 0.37733333333333335},
@@ -68,6 +66,8 @@ void StartUpView::layOutLaunchPicture(const rt::DisplayContainerPtr& picture) {
 StartUpView::StartUpView(DispatcherPtr dispatcher, std::shared_ptr<const EventData>)
     : AppView(std::move(dispatcher), assets().create(SYMBOL)) {
     auto root = std::static_pointer_cast<rt::DisplayContainer>(view());
+    // The splash has nothing to press; it passes in a second.
+    root->makeAccessible(rt::AccessibleRole::Frame, "Frettle");
     for (auto& c : logoLayout(root)) addConstraint(std::move(c));
     addCacheAsBitmapItem(root->part("logo"));
 }

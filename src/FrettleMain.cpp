@@ -29,12 +29,14 @@
 #include "runtime/notifications/ReminderProcess.h"
 #include "runtime/opener/AddressOpener.h"
 #include "runtime/opener/DesktopAddressOpener.h"
+#include "runtime/platform/DesktopMotion.h"
 #include "runtime/platform/HandOverSocket.h"
 #include "runtime/sound/SoundManager.h"
 #include "runtime/store/DataDirectory.h"
 #include "runtime/store/InstanceLock.h"
 #include "runtime/store/Storage.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/tween/MotionPreference.h"
 #include "runtime/util/Log.h"
 #include "src/Main.h"
 #include "src/cli/Add.h"
@@ -156,6 +158,8 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         }));
     // Screen readers see the app only in sessions that have one (or ask for accessibility).
     auto screenReader = rt::AtkWindowLink::attachIfWanted(*host);
+    // The desktop's animation switch, where it has one; the settings screen can override it.
+    rt::MotionPreference::setDesktopReduced(rt::DesktopMotion::readReduced());
     {
         auto app = frettle::Main::create();
         if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
@@ -180,6 +184,7 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
     rt::LocalNotifications::reset();
     rt::AddressOpener::reset();
     rt::NativeAlerts::reset();
+    rt::MotionPreference::reset();
     // Before SDL goes, not during static teardown.
     rt::SoundManager::current().closeAudioDevice();
     return 0;

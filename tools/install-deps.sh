@@ -18,6 +18,7 @@ PACKAGES=(
   # Screen readers: ATK's headers for the build, the AT-SPI bridge and registry the app loads
   # when a session wants them, and pyatspi (for /usr/bin/python3) that the bridge tests drive.
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core python3-pyatspi
+  libglib2.0-dev libglib2.0-bin  # GSettings for the desktop's animation switch; the tests compile a schema
 )
 
 # --tidy: also what ./frettle tidy needs.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "runtime/tween/MotionPreference.h"
 #include "runtime/tween/Timeline.h"
 #include "runtime/tween/TweenEngine.h"
 #include "runtime/util/Log.h"
@@ -97,19 +99,19 @@ bool Animation::insideTimeline(const char* what) const {
 }
 
 double Animation::head(double now) const {
-    return snap(_reversed ? _rootStart - now : now - _rootStart);
+    return snap((_reversed ? _rootStart - now : now - _rootStart) * _timeScale);
 }
 
 double Animation::currentHead() const {
     if (_running) {
-        if (auto e = _engine.lock(); e && e->alive()) return head(e->now());
+        if (auto e = _engine.lock(); e && e->alive()) return head(e->nowFor(*this));
     }
     return _head;
 }
 
 void Animation::anchor(double h, double now) {
     _head = h;
-    _rootStart = _reversed ? now + h : now - h;
+    _rootStart = _reversed ? now + h / _timeScale : now - h / _timeScale;
 }
 
 void Animation::begin(Playback playback) {
@@ -134,7 +136,13 @@ void Animation::startRunning(double h) {
         }
         _engine = engine;
     }
-    anchor(h, engine->now());
+    _timeScale = 1;
+    if (_motion == Motion::Brief && MotionPreference::reduced()) {
+        const double left = _reversed ? h : duration() - h;
+        if (left > MotionPreference::BRIEF_SECONDS)
+            _timeScale = left / MotionPreference::BRIEF_SECONDS;
+    }
+    anchor(h, engine->nowFor(*this));
     _running = true;
     engine->add(shared_from_this());
 }
@@ -147,7 +155,10 @@ void Animation::stopRunning() {
 
 void Animation::step(double now) {
     if (!_running || _paused || _killed) return;
-    const double h = head(now);
+    advance(head(now));
+}
+
+void Animation::advance(double h) {
     _head = h;
     const std::uint64_t before = _generation;
     render(h, !_reversed, SeekCallbacks::Fire);
@@ -233,7 +244,7 @@ void Animation::seek(double t, SeekCallbacks callbacks) {
     if (_paused) return;
     const bool atEnd = _reversed ? target <= 0 : target >= duration();
     if (_running) {
-        if (auto e = _engine.lock(); e && e->alive()) anchor(target, e->now());
+        if (auto e = _engine.lock(); e && e->alive()) anchor(target, e->nowFor(*this));
     } else if (!atEnd && _rendered) {
         // A finished animation moved back into its span plays on from there.
         startRunning(target);
@@ -247,6 +258,34 @@ void Animation::kill() {
     _running = false;
     clearCallbacks();
     onKilled();
+}
+
+bool Animation::fastForwards() const {
+    return _running && !_paused && !_killed && _motion == Motion::Decorative;
+}
+
+void Animation::collectKeyTimes(std::vector<double>& out, double offset) const {
+    // Just past the start, one step of the time grid: where onStart has run and nothing moved.
+    out.push_back(snap(offset + 1e-7));
+    // Rounded up, so that a stop there reaches the end of a length that is off the grid.
+    const double end = offset + duration();
+    out.push_back(std::isfinite(end) ? std::ceil(end * 1e7 - 1e-4) / 1e7 : end);
+}
+
+std::pair<double, double> Animation::nextKeyTime() const {
+    std::vector<double> keys;
+    collectKeyTimes(keys, 0);
+    std::sort(keys.begin(), keys.end());
+    const double d = duration();
+    double k;
+    if (!_reversed) {
+        auto it = std::upper_bound(keys.begin(), keys.end(), _head);
+        k = it != keys.end() ? *it : std::max(_head, d + 1e-7);
+        return {k, _rootStart + k / _timeScale};
+    }
+    auto it = std::lower_bound(keys.begin(), keys.end(), _head);
+    k = it != keys.begin() ? *std::prev(it) : std::min(_head, -1e-7);
+    return {k, _rootStart - k / _timeScale};
 }
 
 void Animation::adoptedBy(Timeline* parent, double startTime) {

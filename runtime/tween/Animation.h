@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "runtime/tween/Motion.h"
 
 namespace rt {
 
@@ -37,6 +41,10 @@ public:
     // Where it sits in its timeline (delay included); 0 on its own.
     double startTime() const { return _startTime; }
     Timeline* timeline() const { return _parent; }
+
+    // How reduced motion treats it as a top-level animation.
+    Motion motion() const { return _motion; }
+    void setMotion(Motion motion) { _motion = motion; }
 
     bool isPaused() const { return _paused; }
     bool isReversed() const { return _reversed; }
@@ -82,6 +90,9 @@ protected:
     virtual bool apply(double prevTime, double time, bool forward, SeekCallbacks callbacks,
                        std::uint64_t generation) = 0;
     virtual void onKilled() {}
+    // The playhead times at which something starts or ends, shifted by `offset`: where fast
+    // forwarding stops so that callbacks run in the order playing would run them.
+    virtual void collectKeyTimes(std::vector<double>& out, double offset) const;
     // Whether the render with this generation is still the latest and the animation alive.
     bool current(std::uint64_t generation) const { return !_killed && _generation == generation; }
 
@@ -101,6 +112,12 @@ private:
     friend class TweenEngine;
     // The engine steps top-level animations through this.
     void step(double now);
+    // Moves the playhead to `h` (local time, negative during the delay) as a step would.
+    void advance(double h);
+    // Whether the engine's fast forward drives it rather than the frame's time.
+    bool fastForwards() const;
+    // The next key time in the direction of play: the local playhead and the engine time at it.
+    std::pair<double, double> nextKeyTime() const;
     double head(double now) const;
     double currentHead() const;
     void anchor(double head, double now);
@@ -123,6 +140,8 @@ private:
     double _head = 0;  // playhead when last stepped or changed; negative during a delay
     bool _running = false;
     bool _listed = false;  // on the engine's list (which drops stopped ones lazily)
+    Motion _motion = Motion::Decorative;
+    double _timeScale = 1;  // playhead seconds per engine second (Brief with reduced motion)
 
     CallbackPtr _onStart, _onUpdate, _onComplete, _onReverseComplete;
 };

@@ -33,6 +33,7 @@ TimelinePtr Timeline::create(TimelineOptions options) {
     TimelinePtr tl(new Timeline());
     tl->initCallbacks(std::move(options.onStart), std::move(options.onUpdate),
                       std::move(options.onComplete), std::move(options.onReverseComplete));
+    tl->setMotion(options.motion);
     tl->begin(options.playback);
     return tl;
 }
@@ -161,6 +162,11 @@ bool Timeline::apply(double prevTime, double time, bool forward, SeekCallbacks c
         }
     }
     return true;
+}
+
+void Timeline::collectKeyTimes(std::vector<double>& out, double offset) const {
+    Animation::collectKeyTimes(out, offset);
+    for (const auto& c : _children) c->collectKeyTimes(out, offset + c->startTime());
 }
 
 void Timeline::onKilled() {

@@ -18,6 +18,7 @@ struct TimelineOptions {
     Animation::Callback onUpdate{};
     Animation::Callback onComplete{};
     Animation::Callback onReverseComplete{};
+    Motion motion = Motion::Decorative;  // ignored when nested in another timeline
 };
 
 // Steps placed at absolute times from the timeline's start. Playing forward renders the steps in
@@ -70,6 +71,7 @@ private:
     bool apply(double prevTime, double time, bool forward, SeekCallbacks callbacks,
                std::uint64_t generation) override;
     void onKilled() override;
+    void collectKeyTimes(std::vector<double>& out, double offset) const override;
 
     std::vector<AnimationPtr> _children;  // by start time, then by order of adding
     std::map<std::string, double> _labels;

@@ -102,6 +102,7 @@ TweenPtr Tween::make(tween_detail::TargetRef target, double duration, std::vecto
     t->_duration = duration;
     t->_ease = options.ease;
     t->_overwrite = options.overwrite;
+    t->setMotion(options.motion);
     t->setDelay(delay);
     for (const auto& prop : props) {
         for (const auto& propSpec : prop.specs()) {

@@ -66,6 +66,7 @@ struct TweenOptions {
     Animation::Callback onUpdate{};
     Animation::Callback onComplete{};
     Animation::Callback onReverseComplete{};
+    Motion motion = Motion::Decorative;  // ignored inside a timeline
 };
 
 class Tween final : public Animation {

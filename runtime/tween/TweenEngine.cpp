@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "runtime/Runtime.h"
+#include "runtime/tween/MotionPreference.h"
 #include "runtime/tween/Tween.h"
+#include "runtime/util/Log.h"
 
 namespace rt {
 
@@ -91,12 +93,17 @@ bool TweenEngine::step(double nowSeconds) {
     if (!_runtime) return false;
     _stepping = true;
     _stepTime = snapTime(nowSeconds);
+    _frameTime = _stepTime;
+    const bool reduced = MotionPreference::reduced();
     // Animations started by callbacks join the list's end and first move next frame.
     const std::size_t n = _list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Animation* a = _list[i].get();
+        if (reduced && a->_motion == Motion::Decorative) continue;
         a->step(_stepTime);
     }
+    if (reduced) fastForward();
+    _stepTime = _frameTime;
     _stepping = false;
     std::erase_if(_list, [](const AnimationPtr& a) {
         if (a->_running) return false;
@@ -105,6 +112,35 @@ bool TweenEngine::step(double nowSeconds) {
     });
     _idle = _list.empty();
     return !_idle;
+}
+
+void TweenEngine::fastForward() {
+    for (int stops = 0; stops < FAST_FORWARD_STOPS; ++stops) {
+        AnimationPtr next;
+        double nextHead = 0;
+        double nextAt = 0;
+        // Callbacks add to the list as it goes; the earliest time wins, ties go by list order.
+        for (std::size_t i = 0; i < _list.size(); ++i) {
+            const AnimationPtr& a = _list[i];
+            if (!a->fastForwards()) continue;
+            auto [head, at] = a->nextKeyTime();
+            if (!next || at < nextAt) {
+                next = a;
+                nextHead = head;
+                nextAt = at;
+            }
+        }
+        if (!next) return;
+        _stepTime = snapTime(nextAt);
+        next->advance(nextHead);
+    }
+    log::debug("tween: fast forward stopped after {} stops; the rest moves on next frame",
+               FAST_FORWARD_STOPS);
+}
+
+double TweenEngine::nowFor(const Animation& animation) const {
+    if (_stepping && animation._motion != Motion::Decorative) return _frameTime;
+    return now();
 }
 
 double TweenEngine::now() const {

@@ -29,6 +29,9 @@ public:
     bool step(double nowSeconds);
     // The time animations are placed at: the frame's time inside a step, else the clock's.
     double now() const;
+    // Fast forward stops at most this many times a frame, so that an animation that restarts
+    // itself for ever cannot hold the frame.
+    static constexpr int FAST_FORWARD_STOPS = 10000;
     std::size_t runningCount() const;
 
 private:
@@ -39,6 +42,13 @@ private:
     void add(const AnimationPtr& animation);
     void hook();
     void runtimeGone();
+    // With reduced motion: moves the decorative animations to their ends, stopping at every key
+    // time of each in the order of the times (the engine's time follows, so that an animation a
+    // callback starts is placed where it would be placed when playing).
+    void fastForward();
+    // now() for this animation: during a fast forward the frame's own time for those it does not
+    // drive.
+    double nowFor(const Animation& animation) const;
 
     // Tweens by target, for the overwrite rule and killTweensOf.
     static void indexTween(const void* target, Tween* tween);
@@ -52,6 +62,7 @@ private:
     bool _stepping = false;
     bool _idle = false;
     double _stepTime = 0;
+    double _frameTime = 0;
 };
 
 }  // namespace rt

@@ -28,15 +28,17 @@ DefaultViewTransitionController::~DefaultViewTransitionController() {
 
 std::shared_ptr<rt::Animation> DefaultViewTransitionController::animationIn() {
     if (!_animationIn)
-        _animationIn = rt::Tween::to(_view->view(), 0.5, {rt::Prop::alpha(1)},
-                                     {.playback = rt::Playback::Paused});
+        _animationIn =
+            rt::Tween::to(_view->view(), 0.5, {rt::Prop::alpha(1)},
+                          {.playback = rt::Playback::Paused, .motion = rt::Motion::Brief});
     return _animationIn;
 }
 
 std::shared_ptr<rt::Animation> DefaultViewTransitionController::animationOut() {
     if (!_animationOut)
-        _animationOut = rt::Tween::to(_view->view(), 0.3, {rt::Prop::alpha(0)},
-                                      {.playback = rt::Playback::Paused});
+        _animationOut =
+            rt::Tween::to(_view->view(), 0.3, {rt::Prop::alpha(0)},
+                          {.playback = rt::Playback::Paused, .motion = rt::Motion::Brief});
     return _animationOut;
 }
 

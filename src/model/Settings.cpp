@@ -11,6 +11,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/store/Storage.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/tween/MotionPreference.h"
 #include "runtime/util/Log.h"
 #include "src/controller/ISoundMute.h"
 #include "src/core/Registries.h"
@@ -81,6 +82,8 @@ void Settings::release() {
     if (_frameHook && rt::Runtime::hasCurrent() && &rt::Runtime::current() == _runtime)
         _runtime->removeFrameHook(_frameHook);
     _frameHook = 0;
+    // The choice belongs to this run of the app, not to the process.
+    rt::MotionPreference::setUserReduced(std::nullopt);
     AppComponent::release();
 }
 
@@ -215,6 +218,14 @@ void Settings::load() {
 
     _disableNotifications = readFlag(DISABLE_NOTIFICATIONS);
     _muted = readFlag(MUTED);
+    _reduceMotion.reset();
+    if (auto v = read(REDUCE_MOTION)) {
+        if (auto n = std::get_if<std::int64_t>(&*v))
+            _reduceMotion = *n == 1;
+        else
+            damaged(REDUCE_MOTION, "a number");
+    }
+    rt::MotionPreference::setUserReduced(_reduceMotion);
     rt::log::debug("Settings loaded: user id {}, {}, period {}", _userId,
                    secured() ? "PIN set" : "no PIN", _frettle.toString());
 }
@@ -436,6 +447,12 @@ bool Settings::setMuted(bool value) {
     else
         rt::log::debug("Settings: no sound controller to mute");
     return write(MUTED, flag(value));
+}
+
+bool Settings::setReduceMotion(bool value) {
+    _reduceMotion = value;
+    rt::MotionPreference::setUserReduced(value);
+    return write(REDUCE_MOTION, flag(value));
 }
 
 bool Settings::setUserId(std::string id) {

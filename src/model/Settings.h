@@ -41,6 +41,7 @@ public:
     static inline const std::string HISTORY = "history";
     static inline const std::string DISABLE_NOTIFICATIONS = "disableNotifications";
     static inline const std::string MUTED = "muted";
+    static inline const std::string REDUCE_MOTION = "reduceMotion";
     static inline const std::string USER_ID = "userId";
     static inline const std::string PIN = "pin";
     // Wrong PINs in a row, and when the keypad takes a PIN again (epoch ms, as text), both in
@@ -101,6 +102,11 @@ public:
     // Setting it sets the sound controller's mute before it is stored.
     bool muted() const { return _muted; }
     bool setMuted(bool value);
+    // The user's choice of less motion on the screen; none (the key absent) follows the
+    // desktop. Setting or loading it tells the runtime's motion preference.
+    std::optional<bool> reduceMotion() const { return _reduceMotion; }
+    bool setReduceMotion(bool value);
+
     const std::string& userId() const { return _userId; }
     bool setUserId(std::string id);
 
@@ -160,6 +166,7 @@ private:
     std::optional<std::string> _history;
     bool _disableNotifications = false;
     bool _muted = false;
+    std::optional<bool> _reduceMotion;
     std::string _userId;
     std::string _storeName = STORE_NAME;
     // A PIN from an earlier version is still in the plain store (the encrypted one failed).

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -100,6 +101,15 @@ struct AppScenarioBase : ::testing::Test {
     void closeApp() {
         if (main) main->removeFromParent();
         main.reset();
+    }
+    // The app gone and its data folder emptied, so that the next start is a first one.
+    void startOverEmpty() {
+        closeApp();
+        forgetApp();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        openStore();
+        heard.clear();
     }
     // What the app left behind in the process: the device, the registries, the store connection.
     void forgetApp() {
@@ -270,6 +280,13 @@ struct AppScenarioBase : ::testing::Test {
             host.move(from.x + dx, from.y + dy);
         }
         host.release(from.x + dx, from.y + dy);
+    }
+
+    // Frames one at a time until `done` holds, at most `limit` of them; how many ran.
+    int framesUntil(const std::function<bool()>& done, int limit = 240) {
+        int n = 0;
+        for (; !done() && n < limit; ++n) host.advance(1000.0 / 60.0);
+        return n;
     }
 
     // Where screenshots go: $FRETTLE_SHOTS_DIR when set, else this test's own folder.

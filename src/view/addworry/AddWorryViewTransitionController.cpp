@@ -10,8 +10,9 @@ AddWorryViewTransitionController::AddWorryViewTransitionController(DispatcherPtr
 
 std::shared_ptr<rt::Animation> AddWorryViewTransitionController::animationIn() {
     if (!_animationIn)
-        _animationIn = rt::Tween::to(_view->view(), OPEN_SECONDS, {rt::Prop::alpha(1)},
-                                     {.playback = rt::Playback::Paused});
+        _animationIn =
+            rt::Tween::to(_view->view(), OPEN_SECONDS, {rt::Prop::alpha(1)},
+                          {.playback = rt::Playback::Paused, .motion = rt::Motion::Brief});
     return _animationIn;
 }
 

@@ -40,7 +40,7 @@ std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
     rt::DisplayObjectPtr addLabel =
         home ? home->addButton()->clip()->part("content.label") : nullptr;
 
-    auto tl = rt::Timeline::create({.playback = rt::Playback::Paused});
+    auto tl = rt::Timeline::create({.playback = rt::Playback::Paused, .motion = rt::Motion::Brief});
     if (fromIntroSheet) {
         // The intro's sheet is already in the add button's place: the screen is there at once.
         _startAlpha = 1;
@@ -59,8 +59,9 @@ std::shared_ptr<rt::Animation> HomeViewTransitionController::animationIn() {
 
 std::shared_ptr<rt::Animation> HomeViewTransitionController::animationOut() {
     if (!_animationOut)
-        _animationOut = rt::Tween::to(_view->view(), CLOSE_SECONDS, {homeAlphaTo(0)},
-                                      {.playback = rt::Playback::Paused});
+        _animationOut =
+            rt::Tween::to(_view->view(), CLOSE_SECONDS, {homeAlphaTo(0)},
+                          {.playback = rt::Playback::Paused, .motion = rt::Motion::Brief});
     return _animationOut;
 }
 

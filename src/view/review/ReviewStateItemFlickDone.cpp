@@ -29,10 +29,13 @@ void ReviewStateItemFlickDone::onEnter(IReviewState*) {
                                       rt::Tween::to(m, MESSAGE_FADE_SECONDS, {rt::Prop::alpha(0)},
                                                     {.ease = rt::Ease::cubicOut(),
                                                      .delay = MESSAGE_HOLD_SECONDS,
-                                                     .onComplete = [this] {
-                                                         _message.reset();
-                                                         finish();
-                                                     }});
+                                                     .onComplete =
+                                                         [this] {
+                                                             _message.reset();
+                                                             finish();
+                                                         },
+                                                     // Long enough to read, motion or not.
+                                                     .motion = rt::Motion::Essential});
                               }});
 }
 

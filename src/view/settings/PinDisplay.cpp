@@ -1,5 +1,7 @@
 #include "src/view/settings/PinDisplay.h"
 
+#include <algorithm>
+
 #include "runtime/display/Clip.h"
 
 namespace frettle {
@@ -10,10 +12,20 @@ PinDisplay::PinDisplay(rt::DisplayContainerPtr display) : _display(std::move(dis
     _errorText = _display->part<rt::TextField>("error.text");
     for (std::size_t i = 0; i < PIN_LENGTH; ++i)
         _dots[i] = _display->part<rt::Clip>("pinField" + std::to_string(i));
+    // The dots read as one count, on the first of them.
+    for (std::size_t i = 1; i < PIN_LENGTH; ++i) _dots[i]->setAccessibilityHidden(true);
+    _dots[0]->makeAccessible(rt::AccessibleRole::Label, digitsText(digitsShown()));
+    _prompt->makeAccessible(rt::AccessibleRole::Label, _prompt->text());
+    _error->makeAccessible(rt::AccessibleRole::Label, _errorText->text());
+}
+
+std::string PinDisplay::digitsText(std::size_t count) {
+    return std::to_string(count) + " of " + std::to_string(PIN_LENGTH) + " digits";
 }
 
 void PinDisplay::showDigits(std::size_t count) {
     for (std::size_t i = 0; i < PIN_LENGTH; ++i) _dots[i]->gotoAndStop(i < count ? "on" : "off");
+    _dots[0]->accessible()->setName(digitsText(std::min(count, PIN_LENGTH)));
 }
 
 std::size_t PinDisplay::digitsShown() const {
@@ -23,10 +35,14 @@ std::size_t PinDisplay::digitsShown() const {
     return n;
 }
 
-void PinDisplay::setPrompt(const std::string& text) { _prompt->setText(text); }
+void PinDisplay::setPrompt(const std::string& text) {
+    _prompt->setText(text);
+    _prompt->accessible()->setName(text);
+}
 
 void PinDisplay::showError(const std::string& message) {
     _errorText->setText(message);
+    _error->accessible()->setName(message);
     _error->setVisible(true);
 }
 

@@ -10,12 +10,16 @@
 namespace frettle {
 
 // The PIN display the settings screen and the lock screen share: a prompt, four dots named
-// pinField0 … pinField3 (frame labels "on" and "off") and an error line.
+// pinField0 … pinField3 (frame labels "on" and "off") and an error line. Its records read the
+// prompt, the dots as a count and the error.
 class PinDisplay {
 public:
     static constexpr std::size_t PIN_LENGTH = 4;
 
     explicit PinDisplay(rt::DisplayContainerPtr display);
+
+    // How the dots read to a screen reader: "2 of 4 digits".
+    static std::string digitsText(std::size_t count);
 
     // Dot i shows "on" when i < count.
     void showDigits(std::size_t count);

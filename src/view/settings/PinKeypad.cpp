@@ -17,11 +17,14 @@ PinKeypad::PinKeypad(rt::DisplayContainerPtr keypad, BackKey backKey, std::strin
         auto clip = _keypad->part<rt::Clip>("btn" + std::to_string(d));
         _numbers[d] = LabelButton::create(clip, clip->part<rt::TextField>("label"));
         _numbers[d]->setText(std::to_string(d));
+        describeKey(*_numbers[d], std::to_string(d), {Key::Digit, d});
     }
     _delete = Button::create(_keypad->part<rt::Clip>("btnDelete"));
+    describeKey(*_delete, DELETE_NAME, {Key::Delete});
     auto back = _keypad->part<rt::Clip>("btnBack");
     if (backKey == BackKey::Wrapped) {
         _back = Button::create(back);
+        describeKey(*_back, BACK_NAME, {Key::Back}).setDescription(BACK_DESCRIPTION);
     } else {
         // Left in place but out of reach: a patch of the keypad's colour lies over it.
         back->setMouseEnabled(false);
@@ -39,11 +42,21 @@ PinKeypad::PinKeypad(rt::DisplayContainerPtr keypad, BackKey backKey, std::strin
 
 PinKeypad::~PinKeypad() { release(); }
 
+rt::Accessible& PinKeypad::describeKey(rt::DisplayObject& key, const std::string& name,
+                                       Press press) {
+    auto& record = key.makeAccessible(rt::AccessibleRole::PushButton, name);
+    record.addAction("Press", [this, press] {
+        if (_onPress) _onPress(press);
+    });
+    return record;
+}
+
 void PinKeypad::release() {
     _down.disconnect();
     _onPress = nullptr;
     auto destroy = [](const std::shared_ptr<Button>& control) {
         if (!control) return;
+        control->clearAccessible();
         control->removeFromParent();
         control->destroy();
     };

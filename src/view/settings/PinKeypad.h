@@ -14,7 +14,8 @@ namespace frettle {
 
 // The PIN keypad the settings screen and the lock screen share: ten number keys btn0 … btn9
 // wrapped as LabelButtons labelled "0" … "9", the delete key btnDelete and the back key btnBack.
-// One listener on the whole keypad tells which key a press landed on.
+// One listener on the whole keypad tells which key a press landed on; each key's record presses
+// it the same way.
 class PinKeypad {
 public:
     enum class Key { Digit, Delete, Back };
@@ -45,9 +46,15 @@ public:
     const rt::DisplayObjectPtr& backKeyCover() const { return _backCover; }
 
     static constexpr std::uint32_t COVER_COLOUR = 0xFFF05F;
+    // The keys' names for a screen reader; the digits are named by themselves.
+    static inline const std::string DELETE_NAME = "Delete";
+    static inline const std::string BACK_NAME = "Back";
+    static inline const std::string BACK_DESCRIPTION = "Leaves the PIN keypad";
 
 private:
     void onDown(rt::Event& event);
+    // A push button whose press does what a touch on the key does.
+    rt::Accessible& describeKey(rt::DisplayObject& key, const std::string& name, Press press);
 
     rt::DisplayContainerPtr _keypad;
     std::string _errorContext;

@@ -5,6 +5,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/alert/NativeAlerts.h"
 #include "runtime/event/InputEvents.h"
+#include "runtime/tween/MotionPreference.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
 #include "src/Version.h"
@@ -39,6 +40,7 @@ SettingsView::SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     wrapSwitch(Switch::PinLock, "pinLock", "pinLockText");
     wrapSwitch(Switch::Notifications, "notifications", "notificationsText");
     wrapSwitch(Switch::Sounds, "sounds", "soundsText");
+    wrapSwitch(Switch::ReduceMotion, "reduceMotion", "reduceMotionText");
 
     Settings* s = settings();
     if (s && !s->disableNotifications() && notificationsRegistered()) {
@@ -51,14 +53,20 @@ SettingsView::SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const Event
              {switchRow(Switch::Sounds).button.get(), switchRow(Switch::Sounds).text.get()})
             t->setFrame(t->totalFrames());
     }
+    // Unset, the switch shows what the desktop asks for.
+    if (rt::MotionPreference::reduced()) {
+        for (auto* t : {switchRow(Switch::ReduceMotion).button.get(),
+                        switchRow(Switch::ReduceMotion).text.get()})
+            t->setFrame(t->totalFrames());
+    }
 
     auto version = _root->part("version");
     _root->part<rt::TextField>("version.versionText")
         ->setText("v" + Version::buildNumber() + "    " + (s ? s->userId() : std::string()));
     _root->setChildIndex(version.get(), _root->numChildren() - 1);
 
-    _rows = {_root->part("instructions"), _root->part("pinLock"), _root->part("notifications"),
-             _root->part("sounds"), version};
+    _rows = {_root->part("instructions"), _root->part("pinLock"),      _root->part("notifications"),
+             _root->part("sounds"),       _root->part("reduceMotion"), version};
     _keypadParts = {_root->part("keypad"), _root->part("display")};
     for (const auto& item : _rows) item->setVisible(false);
     version->setVisible(true);
@@ -72,6 +80,7 @@ SettingsView::SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     });
 
     addConstraints();
+    describeScreen();
 }
 
 SettingsView::~SettingsView() {
@@ -99,8 +108,8 @@ void SettingsView::addConstraints() {
     auto part = [this](const char* name) { return _root->part(name); };
     addConstraint({part("bg"), A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
     addConstraint({part("bg"), A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
-    for (const char* name :
-         {"header", "instructions", "pinLock", "notifications", "sounds", "display", "keypad"})
+    for (const char* name : {"header", "instructions", "pinLock", "notifications", "sounds",
+                             "reduceMotion", "display", "keypad"})
         addConstraint({part(name), A::WIDTH, screen, A::WIDTH});
     addConstraint({_backButton, A::WIDTH, screen, A::WIDTH});
     addConstraint({part("header"), A::TOP, screen, A::TOP});
@@ -108,6 +117,7 @@ void SettingsView::addConstraints() {
     addConstraint({part("pinLock"), A::TOP, part("instructions"), A::BOTTOM});
     addConstraint({part("notifications"), A::TOP, part("pinLock"), A::BOTTOM});
     addConstraint({part("sounds"), A::TOP, part("notifications"), A::BOTTOM});
+    addConstraint({part("reduceMotion"), A::TOP, part("sounds"), A::BOTTOM});
     addConstraint({_backButton, A::BOTTOM, screen, A::BOTTOM});
     addConstraint({part("version"), A::WIDTH, screen, A::WIDTH, Op::MULT, 710.0 / 750.0});
     addConstraint({part("version"), A::CENTER_H, screen, A::CENTER_H});
@@ -288,10 +298,12 @@ void SettingsView::onKeypadPress(const PinKeypad::Press& press) {
 void SettingsView::setPinSwitch(bool on) {
     SwitchRow& r = switchRow(Switch::PinLock);
     for (auto* t : {r.button.get(), r.text.get()}) t->setFrame(on ? t->totalFrames() : 1);
+    noteSwitchChecked(Switch::PinLock, on);
 }
 
 void SettingsView::turn(Switch s, bool on, std::function<void()> then) {
     SwitchRow& r = switchRow(s);
+    noteSwitchChecked(s, on);
     if (on) {
         r.text->animateIn();
         r.button->animateIn(std::move(then));
@@ -348,7 +360,41 @@ void SettingsView::onSwitchPressed(Switch s) {
             });
             trackSwitch("Set Sound", atStart);
             break;
+        case Switch::ReduceMotion:
+            turn(s, atStart, [this, atStart] {
+                if (Settings* settings = this->settings()) settings->setReduceMotion(atStart);
+            });
+            trackSwitch("Set Reduce Motion", atStart);
+            break;
     }
+}
+
+// ---- Records
+
+void SettingsView::describeScreen() {
+    _root->makeAccessible(rt::AccessibleRole::Frame,
+                          _root->part<rt::TextField>("header.title")->text());
+    for (int i = 0; i < SWITCH_COUNT; ++i) describeSwitch(static_cast<Switch>(i));
+    auto& back = _backButton->makeAccessible(
+        rt::AccessibleRole::PushButton, _backButton->clip()->part<rt::TextField>("label")->text());
+    back.addAction("Press", [this] { onBack(); });
+    _root->part("instructions")
+        ->makeAccessible(rt::AccessibleRole::Label,
+                         _root->part<rt::TextField>("instructions.text")->text());
+    _root->part("version")->makeAccessible(rt::AccessibleRole::Label, versionText());
+}
+
+void SettingsView::describeSwitch(Switch s) {
+    SwitchRow& r = switchRow(s);
+    auto& record = r.row->makeAccessible(rt::AccessibleRole::ToggleButton,
+                                         r.row->part<rt::TextField>("title")->text());
+    record.setDescription(r.row->part<rt::TextField>("line")->text());
+    record.addAction("Press", [this, s] { onSwitchPressed(s); });
+    noteSwitchChecked(s, r.button->frame() == r.button->totalFrames());
+}
+
+void SettingsView::noteSwitchChecked(Switch s, bool on) {
+    if (auto* record = switchRow(s).row->accessible()) record->setChecked(on);
 }
 
 // ---- For tests
@@ -371,7 +417,13 @@ void SettingsView::release() {
     _panelClosed.disconnect();
     if (_pinWait) _pinWait->stop();
     _backClick.disconnect();
+    if (_root) {
+        _root->clearAccessible();
+        for (const char* name : {"instructions", "version"}) _root->part(name)->clearAccessible();
+    }
+    if (_backButton) _backButton->clearAccessible();
     for (auto& r : _switches) {
+        if (r.row) r.row->clearAccessible();
         r.press.disconnect();
         if (r.button) r.button->stop();
         if (r.text) r.text->stop();

@@ -27,9 +27,9 @@ namespace frettle {
 
 class Settings;
 
-// The settings screen: switches for the PIN lock, the reminder and the sound, and the version
-// line. Turning the PIN lock on asks for a new PIN twice; turning it off asks for the stored
-// one. The five modes are state objects over one asset; a mode change slides the switch rows
+// The settings screen: switches for the PIN lock, the reminder, the sound and less motion, and
+// the version line. Turning the PIN lock on asks for a new PIN twice; turning it off asks for the
+// stored one. The five modes are state objects over one asset; a mode change slides the switch rows
 // and the keypad sideways (forward to the left, back to the right).
 class SettingsView : public AppView {
 public:
@@ -54,7 +54,8 @@ public:
     static constexpr int NOTIFICATIONS_ALERT_ID = 0;
 
     enum class Side { Left, Right };
-    enum class Switch { PinLock, Notifications, Sounds };
+    enum class Switch { PinLock, Notifications, Sounds, ReduceMotion };
+    static constexpr int SWITCH_COUNT = 4;
 
     SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const EventData> data);
     ~SettingsView() override;
@@ -106,7 +107,7 @@ public:
     const std::shared_ptr<TimelineTween>& switchTween(Switch s) const;
     const std::shared_ptr<TimelineTween>& switchTextTween(Switch s) const;
     rt::DisplayContainerPtr row(Switch s) const;
-    // The rows: instructions, the three switch rows and the version line.
+    // The rows: instructions, the switch rows and the version line.
     const std::vector<rt::DisplayObjectPtr>& rows() const { return _rows; }
     // The keypad and the display.
     const std::vector<rt::DisplayObjectPtr>& keypadParts() const { return _keypadParts; }
@@ -124,6 +125,10 @@ private:
     SwitchRow& switchRow(Switch s) { return _switches[static_cast<int>(s)]; }
     const SwitchRow& switchRow(Switch s) const { return _switches[static_cast<int>(s)]; }
     void wrapSwitch(Switch s, const std::string& rowName, const std::string& textName);
+    // The row's record: a toggle named by its title, checked while the switch is (or is going) on.
+    void describeSwitch(Switch s);
+    void noteSwitchChecked(Switch s, bool on);
+    void describeScreen();
     void addConstraints();
     void rememberRestingPlaces();
     void slide(const std::vector<rt::DisplayObjectPtr>& items, bool in, Side side);
@@ -141,7 +146,7 @@ private:
     SettingsStateUnlockPin _stateUnlockPin{*this};
     ISettingsState* _settingsState = nullptr;
     std::string _enteredPin;
-    SwitchRow _switches[3];
+    SwitchRow _switches[SWITCH_COUNT];
     std::shared_ptr<Button> _backButton;
     rt::Connection _backClick;
     std::unique_ptr<PinKeypad> _keypad;

@@ -4,10 +4,11 @@
 // runs on a fresh store connection and a freshly restored list, as the first add after a start
 // does (the operating system's file cache is left warm: the machine is shared). A setting's
 // write and a growing 2 MB value, each until synced. And the longest step of a start-up that
-// restores 100,000 worries on the headless host.
+// restores 1,000 / 10,000 / 100,000 worries on the headless host, the lists read beside the
+// frames as in a window.
 //
-// Aims: the add's frame under 16.7 ms at 10,000 and 100,000; durable within 50 ms at 10,000;
-// the longest start-up step under 50 ms with the restore under 0.3 s.
+// Aims: the add's frame under 16.7 ms (p90) at 10,000 and 100,000; durable within 50 ms (p90) at
+// 10,000; no start-up step over 50 ms (the longest), with the restore under 0.3 s.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include "runtime/store/LocalStore.h"
 #include "runtime/store/Storage.h"
 #include "src/Main.h"
+#include "src/controller/AppController.h"
 #include "src/core/AppComponent.h"
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
@@ -94,8 +96,9 @@ StoredFolder& storedFolder(int n) {
     return *slot;
 }
 
-// The app's own save path: the list announces the change with its clones, and the listener
-// hands the list's JSON to the settings, which queue it for the writer.
+// The app's own save path: the list announces the change with its clones, and the app
+// controller hands the list's stored text (its worries' kept JSON, shared) to the settings, which
+// queue it for the store's writer; the writer joins and commits it.
 void BM_TapToDurable(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     StoredFolder& folder = storedFolder(n);
@@ -108,9 +111,10 @@ void BM_TapToDurable(benchmark::State& state) {
         auto dispatcher = std::make_shared<rt::EventDispatcher>();
         auto settings = std::make_unique<Settings>(dispatcher);
         WorryList list(dispatcher);
-        list.fromJSON(*settings->worries());
-        rt::Connection saves = dispatcher->connect(
-            AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) { settings->setWorries(list.toJSON()); });
+        list.setDefaultSort(WorryList::SORT_BY_WORRY_COUNT_DESCENDING);
+        list.registerModel(ModelList::WORRY_LIST);
+        list.fromJSON(settings->worriesText()->head);
+        auto controller = std::make_unique<AppController>(dispatcher);
         WorryPtr w = benchWorry(next++);
 
         auto t0 = Clock::now();
@@ -121,8 +125,12 @@ void BM_TapToDurable(benchmark::State& state) {
         state.SetIterationTime(msSince(t0, t2) / 1000.0);
         frame.push_back(msSince(t0, t1));
         durable.push_back(msSince(t0, t2));
+        if (storage->local(Settings::STORE_NAME).load(Settings::WORRIES) !=
+            rt::StoreValue(list.toJSON()))
+            state.SkipWithError("the stored list is not the list");
 
-        saves.disconnect();
+        controller->release();
+        controller.reset();
         list.release();
         settings->release();
         settings.reset();
@@ -185,27 +193,37 @@ void BM_GrowingValue2MB(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowingValue2MB)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The real app starting on a folder with 100,000 worries, on the headless host: each step is
-// one frame's worth of virtual time (its timers and its frame), timed on the wall clock.
-void BM_StartUpWith100kStored(benchmark::State& state) {
-    StoredFolder& folder = storedFolder(100000);
+// The real app starting on a folder with 1,000 / 10,000 / 100,000 worries on the headless host,
+// which here does not settle the stores' work at its steps: as in a window, the lists are read
+// beside the frames and the splash hands over when they are ready. Each step is one frame's
+// worth of virtual time (its timers and its frame), timed on the wall clock; the aim is that no
+// step takes longer than 50 ms (the longest step, max over the runs). The restore's own time is
+// BM_RestoreStoredWorries100k's.
+void BM_StartUpWithStored(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    StoredFolder& folder = storedFolder(n);
     std::vector<double> longest;
-    double total = 0;
+    std::vector<double> steps;
     for (auto _ : state) {
         AppComponent::clearRegistries();
         rt::HeadlessHost host(frettle_bench::W, frettle_bench::H);
+        host.setSettleWrites(false);
         auto storage = std::make_unique<rt::Storage>(folder.dir.path());
         storage->makeCurrent();
         auto main = Main::create();
-        auto t0 = Clock::now();
         host.stage().addChild(main);
         double worst = 0;
+        bool restored = false;
         for (int step = 0; step < 6 * 60; ++step) {
             auto s0 = Clock::now();
             host.advance(frettle_bench::FRAME_MS);
-            worst = std::max(worst, msSince(s0, Clock::now()));
+            auto s1 = Clock::now();
+            worst = std::max(worst, msSince(s0, s1));
+            steps.push_back(msSince(s0, s1));
+            auto* list = AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST);
+            restored = restored || (list && list->size() == std::size_t(n));
         }
-        total = msSince(t0, Clock::now());
+        if (!restored) state.SkipWithError("the stored worries were not restored");
         state.SetIterationTime(worst / 1000.0);
         longest.push_back(worst);
         main->removeFromParent();
@@ -215,8 +233,14 @@ void BM_StartUpWith100kStored(benchmark::State& state) {
         storage.reset();
     }
     reportSpread(state, "longest_step", longest);
-    state.counters["six_seconds_ms"] = total;
+    state.counters["step_p99_ms"] = savingPercentile(steps, 99);
 }
-BENCHMARK(BM_StartUpWith100kStored)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithStored)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

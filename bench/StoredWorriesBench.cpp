@@ -48,29 +48,33 @@ Stored& stored() {
     return s;
 }
 
-// What start-up does with the stored list: read it from the store and restore the list.
+// What start-up does with the stored list: read it from the store, then read and check the
+// list (beside the splash, in the app) and hand it over whole. Aim: under 0.3 s.
 void BM_RestoreStoredWorries100k(benchmark::State& state) {
     auto& s = stored();
     for (auto _ : state) {
         rt::LocalStore store("Frettle", s.path);
         auto value = store.load("worries");
+        auto read = WorryList::read(std::get<std::string>(*value));
         WorryList list(nullptr);
-        list.fromJSON(std::get<std::string>(*value));
+        list.adopt(std::move(*read));
         benchmark::DoNotOptimize(list.size());
     }
 }
 BENCHMARK(BM_RestoreStoredWorries100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One add with 100,000 stored, until the new list is committed and synced: the add, the
-// whole-list announcement with its copies (the app always listens), the JSON, the commit.
+// whole-list announcement with its copies (the app always listens), the list's stored text
+// handed over as its worries' shared pieces, and the commit (the writer joins them).
 void BM_AddOneDurablyWith100kStored(benchmark::State& state) {
     auto& s = stored();
     rt::LocalStore store("Frettle", s.path);
     auto dispatcher = std::make_shared<rt::EventDispatcher>();
     WorryList list(dispatcher);
     list.fromJSON(s.text);
-    rt::Connection saves = dispatcher->connect(
-        AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) { store.save("worries", list.toJSON()); });
+    rt::Connection saves = dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event&) {
+        store.saveJoined("worries", list.storedText());
+    });
     std::uint32_t n = STORED;
     for (auto _ : state) {
         WorryPtr w = storedWorry(n++);

@@ -134,13 +134,14 @@ void BM_AddWithAnnouncement(benchmark::State& state) {
 }
 BENCHMARK(BM_AddWithAnnouncement)->Unit(benchmark::kMillisecond);
 
-// The whole path of ADD_WORRY: add, announce, and the save that the announcement causes.
+// The whole path of ADD_WORRY on the app's thread: add, announce, and the stored text that the
+// announcement hands to the store (the writer joins it, not timed here).
 void BM_AddAndSave(benchmark::State& state) {
     auto& f = fixture();
     std::size_t saved = 0;
     auto save = f.dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
         auto* list = dynamic_cast<WorryList*>(e.as<AppEvent>().appComponent());
-        saved = list->toJSON().size();
+        saved = list->storedText()->pieces.size();
     });
     timeAdds(state, f.list);
     benchmark::DoNotOptimize(saved);

@@ -167,6 +167,25 @@ const char* SCHEMA =
 
 }  // namespace
 
+std::size_t JoinedText::size() const {
+    std::size_t total = head.size() + tail.size();
+    if (!pieces.empty()) total += separator.size() * (pieces.size() - 1);
+    for (const auto& p : pieces) total += p ? p->size() : 0;
+    return total;
+}
+
+std::string JoinedText::join() const {
+    std::string out;
+    out.reserve(size());
+    out.append(head);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out.append(separator);
+        if (pieces[i]) out.append(*pieces[i]);
+    }
+    out.append(tail);
+    return out;
+}
+
 struct LocalStore::Connection {
     sqlite3* db = nullptr;
     Statement select, upsert, erase, eraseAll, keys, begin, commit, rollback, keepAside, aside;
@@ -415,7 +434,12 @@ std::optional<StoreValue> LocalStore::load(const std::string& key) {
     {
         std::lock_guard lock(_state);
         for (const Batch* b : {&_queued, &_inFlight}) {
-            if (auto it = b->values.find(key); it != b->values.end()) return it->second;
+            if (auto it = b->values.find(key); it != b->values.end()) {
+                if (!it->second) return std::nullopt;
+                if (auto joined = std::get_if<JoinedTextPtr>(&*it->second))
+                    return StoreValue((*joined)->join());
+                return std::get<StoreValue>(*it->second);
+            }
             if (b->clear) return std::nullopt;
         }
     }
@@ -454,13 +478,18 @@ std::optional<StoreValue> LocalStore::load(const std::string& key) {
     }
 }
 
-void LocalStore::queue(const std::string& key, std::optional<StoreValue> value) {
+void LocalStore::queue(const std::string& key, std::optional<Queued> value) {
     std::lock_guard lock(_state);
     _queued.values.insert_or_assign(key, std::move(value));
     startWriter();
 }
 
 void LocalStore::save(const std::string& key, StoreValue value) { queue(key, std::move(value)); }
+
+void LocalStore::saveJoined(const std::string& key, JoinedTextPtr text) {
+    if (!text) throw StoreError(label() + ": could not save '" + key + "': no text");
+    queue(key, Queued(std::move(text)));
+}
 
 void LocalStore::remove(const std::string& key) { queue(key, std::nullopt); }
 
@@ -534,7 +563,8 @@ bool LocalStore::retryWrites() {
 namespace {
 
 // What a batch stores, for an error message: "save 'muted'", "store 'a', 'b'", "clear".
-std::string actionOf(bool clear, const std::map<std::string, std::optional<StoreValue>>& values) {
+template <class Values>
+std::string actionOf(bool clear, const Values& values) {
     if (values.empty()) return "clear";
     std::string keys;
     int shown = 0;
@@ -571,9 +601,18 @@ void LocalStore::writeBatch(Connection& c, const Batch& batch) {
                 if (use.step() != SQLITE_DONE) throw SqliteFailure(c.db, sqlite3_errcode(c.db));
                 if (sqlite3_changes(c.db) > 0) copied.push_back(key);
             }
+            // Joined here, on the writer's thread; bound without a further copy.
+            std::string joined;
             Use use(value ? c.upsert : c.erase);
             use.text(1, key);
-            if (value) use.value(2, *value);
+            if (value) {
+                if (auto pieces = std::get_if<JoinedTextPtr>(&*value)) {
+                    joined = (*pieces)->join();
+                    use.text(2, joined);
+                } else {
+                    use.value(2, std::get<StoreValue>(*value));
+                }
+            }
             int rc = use.step();
             if (rc != SQLITE_DONE) throw SqliteFailure(c.db, rc);
         }

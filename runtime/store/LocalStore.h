@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/store/JoinedText.h"
+
 namespace rt {
 
 // A stored value keeps its kind: an integer reads back as an integer, text as text.
@@ -83,6 +85,9 @@ public:
     // None when the key is absent or holds a value of neither kind (that one is kept aside).
     std::optional<StoreValue> load(const std::string& key);
     void save(const std::string& key, StoreValue value);
+    // Stores the joined text as a text value; reads see it (joined) at once. Null throws
+    // StoreError.
+    void saveJoined(const std::string& key, JoinedTextPtr text);
     void remove(const std::string& key);
     // Removes every key (values kept aside stay aside).
     void clear();
@@ -125,9 +130,11 @@ public:
 
 private:
     struct Connection;
+    // A change's value: as given, or pieces the writer joins.
+    using Queued = std::variant<StoreValue, JoinedTextPtr>;
     // Changes not yet committed: by key, none for a removal; `clear` comes before them.
     struct Batch {
-        std::map<std::string, std::optional<StoreValue>> values;
+        std::map<std::string, std::optional<Queued>> values;
         bool clear = false;
         bool empty() const { return !clear && values.empty(); }
     };
@@ -135,7 +142,7 @@ private:
     void openForWriting();
     std::unique_ptr<Connection> connect(bool writable);
     void closeConnection();
-    void queue(const std::string& key, std::optional<StoreValue> value);
+    void queue(const std::string& key, std::optional<Queued> value);
     void startWriter();
     // Until the writer has nothing to do (a failed commit waits for the next change).
     void waitForWriter();

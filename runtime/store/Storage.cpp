@@ -133,8 +133,18 @@ void Storage::poll() {
 }
 
 void Storage::settle() {
+    for (const auto& weak : _tasks)
+        if (auto task = weak.lock()) task->wait();
+    std::erase_if(_tasks, [](const std::weak_ptr<StoreTask>& t) { return t.expired(); });
     drain();
     poll();
+}
+
+std::shared_ptr<StoreTask> Storage::startTask(std::function<void()> work) {
+    std::erase_if(_tasks, [](const std::weak_ptr<StoreTask>& t) { return t.expired(); });
+    auto task = std::make_shared<StoreTask>(std::move(work));
+    _tasks.push_back(task);
+    return task;
 }
 
 void Storage::settleCurrent() {

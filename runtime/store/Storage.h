@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "runtime/signal/Signal.h"
 #include "runtime/store/EncryptedStore.h"
 #include "runtime/store/LocalStore.h"
+#include "runtime/store/StoreTask.h"
 
 namespace rt {
 
@@ -59,11 +61,16 @@ public:
     // settle() on the current storage, if any (a host whose time is virtual, at every step).
     static void settleCurrent();
 
+    // Starts `work` beside the app's thread (see StoreTask); settle() waits for it too. The
+    // caller owns the task: its results stay with it.
+    std::shared_ptr<StoreTask> startTask(std::function<void()> work);
+
 private:
     std::string _dir;
     std::map<std::string, std::unique_ptr<LocalStore>> _local;  // by file path
     std::unique_ptr<EncryptedStore> _encrypted;
     std::uint64_t _settledSeen = 0;
+    std::vector<std::weak_ptr<StoreTask>> _tasks;
     Signal<> _settled;
 };
 

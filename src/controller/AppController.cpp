@@ -1,8 +1,11 @@
 #include "src/controller/AppController.h"
 
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "runtime/Runtime.h"
+#include "runtime/store/Storage.h"
 #include "runtime/util/Log.h"
 #include "src/controller/NavigationController.h"
 #include "src/core/Registries.h"
@@ -82,6 +85,10 @@ void AppController::listen(const std::string& type,
 
 void AppController::release() {
     _listeners.clear();
+    stopWaitingForStoredLists();
+    // Waits for a read still running: it touches only what it was given.
+    _storedListsTask.reset();
+    _storedLists.reset();
     AppComponent::release();
 }
 
@@ -107,7 +114,56 @@ void AppController::present(const std::string& mode, std::shared_ptr<const Event
     nav->presentView(*cls, mode, std::move(data));
 }
 
-void AppController::startUp() { present<StartUpView>(PresentMode::REPLACE); }
+void AppController::startUp() {
+    present<StartUpView>(PresentMode::REPLACE);
+    startReadingStoredLists(true);
+}
+
+// What the read beside the splash was given and what it made, per list.
+struct AppController::StoredListsRead {
+    struct One {
+        std::string key;
+        WorryList* list = nullptr;
+        rt::JoinedTextPtr text;
+        std::optional<WorryList::Read> read;
+        std::optional<std::string> error;  // why the text could not be read
+    };
+    std::vector<One> lists;
+
+    void run() {
+        for (One& one : lists) {
+            try {
+                if (one.text->pieces.empty()) {
+                    one.read = WorryList::read(one.text->head);
+                } else {
+                    one.read = WorryList::read(one.text->join());
+                }
+            } catch (const std::exception& e) {
+                // Damaged, or too large to read now: either way it is kept aside before a save
+                // replaces it.
+                one.error = e.what();
+            }
+        }
+    }
+};
+
+void AppController::startReadingStoredLists(bool beside) {
+    _storedListsStarted = true;
+    Settings* s = settings();
+    if (!s) return;
+    auto read = std::make_shared<StoredListsRead>();
+    for (auto [key, list, text] :
+         {std::tuple{Settings::WORRIES, activeList(), s->worriesText()},
+          std::tuple{Settings::HISTORY, archivedList(), s->historyText()}}) {
+        if (list && text) read->lists.push_back({key, list, text, std::nullopt, std::nullopt});
+    }
+    if (read->lists.empty()) return;
+    _storedLists = read;
+    if (beside && rt::Storage::hasCurrent())
+        _storedListsTask = rt::Storage::current().startTask([read] { read->run(); });
+    else
+        read->run();
+}
 
 // Navigation requests ------------------------------------------------------------------------
 
@@ -200,26 +256,65 @@ void AppController::onStartUpComplete(const AppEvent&) {
         if (auto* model = frettle())
             model->setFrettle(s->frettle(), static_cast<unsigned>(duration));
     }
-    if (s && s->worries()) {
-        if (auto* list = activeList()) restoreList(*list, Settings::WORRIES, *s->worries());
+    // Without a splash (no startUp) the lists are read here, as the splash ends.
+    if (!_storedListsStarted) startReadingStoredLists(false);
+    if (!_storedListsTask || _storedListsTask->done() || !rt::Runtime::hasCurrent()) {
+        finishStartUp();
+        return;
     }
-    if (s && s->history()) {
-        if (auto* list = archivedList()) restoreList(*list, Settings::HISTORY, *s->history());
+    // The splash stays, animating, until the lists are read: checked at every frame.
+    _runtime = &rt::Runtime::current();
+    std::weak_ptr<const int> alive = _alive;
+    _waitHook = _runtime->addFrameHook([this, alive](double) {
+        if (alive.expired() || !_storedListsTask) return false;
+        if (!_storedListsTask->done()) return true;
+        finishStartUp();
+        return false;
+    });
+    _runtime->requestFrame();
+}
+
+void AppController::stopWaitingForStoredLists() {
+    if (_waitHook && rt::Runtime::hasCurrent() && &rt::Runtime::current() == _runtime)
+        _runtime->removeFrameHook(_waitHook);
+    _waitHook = 0;
+}
+
+void AppController::finishStartUp() {
+    stopWaitingForStoredLists();
+    if (_storedListsTask) _storedListsTask->wait();
+    if (_storedListsTask && _storedListsTask->error()) {
+        // Out of memory, say: the lists start empty and their texts stay stored as they are.
+        try {
+            std::rethrow_exception(_storedListsTask->error());
+        } catch (const std::exception& e) {
+            rt::log::error("Stored lists could not be read: {}", e.what());
+        } catch (...) {
+            rt::log::error("Stored lists could not be read");
+        }
+    }
+    _storedListsTask.reset();
+    std::shared_ptr<StoredListsRead> read = std::move(_storedLists);
+    if (!read) read = std::make_shared<StoredListsRead>();
+    for (auto& one : read->lists) {
+        // The list may have gone while the read ran.
+        if (one.list != (one.key == Settings::WORRIES ? activeList() : archivedList())) continue;
+        if (one.read)
+            one.list->adopt(std::move(*one.read));
+        else if (one.error)
+            keepDamagedListAside(one.key, *one.error);
+        else
+            rt::log::debug("Stored {} has no \"worries\" member; the list stays as it was",
+                           one.key);
     }
     AppEvent restored(AppEvent::STORED_DATA_RESTORED, nullptr, this);
     dispatcher()->dispatchEvent(restored);
     present<IntroView>(PresentMode::REPLACE);
 }
 
-void AppController::restoreList(WorryList& list, const std::string& key, const std::string& text) {
-    try {
-        list.fromJSON(text);
-        return;
-    } catch (const WorryFormatError& e) {
-        rt::log::error(
-            "Stored {} could not be read ({}); it is kept aside and the list starts empty", key,
-            e.what());
-    }
+void AppController::keepDamagedListAside(const std::string& key, const std::string& why) {
+    rt::log::error("Stored {} could not be read ({}); it is kept aside and the list starts empty",
+                   key, why);
     // Copied once however often the app starts with it. Until the copy is made the store writes
     // nothing over it, so the list saves as usual.
     try {
@@ -380,10 +475,11 @@ void AppController::onWorryListUpdated(const AppEvent& e) {
 void AppController::save(const WorryList& list) {
     Settings* s = settings();
     if (!s) return;
+    // The worries' kept texts, shared: the store's writer joins them, not this frame.
     if (&list == activeList())
-        s->setWorries(list.toJSON());
+        s->setWorriesText(list.storedText());
     else if (&list == archivedList())
-        s->setHistory(list.toJSON());
+        s->setHistoryText(list.storedText());
 }
 
 void AppController::onReset(const AppEvent&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,14 @@ class WorryList;
 class Frettle;
 class Settings;
 class NavigationController;
+}  // namespace frettle
+
+namespace rt {
+class StoreTask;
+class Runtime;
+}  // namespace rt
+
+namespace frettle {
 
 // Turns requests into effects: presents screens with their data, changes the models, writes
 // every changed list to the settings store and sends the tracking events of those changes.
@@ -68,8 +77,15 @@ private:
     void onReset(const AppEvent&);
     void onIncrementWorryCount(const AppEvent&);
 
-    // Reads stored list text; damaged text is kept aside in the store.
-    void restoreList(WorryList& list, const std::string& key, const std::string& text);
+    // The stored lists are read and checked beside the splash, from startUp on; the splash
+    // hands over once they are ready, and they are handed to the lists whole.
+    struct StoredListsRead;
+    // Beside the app's thread, or on it.
+    void startReadingStoredLists(bool beside);
+    void finishStartUp();
+    void stopWaitingForStoredLists();
+    // Damaged text is kept aside in the store.
+    void keepDamagedListAside(const std::string& key, const std::string& why);
     void save(const WorryList& list);
 
     WorryList* activeList() const;
@@ -80,6 +96,13 @@ private:
 
     std::vector<std::pair<std::string, rt::Connection>> _listeners;
     Replaced _onReplaced;
+    bool _storedListsStarted = false;
+    std::shared_ptr<StoredListsRead> _storedLists;
+    std::shared_ptr<rt::StoreTask> _storedListsTask;
+    rt::Runtime* _runtime = nullptr;  // where the hook that waits for the read is
+    std::uint64_t _waitHook = 0;
+    // Lets the hook notice that the controller was released.
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 
 }  // namespace frettle

@@ -114,10 +114,28 @@ bool Settings::write(const std::string& key, std::optional<rt::StoreValue> value
     } catch (const rt::StoreError& e) {
         rt::log::debug("Settings: could not save setting {}: {}", key, e.what());
     }
+    wrote(stored);
+    return stored;
+}
+
+bool Settings::writeText(const std::string& key, const rt::JoinedTextPtr& text) {
+    if (!text) return write(key, std::nullopt);
+    bool stored = false;
+    try {
+        // Straight to the store: its writer joins the pieces, the frame only hands them over.
+        rt::Storage::current().local(_storeName, LOCAL_PATH).saveJoined(key, text);
+        stored = true;
+    } catch (const rt::StoreError& e) {
+        rt::log::debug("Settings: could not save setting {}: {}", key, e.what());
+    }
+    wrote(stored);
+    return stored;
+}
+
+void Settings::wrote(bool stored) {
     if (stored) watchWrites();
     if (stored && _pinUnsaved && !rt::Storage::current().hasPendingWrites()) storePinAgain();
     noteWriteState();
-    return stored;
 }
 
 std::optional<rt::WriteProblem> Settings::writeProblem() const {
@@ -210,7 +228,8 @@ void Settings::load() {
         field->reset();
         if (auto v = read(*key)) {
             if (auto text = std::get_if<std::string>(&*v))
-                *field = std::move(*text);
+                *field = std::make_shared<const rt::JoinedText>(rt::JoinedText{
+                    .head = std::move(*text), .separator = {}, .tail = {}, .pieces = {}});
             else
                 damaged(*key, "text");
         }
@@ -421,14 +440,37 @@ bool Settings::setWorryDuration(int seconds) {
     return write(WORRY_DURATION, rt::StoreValue(std::int64_t{seconds}));
 }
 
+namespace {
+rt::JoinedTextPtr settingsWholeText(std::optional<std::string> json) {
+    if (!json) return nullptr;
+    return std::make_shared<const rt::JoinedText>(
+        rt::JoinedText{.head = std::move(*json), .separator = {}, .tail = {}, .pieces = {}});
+}
+std::optional<std::string> settingsJoined(const rt::JoinedTextPtr& text) {
+    if (!text) return std::nullopt;
+    return text->join();
+}
+}  // namespace
+
+std::optional<std::string> Settings::worries() const { return settingsJoined(_worries); }
+std::optional<std::string> Settings::history() const { return settingsJoined(_history); }
+
 bool Settings::setWorries(std::optional<std::string> json) {
-    _worries = std::move(json);
-    return write(WORRIES, _worries ? std::optional<rt::StoreValue>(*_worries) : std::nullopt);
+    return setWorriesText(settingsWholeText(std::move(json)));
+}
+
+bool Settings::setWorriesText(rt::JoinedTextPtr text) {
+    _worries = std::move(text);
+    return writeText(WORRIES, _worries);
 }
 
 bool Settings::setHistory(std::optional<std::string> json) {
-    _history = std::move(json);
-    return write(HISTORY, _history ? std::optional<rt::StoreValue>(*_history) : std::nullopt);
+    return setHistoryText(settingsWholeText(std::move(json)));
+}
+
+bool Settings::setHistoryText(rt::JoinedTextPtr text) {
+    _history = std::move(text);
+    return writeText(HISTORY, _history);
 }
 
 bool Settings::setDisableNotifications(bool value) {

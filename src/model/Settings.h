@@ -92,10 +92,16 @@ public:
     // Seconds; 0 when none is stored.
     int worryDuration() const { return _worryDuration; }
     bool setWorryDuration(int seconds);
-    const std::optional<std::string>& worries() const { return _worries; }
+    // A list's stored text: as read at start, or as last set. The text forms join the pieces
+    // (a copy of the whole list); a list saves its pieces, which the store joins on its writer.
+    std::optional<std::string> worries() const;
+    const rt::JoinedTextPtr& worriesText() const { return _worries; }
     bool setWorries(std::optional<std::string> json);
-    const std::optional<std::string>& history() const { return _history; }
+    bool setWorriesText(rt::JoinedTextPtr text);
+    std::optional<std::string> history() const;
+    const rt::JoinedTextPtr& historyText() const { return _history; }
     bool setHistory(std::optional<std::string> json);
+    bool setHistoryText(rt::JoinedTextPtr text);
     // Setting it makes the reminder re-evaluate (it reads the new value) before it is stored.
     bool disableNotifications() const { return _disableNotifications; }
     bool setDisableNotifications(bool value);
@@ -142,6 +148,9 @@ private:
     std::optional<rt::StoreValue> read(const std::string& key);
     // Stores the value, or removes the key for none.
     bool write(const std::string& key, std::optional<rt::StoreValue> value);
+    // A list's text, or removes the key for none.
+    bool writeText(const std::string& key, const rt::JoinedTextPtr& text);
+    void wrote(bool stored);
     bool readFlag(const std::string& key);
     void damaged(const std::string& key, const std::string& expected);
     void noteWriteState();
@@ -162,8 +171,8 @@ private:
     bool _frettleHelpViewed = false;
     Time _frettle;
     int _worryDuration = 0;
-    std::optional<std::string> _worries;
-    std::optional<std::string> _history;
+    rt::JoinedTextPtr _worries;  // null: none stored
+    rt::JoinedTextPtr _history;
     bool _disableNotifications = false;
     bool _muted = false;
     std::optional<bool> _reduceMotion;

@@ -48,7 +48,7 @@ Worry::Worry() : _d(std::make_shared<Data>()) {
 
 Worry::Data& Worry::edit() {
     if (_d.use_count() > 1) _d = std::make_shared<Data>(*_d);
-    _d->json.clear();
+    _d->json.reset();
     return *_d;
 }
 

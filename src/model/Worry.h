@@ -64,7 +64,7 @@ public:
         Data& d = edit();
         d.actionsSorted = false;  // fn may change the dates
         fn(std::span<WorryAction>(d.actions));
-        _d->json.clear();  // and what the stored form says
+        _d->json.reset();  // and what the stored form says
     }
     // Appends the action and re-sorts the whole list newest first.
     void addAction(WorryAction action);
@@ -100,6 +100,9 @@ public:
     // The stored form as JSON text, kept until this worry next changes: a list writes all of
     // its worries on every change, while usually only one of them changed.
     const std::string& storedJson() const;
+    // The same text, shared: it never changes, so a list's writer may join it on its own thread
+    // while this worry moves on.
+    std::shared_ptr<const std::string> sharedStoredJson() const;
 
     // For the debug log.
     std::string toString() const;
@@ -120,8 +123,8 @@ private:
         // Parsed lazily: lists sort by them.
         mutable std::optional<Date> createdDate;
         mutable std::optional<Date> statusDate;
-        // storedJson(); empty until asked for.
-        mutable std::string json;
+        // storedJson(); none until asked for.
+        mutable std::shared_ptr<const std::string> json;
     };
 
     // The fields for writing: unshared first, and the kept JSON dropped.

@@ -274,14 +274,16 @@ StoredObject Worry::toObject() const {
 void Worry::fromObject(const StoredObject& object) {
     // Read into a copy, so that a bad member changes nothing.
     auto next = std::make_shared<Data>(*_d);
-    next->json.clear();
+    next->json.reset();
     WorryCodec::read(*next, WorryCodec::value(object));
     _d = std::move(next);
 }
 
-const std::string& Worry::storedJson() const {
+const std::string& Worry::storedJson() const { return *sharedStoredJson(); }
+
+std::shared_ptr<const std::string> Worry::sharedStoredJson() const {
     const Data& d = *_d;
-    if (d.json.empty()) {
+    if (!d.json) {
         // Reused: a first save writes every worry, and a fresh buffer and writer would cost
         // several allocations each.
         thread_local rapidjson::StringBuffer buffer;
@@ -289,7 +291,7 @@ const std::string& Worry::storedJson() const {
         buffer.Clear();
         writer.Reset(buffer);
         WorryCodec::write(d, writer);
-        d.json.assign(buffer.GetString(), buffer.GetSize());
+        d.json = std::make_shared<const std::string>(buffer.GetString(), buffer.GetSize());
     }
     return d.json;
 }

@@ -91,9 +91,11 @@ WorryList::Worries WorryList::getWorries(const std::optional<std::string>& order
     return out;
 }
 
-WorryList::Worries::const_iterator WorryList::find(const Worry& worry) const {
-    return std::find_if(_worries.begin(), _worries.end(),
-                        [&worry](const WorryPtr& w) { return w->equals(worry); });
+const WorryPtr* WorryList::findStored(const Worry& worry) const {
+    const auto& id = worry.id();
+    if (!id) return nullptr;
+    auto it = _byId.find(*id);
+    return it == _byId.end() ? nullptr : &it->second;
 }
 
 void WorryList::add(WorryPtr worry) { insert(std::move(worry), _worries.size()); }
@@ -101,25 +103,25 @@ void WorryList::add(WorryPtr worry) { insert(std::move(worry), _worries.size());
 void WorryList::insert(WorryPtr worry, std::size_t index) {
     if (!worry) throw WorryListError("Can't add null worry");
     if (has(*worry)) throw WorryListError("Worry has already been added");
+    if (const auto& id = worry->id()) _byId.emplace(*id, worry);
     _worries.insert(
         _worries.begin() + static_cast<std::ptrdiff_t>(std::min(index, _worries.size())),
         std::move(worry));
     announceListUpdated();
 }
 
-bool WorryList::has(const Worry& worry) const { return find(worry) != _worries.end(); }
+bool WorryList::has(const Worry& worry) const { return findStored(worry) != nullptr; }
 
 WorryPtr WorryList::getWorry(const std::string& id) const {
-    for (const WorryPtr& w : _worries)
-        if (w->id() == id) return w;
+    if (auto it = _byId.find(id); it != _byId.end()) return it->second;
     throw WorryListError("Error: getWorry() could not find worry with id " + id);
 }
 
 void WorryList::updateWorry(const Worry& worry) {
-    auto it = find(worry);
-    if (it == _worries.end()) return;
-    WorryPtr stored = *it;
-    stored->copy(worry);
+    const WorryPtr* found = findStored(worry);
+    if (!found) return;
+    WorryPtr stored = *found;
+    stored->copy(worry);  // the same id: the index holds
     if (auto d = dispatcher()) {
         AppEvent e(AppEvent::WORRY_UPDATED, EventData{{"worry", stored}}, this);
         d->dispatchEvent(e);
@@ -127,12 +129,13 @@ void WorryList::updateWorry(const Worry& worry) {
 }
 
 bool WorryList::remove(const Worry& worry) {
-    auto it = find(worry);
-    if (it == _worries.end()) return false;
+    const WorryPtr* found = findStored(worry);
+    if (!found) return false;
     // The caller's reference may be to the stored object itself: keep it alive until the
     // announcement is over.
-    WorryPtr removed = *it;  // NOLINT(performance-unnecessary-copy-initialization)
-    _worries.erase(it);
+    WorryPtr removed = *found;
+    _byId.erase(*removed->id());
+    _worries.erase(std::find(_worries.begin(), _worries.end(), removed));
     announceListUpdated();
     return true;
 }
@@ -146,58 +149,56 @@ void WorryList::announceListUpdated() {
     d->dispatchEvent(e);
 }
 
-std::string WorryList::toJSON() const {
-    // Each worry's own text is written by the codec and kept until it changes; the envelope
-    // only joins them.
-    static constexpr std::string_view HEAD = R"({"worries":[)";
-    static constexpr std::string_view TAIL = "]}";
-    std::size_t total = HEAD.size() + TAIL.size() + _worries.size();
-    for (const WorryPtr& w : _worries) total += w->storedJson().size();
-    std::string out;
-    out.reserve(total);
-    out.append(HEAD);
-    for (std::size_t i = 0; i < _worries.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        out.append(_worries[i]->storedJson());
+std::string WorryList::toJSON() const { return storedText()->join(); }
+
+rt::JoinedTextPtr WorryList::storedText() const {
+    auto text = std::make_shared<rt::JoinedText>();
+    text->head = R"({"worries":[)";
+    text->separator = ",";
+    text->tail = "]}";
+    text->pieces.reserve(_worries.size());
+    for (const WorryPtr& w : _worries) text->pieces.push_back(w->sharedStoredJson());
+    return text;
+}
+
+std::optional<WorryList::Read> WorryList::read(std::string_view stored) {
+    const std::optional<std::string> repaired = storedtext::withLoneSurrogatesReplaced(stored);
+    const std::string_view text = repaired ? std::string_view(*repaired) : stored;
+    std::optional<Worries> worries = readStoredWorries(text);
+    if (!worries) return std::nullopt;
+    Read out;
+    out.worries = std::move(*worries);
+    // No two stored worries share an id.
+    out.index.reserve(out.worries.size());
+    for (std::size_t i = 0; i < out.worries.size(); ++i) {
+        const WorryPtr& w = out.worries[i];
+        if (const auto& id = w->id(); id && !out.index.emplace(*id, w).second)
+            throw WorryFormatError("worries[" + std::to_string(i) + "]: repeats the id " + *id);
     }
-    out.append(TAIL);
+    // Each worry's stored text is written now, while the app starts: otherwise the first save,
+    // in the middle of the add-worry animation, would write all of them.
+    for (const WorryPtr& w : out.worries) w->sharedStoredJson();
     return out;
 }
 
+void WorryList::adopt(Read read) {
+    _worries.swap(read.worries);
+    _byId.swap(read.index);
+    // What was here before goes with `read`.
+}
+
 void WorryList::fromJSON(std::string_view stored) {
-    const std::optional<std::string> repaired = storedtext::withLoneSurrogatesReplaced(stored);
-    const std::string_view text = repaired ? std::string_view(*repaired) : stored;
-    std::optional<Worries> read;
+    std::optional<Read> next;
     try {
-        read = readStoredWorries(text);
+        next = read(stored);
     } catch (const WorryFormatError& e) {
         reject(e.what());
     }
-    if (!read) {
+    if (!next) {
         rt::log::debug("WorryList.fromJSON: no \"worries\" member, list unchanged");
         return;
     }
-    Worries& next = *read;
-    // No two stored worries share an id. Sorting hashes rather than the ids themselves keeps
-    // this cheap next to the parse.
-    std::vector<std::pair<std::size_t, std::size_t>> hashes;  // (hash of id, index)
-    hashes.reserve(next.size());
-    for (std::size_t i = 0; i < next.size(); ++i)
-        if (const auto& id = next[i]->id()) hashes.emplace_back(std::hash<std::string>{}(*id), i);
-    std::sort(hashes.begin(), hashes.end());
-    for (std::size_t i = 1; i < hashes.size(); ++i) {
-        if (hashes[i].first != hashes[i - 1].first) continue;
-        // Equal hashes: compare every earlier id with the same hash.
-        for (std::size_t j = i; j-- > 0 && hashes[j].first == hashes[i].first;) {
-            const std::string& id = *next[hashes[i].second]->id();
-            if (id == *next[hashes[j].second]->id())
-                reject("worries[" + std::to_string(hashes[i].second) + "]: repeats the id " + id);
-        }
-    }
-    // Write each worry's stored text now, while the app starts: otherwise the first save, in
-    // the middle of the add-worry animation, would write all of them.
-    for (const WorryPtr& w : next) w->storedJson();
-    _worries.swap(next);
+    adopt(std::move(*next));
 }
 
 bool WorryList::worryListsEqual(const Worries& a, const Worries& b) {
@@ -207,6 +208,7 @@ bool WorryList::worryListsEqual(const Worries& a, const Worries& b) {
 
 void WorryList::release() {
     _worries.clear();
+    _byId.clear();
     AppComponent::release();
 }
 

@@ -4,7 +4,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "runtime/store/JoinedText.h"
 
 #include "src/core/AppComponent.h"
 #include "src/model/Worry.h"
@@ -57,7 +60,8 @@ public:
     void add(WorryPtr worry);
     // As add, but placed at `index` (the end when the list is shorter).
     void insert(WorryPtr worry, std::size_t index);
-    // Whether a stored worry has the same id.
+    // Whether a stored worry has the same id. By an index of the ids, which stays exact as long
+    // as nobody changes the id of a worry while it is stored (no caller does).
     bool has(const Worry& worry) const;
     // The stored worry itself; throws WorryListError when no stored worry has the id.
     WorryPtr getWorry(const std::string& id) const;
@@ -70,10 +74,26 @@ public:
 
     // {"worries": [stored worries, insertion order]}.
     std::string toJSON() const;
+    // The same text as the pieces the store joins: each worry's kept JSON, shared. Only worries
+    // changed since they were last written are written now; the rest costs a pointer each.
+    rt::JoinedTextPtr storedText() const;
     // Replaces the contents from the stored form, announcing nothing. Text without a
     // "worries" member leaves the list as it was. Text that is not JSON, or whose members
     // have the wrong types (or repeat an id), throws WorryFormatError and changes nothing.
     void fromJSON(std::string_view text);
+
+    // Stored ids to the stored worries.
+    using Index = std::unordered_map<std::string, WorryPtr>;
+    // A stored list read, checked and written out again, ready to be handed over whole.
+    struct Read {
+        Worries worries;
+        Index index;
+    };
+    // fromJSON's work without the list: touches nothing shared and logs nothing, so it may run
+    // on a worker thread. None for text without a "worries" member; throws WorryFormatError.
+    static std::optional<Read> read(std::string_view text);
+    // Takes over what read() made, announcing nothing.
+    void adopt(Read read);
 
     // Same length and, position by position, equal ids.
     static bool worryListsEqual(const Worries& a, const Worries& b);
@@ -82,9 +102,11 @@ public:
 
 private:
     void announceListUpdated();
-    Worries::const_iterator find(const Worry& worry) const;
+    // The stored worry with the same id, else null.
+    const WorryPtr* findStored(const Worry& worry) const;
 
     Worries _worries;
+    Index _byId;
     std::optional<std::string> _defaultSort;
 };
 

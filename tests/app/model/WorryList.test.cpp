@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,138 @@ TEST_F(WorryListTest, UnicodeAndControlCharactersSurviveTheStoredForm) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back.worries()[0]->text(), w->text());
     back.release();
+}
+
+// The ids are looked up in an index: through every kind of change it must answer as a plain scan
+// of the stored worries does.
+TEST_F(WorryListTest, TheIdIndexAgreesWithAPlainScanThroughEveryChange) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::string> ids;  // every id the list has seen, and some it never will
+    for (int i = 0; i < 40; ++i) ids.push_back("id-" + std::to_string(i));
+    auto withId = [](const std::string& id) {
+        auto w = makeWorry("text of " + id, 1);
+        w->setId(id);
+        return w;
+    };
+    auto scanFinds = [&](const std::string& id) -> WorryPtr {
+        for (const WorryPtr& w : active.worries())
+            if (w->id() == id) return w;
+        return nullptr;
+    };
+    auto agrees = [&](const std::string& step) {
+        for (const std::string& id : ids) {
+            WorryPtr scanned = scanFinds(id);
+            ASSERT_EQ(active.has(*withId(id)), scanned != nullptr) << step << ": " << id;
+            if (scanned)
+                ASSERT_EQ(active.getWorry(id), scanned) << step << ": " << id;
+            else
+                ASSERT_THROW(active.getWorry(id), WorryListError) << step << ": " << id;
+        }
+        Worry idless{StoredObject()};
+        ASSERT_FALSE(active.has(idless)) << step;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const std::string& id = ids[next(30)];  // ids 30-39 are never added
+        const std::uint32_t kind = next(8);
+        std::string what;
+        if (kind <= 1) {
+            what = "add " + id;
+            if (scanFinds(id))
+                EXPECT_THROW(active.add(withId(id)), WorryListError);
+            else
+                active.add(withId(id));
+        } else if (kind == 2) {
+            what = "insert " + id;
+            if (!scanFinds(id)) active.insert(withId(id), next(5));
+        } else if (kind == 3) {
+            what = "remove " + id;
+            EXPECT_EQ(active.remove(*withId(id)), scanFinds(id) != nullptr);
+        } else if (kind == 4) {
+            what = "update " + id;
+            auto changed = withId(id);
+            changed->setText("changed " + std::to_string(step));
+            active.updateWorry(*changed);
+        } else if (kind == 5) {
+            what = "add one without an id";
+            active.add(std::make_shared<Worry>(StoredObject()));
+        } else if (kind == 6) {
+            what = "read a stored list";
+            WorryList other(nullptr);
+            for (int i = 0, n = int(next(6)); i < n; ++i)
+                if (auto w = withId(ids[next(30)]); !other.has(*w)) other.add(w);
+            active.fromJSON(other.toJSON());
+        } else if (next(4) == 0) {
+            what = "clear, as a reset does";
+            for (const WorryPtr& w : active.getWorries()) active.remove(*w);
+        } else {
+            what = "adopt a read list";
+            auto read = WorryList::read(R"({"worries":[{"id":")" + id + R"("},{"id":null}]})");
+            ASSERT_TRUE(read.has_value());
+            active.adopt(std::move(*read));
+        }
+        agrees(std::to_string(step) + " " + what);
+        if (HasFatalFailure()) return;
+    }
+    active.release();
+    agrees("released");
+}
+
+// The list's stored text is handed to the store as shared pieces: joined, it is byte for byte
+// what the worries' stored forms joined into the envelope are, whatever the texts hold, and it
+// reads back to the same worries. A text handed over earlier stays as it was while the worries
+// change.
+TEST_F(WorryListTest, StoredTextJoinsToTheStoredFormsAndStaysAsHandedOver) {
+    std::vector<std::string> awkward;
+    for (int c = 0; c < 0x20; ++c) awkward.push_back(std::string("c") + char(c) + "c");
+    for (const char* t : {"\x7F", "\xE2\x80\xA8 line separator", "\xF0\x9F\x98\x9F emoji",
+                          "quote \" back \\ slash /", "", "ütf ✓ 試験"})
+        awkward.push_back(t);
+    for (const std::string& t : awkward) {
+        auto w = makeWorry(t, 2, MONDAY, TUESDAY);
+        WorryAction a;
+        a.setText("act " + t);
+        a.setDateString(WEDNESDAY);
+        w->addAction(a);
+        archived.add(w);
+    }
+    // Lone surrogates in escapes, as another program may store them.
+    WorryList read(nullptr);
+    read.fromJSON(R"({"worries":[{"id":"s1","text":"lone \ud800 high"},)"
+                  R"({"id":"s2","text":"lone \udfff low \ud83d\ude1f pair"}]})");
+    for (const WorryPtr& w : read.worries()) archived.add(w->clone());
+
+    auto envelope = [](const WorryList& list) {
+        std::string out = R"({"worries":[)";
+        for (std::size_t i = 0; i < list.worries().size(); ++i) {
+            if (i > 0) out += ',';
+            out += list.worries()[i]->toObject().json();
+        }
+        return out + "]}";
+    };
+    rt::JoinedTextPtr handed = archived.storedText();
+    const std::string joined = handed->join();
+    EXPECT_EQ(joined, envelope(archived));
+    EXPECT_EQ(archived.toJSON(), joined);
+    for (char b : joined) ASSERT_GE(static_cast<unsigned char>(b), 0x20u) << "unescaped";
+
+    WorryList back(nullptr);
+    back.fromJSON(joined);
+    ASSERT_EQ(back.size(), archived.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back.worries()[i]->storedJson(), archived.worries()[i]->storedJson()) << i;
+
+    archived.worries()[3]->setText("changed after it was handed over");
+    archived.worries()[5]->editActions([](std::span<WorryAction> as) { as[0].setText("new"); });
+    archived.remove(*archived.worries()[0]);
+    EXPECT_EQ(handed->join(), joined);
+    EXPECT_EQ(archived.storedText()->join(), envelope(archived));
+    EXPECT_NE(archived.storedText()->join(), joined);
+    back.release();
+    read.release();
 }
 
 class MalformedList : public WorryListTest, public ::testing::WithParamInterface<std::string> {};

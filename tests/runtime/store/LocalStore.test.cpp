@@ -358,4 +358,55 @@ TEST_F(LocalStoreTest, AFailedCommitWaitsForTheNextChangeOrARetry) {
     store.reset();
 }
 
+// A list handed over as shared pieces is stored as the one text they join to: read at once,
+// committed by the writer, the same after a restart and through a failed commit; the pieces the
+// caller still holds are never touched.
+TEST_F(LocalStoreTest, JoinedTextIsStoredAsTheTextItJoinsTo) {
+    auto piece = [](std::string s) { return std::make_shared<const std::string>(std::move(s)); };
+    struct Case {
+        const char* what;
+        JoinedText text;
+        std::string joined;
+    };
+    const std::vector<Case> cases = {
+        {"no pieces", {"{\"worries\":[", ",", "]}", {}}, "{\"worries\":[]}"},
+        {"one", {"[", ",", "]", {piece("1")}}, "[1]"},
+        {"several", {"<", ", ", ">", {piece("a"), piece(""), piece("c")}}, "<a, , c>"},
+        {"head only", {bigText(300'000), "", "", {}}, bigText(300'000)},
+        {"nul and unicode",
+         {"", std::string(1, '\0'), "", {piece("Prüfung ✓"), piece("試験")}},
+         std::string("Prüfung ✓\0試験", 19)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text.join(), c.joined) << c.what;
+        EXPECT_EQ(c.text.size(), c.joined.size()) << c.what;
+        store->saveJoined(c.what, std::make_shared<const JoinedText>(c.text));
+        EXPECT_EQ(store->load(c.what), StoreValue(c.joined)) << c.what << ", before the commit";
+    }
+    store->drain();
+    restart();
+    for (const Case& c : cases)
+        EXPECT_EQ(store->load(c.what), StoreValue(c.joined)) << c.what << ", after a restart";
+    EXPECT_THROW(store->saveJoined("null", nullptr), StoreError);
+
+    // A commit that fails keeps the pieces queued; the next one stores them.
+    frettle_test::FaultyDisk disk;
+    restart();  // opened on the faulty disk
+    std::vector<std::shared_ptr<const std::string>> pieces;
+    for (int i = 0; i < 1000; ++i) pieces.push_back(piece(bigText(200 + i % 7)));
+    auto list = std::make_shared<const JoinedText>(JoinedText{"[", ",", "]", pieces});
+    const std::string expected = list->join();
+    disk.full = true;
+    store->saveJoined("list", list);
+    EXPECT_THROW(store->drain(), StoreError);
+    EXPECT_EQ(store->load("list"), StoreValue(expected));
+    disk.full = false;
+    store->save("muted", std::int64_t{1});
+    store->drain();
+    restart();
+    EXPECT_EQ(store->load("list"), StoreValue(expected));
+    EXPECT_EQ(list->join(), expected) << "the caller's pieces are as they were";
+    store.reset();
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempDir.h"
@@ -61,6 +64,35 @@ TEST(Storage, AFolderThatCannotBeMadeIsReportedWhenAStoreIsUsed) {
     EXPECT_FALSE(storage.drain());
     EXPECT_TRUE(storage.hasPendingWrites());
     EXPECT_FALSE(storage.encrypted().supported());
+}
+
+// Work beside the app's thread is finished, and what it made is there, once settle() returns;
+// a task nobody holds any more is not waited for again.
+TEST(Storage, SettleWaitsForTheWorkStartedBesideTheApp) {
+    TempDir dir;
+    Storage storage(dir.path());
+    std::vector<std::shared_ptr<StoreTask>> tasks;
+    std::vector<std::unique_ptr<std::vector<int>>> made;
+    for (int t = 0; t < 4; ++t) {
+        made.push_back(std::make_unique<std::vector<int>>());
+        std::vector<int>* out = made.back().get();
+        tasks.push_back(storage.startTask([out, t] {
+            for (int i = 0; i < 200000; ++i) out->push_back(i * t);
+        }));
+    }
+    auto failing = storage.startTask([] { throw std::runtime_error("cannot read"); });
+    storage.settle();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_TRUE(tasks[t]->done()) << t;
+        ASSERT_EQ(made[t]->size(), 200000u) << t;
+        EXPECT_EQ(made[t]->back(), 199999 * t) << t;
+        EXPECT_FALSE(tasks[t]->error()) << t;
+    }
+    ASSERT_TRUE(failing->done());
+    EXPECT_THROW(std::rethrow_exception(failing->error()), std::runtime_error);
+    tasks.clear();
+    failing.reset();
+    storage.settle();
 }
 
 }  // namespace

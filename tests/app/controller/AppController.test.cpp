@@ -307,6 +307,54 @@ TEST_F(AppScenario, DamagedListTextIsKeptAsideAndTheAppGoesOn) {
     EXPECT_EQ(kept()[0].value, rt::StoreValue(damaged));
 }
 
+// As in a window, where nothing settles the stores' work at the frames: the stored lists are
+// read beside the splash, and the intro never comes before both are there, whole. What a save
+// then stores is byte for byte the worries' stored forms in the list's envelope.
+TEST_F(AppScenario, TheSplashHandsOverOnlyOnceTheStoredListsAreRead) {
+    const int stored = 3000;
+    {
+        WorryList scratch(nullptr);
+        for (int i = 0; i < stored; ++i) {
+            auto w = Worry::create();
+            w->setText("stored worry " + std::to_string(i));
+            w->setWorryCount(i % 4);
+            scratch.add(w);
+        }
+        store(Settings::WORRIES, scratch.toJSON());
+        store(Settings::HISTORY, std::string(R"({"worries":[{"id":"h1","text":"old"}]})"));
+    }
+    host.setSettleWrites(false);
+    boot();
+    bool introSeen = false;
+    for (int frame = 0; frame < 300 && !introSeen; ++frame) {
+        host.advance(16);
+        introSeen = current() == "IntroView";
+        if (introSeen) {
+            EXPECT_EQ(active().size(), std::size_t(stored)) << "at frame " << frame;
+            EXPECT_EQ(archived().size(), 1u) << "at frame " << frame;
+        }
+    }
+    // However far the read got meanwhile, once it is done the intro follows.
+    storage->settle();
+    host.advance(1500);
+    ASSERT_EQ(current(), "IntroView");
+    ASSERT_EQ(active().size(), std::size_t(stored));
+    host.setSettleWrites(true);
+
+    addWorry(std::string("awkward \x01\x1f\x7f \xE2\x80\xA8 \xF0\x9F\x98\x9F \"\\", 25));
+    host.advance(100);
+    std::string expected = R"({"worries":[)";
+    for (std::size_t i = 0; i < active().worries().size(); ++i)
+        expected += (i ? "," : "") + active().worries()[i]->toObject().json();
+    expected += "]}";
+    EXPECT_EQ(storedText(Settings::WORRIES), expected);
+    WorryList back(nullptr);
+    back.fromJSON(storedText(Settings::WORRIES));
+    ASSERT_EQ(back.size(), std::size_t(stored + 1));
+    EXPECT_EQ(back.worries().back()->text(), active().worries().back()->text());
+    back.release();
+}
+
 TEST_F(AppScenario, ResetClearsEverythingAndStartsOverWithTheSplash) {
     bootToIntro();
     addWorry("one");

@@ -214,7 +214,11 @@ void BM_StartUpWithStored(benchmark::State& state) {
         host.stage().addChild(main);
         double worst = 0;
         bool restored = false;
-        for (int step = 0; step < 6 * 60; ++step) {
+        // Six seconds of virtual time, and on for as long as the read still runs: steps here
+        // take less wall time than a window's frames, which leaves the read less time.
+        const auto began = Clock::now();
+        for (int step = 0; step < 6 * 60 || (!restored && msSince(began, Clock::now()) < 20000);
+             ++step) {
             auto s0 = Clock::now();
             host.advance(frettle_bench::FRAME_MS);
             auto s1 = Clock::now();

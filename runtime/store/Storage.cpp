@@ -31,6 +31,9 @@ Storage::Storage(std::string dataDirectory) : _dir(std::move(dataDirectory)) {
 }
 
 Storage::~Storage() {
+    // Work beside the app may be reading these stores.
+    for (const auto& weak : _tasks)
+        if (auto task = weak.lock()) task->wait();
     // The stores wait for their writers as they go; nobody hears of it any more.
     _settled.removeAll();
     if (g_currentStorage == this) g_currentStorage = nullptr;

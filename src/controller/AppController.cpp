@@ -129,9 +129,18 @@ struct AppController::StoredListsRead {
         std::optional<std::string> error;  // why the text could not be read
     };
     std::vector<One> lists;
+    // Set when the texts are to be read from the store first (beside the app's thread).
+    rt::LocalStore* store = nullptr;
+    std::optional<Settings::StoredLists> texts;
 
     void run() {
+        if (store) {
+            texts = Settings::readStoredLists(*store);
+            for (One& one : lists)
+                one.text = one.key == Settings::WORRIES ? texts->worries : texts->history;
+        }
         for (One& one : lists) {
+            if (!one.text) continue;
             try {
                 if (one.text->pieces.empty()) {
                     one.read = WorryList::read(one.text->head);
@@ -152,13 +161,20 @@ void AppController::startReadingStoredLists(bool beside) {
     Settings* s = settings();
     if (!s) return;
     auto read = std::make_shared<StoredListsRead>();
-    for (auto [key, list, text] :
-         {std::tuple{Settings::WORRIES, activeList(), s->worriesText()},
-          std::tuple{Settings::HISTORY, archivedList(), s->historyText()}}) {
-        if (list && text) read->lists.push_back({key, list, text, std::nullopt, std::nullopt});
-    }
+    for (auto [key, list] :
+         {std::pair{Settings::WORRIES, activeList()}, std::pair{Settings::HISTORY, archivedList()}})
+        if (list) read->lists.push_back({key, list, nullptr, std::nullopt, std::nullopt});
     if (read->lists.empty()) return;
     _storedLists = read;
+    rt::LocalStore* store = beside && !s->listsRead() ? s->listStore() : nullptr;
+    if (store) {
+        // Megabytes with many worries: read from the store and checked beside the splash.
+        read->store = store;
+        _storedListsTask = rt::Storage::current().startTask([read] { read->run(); });
+        return;
+    }
+    for (auto& one : read->lists)
+        one.text = one.key == Settings::WORRIES ? s->worriesText() : s->historyText();
     if (beside && rt::Storage::hasCurrent())
         _storedListsTask = rt::Storage::current().startTask([read] { read->run(); });
     else
@@ -296,6 +312,8 @@ void AppController::finishStartUp() {
     _storedListsTask.reset();
     std::shared_ptr<StoredListsRead> read = std::move(_storedLists);
     if (!read) read = std::make_shared<StoredListsRead>();
+    Settings* s = settings();
+    if (read->texts && s) s->takeStoredLists(std::move(*read->texts));
     for (auto& one : read->lists) {
         // The list may have gone while the read ran.
         if (one.list != (one.key == Settings::WORRIES ? activeList() : archivedList())) continue;

@@ -224,16 +224,10 @@ void Settings::load() {
             damaged(WORRY_DURATION, "a number");
     }
 
-    for (auto [key, field] : {std::pair{&WORRIES, &_worries}, std::pair{&HISTORY, &_history}}) {
-        field->reset();
-        if (auto v = read(*key)) {
-            if (auto text = std::get_if<std::string>(&*v))
-                *field = std::make_shared<const rt::JoinedText>(rt::JoinedText{
-                    .head = std::move(*text), .separator = {}, .tail = {}, .pieces = {}});
-            else
-                damaged(*key, "text");
-        }
-    }
+    // The lists wait until they are asked for or handed over.
+    _listsRead = false;
+    _worries.reset();
+    _history.reset();
 
     _disableNotifications = readFlag(DISABLE_NOTIFICATIONS);
     _muted = readFlag(MUTED);
@@ -452,14 +446,70 @@ std::optional<std::string> settingsJoined(const rt::JoinedTextPtr& text) {
 }
 }  // namespace
 
-std::optional<std::string> Settings::worries() const { return settingsJoined(_worries); }
-std::optional<std::string> Settings::history() const { return settingsJoined(_history); }
+rt::LocalStore* Settings::listStore() const {
+    if (!rt::Storage::hasCurrent()) return nullptr;
+    try {
+        return &rt::Storage::current().local(_storeName, LOCAL_PATH);
+    } catch (const rt::StoreError& e) {
+        rt::log::debug("Settings: no store for the lists: {}", e.what());
+        return nullptr;
+    }
+}
+
+Settings::StoredLists Settings::readStoredLists(rt::LocalStore& store) {
+    StoredLists out;
+    for (auto [key, field] :
+         {std::pair{&WORRIES, &out.worries}, std::pair{&HISTORY, &out.history}}) {
+        std::optional<rt::StoreValue> v;
+        try {
+            v = store.load(*key);
+        } catch (const rt::StoreError& e) {
+            rt::log::debug("Settings: could not load setting {}: {}", *key, e.what());
+        }
+        if (!v) continue;
+        if (auto text = std::get_if<std::string>(&*v))
+            *field = settingsWholeText(std::move(*text));
+        else
+            out.notText.push_back(*key);
+    }
+    return out;
+}
+
+void Settings::takeStoredLists(StoredLists lists) {
+    if (_listsRead) return;
+    _listsRead = true;
+    _worries = std::move(lists.worries);
+    _history = std::move(lists.history);
+    for (const std::string& key : lists.notText) damaged(key, "text");
+}
+
+void Settings::readListsNow() {
+    if (_listsRead) return;
+    if (rt::LocalStore* store = listStore())
+        takeStoredLists(readStoredLists(*store));
+    else
+        _listsRead = true;
+}
+
+const rt::JoinedTextPtr& Settings::worriesText() {
+    readListsNow();
+    return _worries;
+}
+
+const rt::JoinedTextPtr& Settings::historyText() {
+    readListsNow();
+    return _history;
+}
+
+std::optional<std::string> Settings::worries() { return settingsJoined(worriesText()); }
+std::optional<std::string> Settings::history() { return settingsJoined(historyText()); }
 
 bool Settings::setWorries(std::optional<std::string> json) {
     return setWorriesText(settingsWholeText(std::move(json)));
 }
 
 bool Settings::setWorriesText(rt::JoinedTextPtr text) {
+    readListsNow();  // the other list stays as stored
     _worries = std::move(text);
     return writeText(WORRIES, _worries);
 }
@@ -469,6 +519,7 @@ bool Settings::setHistory(std::optional<std::string> json) {
 }
 
 bool Settings::setHistoryText(rt::JoinedTextPtr text) {
+    readListsNow();
     _history = std::move(text);
     return writeText(HISTORY, _history);
 }

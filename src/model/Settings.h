@@ -92,14 +92,15 @@ public:
     // Seconds; 0 when none is stored.
     int worryDuration() const { return _worryDuration; }
     bool setWorryDuration(int seconds);
-    // A list's stored text: as read at start, or as last set. The text forms join the pieces
-    // (a copy of the whole list); a list saves its pieces, which the store joins on its writer.
-    std::optional<std::string> worries() const;
-    const rt::JoinedTextPtr& worriesText() const { return _worries; }
+    // A list's stored text: as read, or as last set. The text forms join the pieces (a copy of
+    // the whole list); a list saves its pieces, which the store joins on its writer. The lists
+    // are megabytes: they are read when first asked for, or handed over by takeStoredLists.
+    std::optional<std::string> worries();
+    const rt::JoinedTextPtr& worriesText();
     bool setWorries(std::optional<std::string> json);
     bool setWorriesText(rt::JoinedTextPtr text);
-    std::optional<std::string> history() const;
-    const rt::JoinedTextPtr& historyText() const { return _history; }
+    std::optional<std::string> history();
+    const rt::JoinedTextPtr& historyText();
     bool setHistory(std::optional<std::string> json);
     bool setHistoryText(rt::JoinedTextPtr text);
     // Setting it makes the reminder re-evaluate (it reads the new value) before it is stored.
@@ -115,6 +116,20 @@ public:
 
     const std::string& userId() const { return _userId; }
     bool setUserId(std::string id);
+
+    // Both lists' texts as the store holds them. readStoredLists touches nothing but the store
+    // (whose reads guard themselves), so it may run beside the app's thread; takeStoredLists then
+    // takes them on the app's thread, unless the lists were read or set meanwhile.
+    struct StoredLists {
+        rt::JoinedTextPtr worries;
+        rt::JoinedTextPtr history;
+        std::vector<std::string> notText;  // keys holding a value of another kind
+    };
+    static StoredLists readStoredLists(rt::LocalStore& store);
+    void takeStoredLists(StoredLists lists);
+    bool listsRead() const { return _listsRead; }
+    // The store the lists are in; null without a data folder.
+    rt::LocalStore* listStore() const;
 
     // Whether changes wait in memory because the store cannot take them, and why. Saving is
     // tried again with every change and with each retryWrites(); SAVING_PAUSED and
@@ -171,6 +186,8 @@ private:
     bool _frettleHelpViewed = false;
     Time _frettle;
     int _worryDuration = 0;
+    void readListsNow();
+    bool _listsRead = false;
     rt::JoinedTextPtr _worries;  // null: none stored
     rt::JoinedTextPtr _history;
     bool _disableNotifications = false;

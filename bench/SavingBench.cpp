@@ -225,7 +225,8 @@ void BM_StartUpWithStored(benchmark::State& state) {
             worst = std::max(worst, msSince(s0, s1));
             steps.push_back(msSince(s0, s1));
             auto* list = AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST);
-            restored = restored || (list && list->size() == std::size_t(n));
+            // The taps above may have stored one more each.
+            restored = restored || (list && list->size() >= std::size_t(n));
         }
         if (!restored) state.SkipWithError("the stored worries were not restored");
         state.SetIterationTime(worst / 1000.0);

@@ -341,7 +341,7 @@ TEST_F(AppScenario, TheSplashHandsOverOnlyOnceTheStoredListsAreRead) {
     ASSERT_EQ(active().size(), std::size_t(stored));
     host.setSettleWrites(true);
 
-    addWorry(std::string("awkward \x01\x1f\x7f \xE2\x80\xA8 \xF0\x9F\x98\x9F \"\\", 25));
+    addWorry("awkward \x01\x1f\x7f \xE2\x80\xA8 \xF0\x9F\x98\x9F \"\\");
     host.advance(100);
     std::string expected = R"({"worries":[)";
     for (std::size_t i = 0; i < active().worries().size(); ++i)

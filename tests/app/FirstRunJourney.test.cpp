@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -56,37 +55,6 @@ struct FirstRunJourney : frettle_test::AppScenarioBase {
         quit();
         rt::LocalNotifications::reset();
     }
-
-    // A fresh process on the data folder: new store connections, new components.
-    void launch() {
-        openStore();
-        startApp();
-    }
-    void quit() {
-        closeApp();
-        forgetApp();
-    }
-
-    template <class T>
-    T& screen() {
-        auto* view = currentAs<T>();
-        if (!view) throw std::logic_error("not the screen expected; showing " + current());
-        return *view;
-    }
-    // Advances in small steps until the condition holds (at most `limitMs`).
-    template <class Condition>
-    bool waitFor(Condition condition, double limitMs = 10000) {
-        for (double t = 0; t < limitMs; t += 50) {
-            if (condition()) return true;
-            host.advance(50);
-        }
-        return condition();
-    }
-    bool waitForScreen(const std::string& name, double limitMs = 10000) {
-        return waitFor([&] { return current() == name; }, limitMs);
-    }
-
-    void press(const IUIControl& control) { tapOn(*control.asset()); }
 
     // A sideways swipe over the onboarding pages, lifted while still moving.
     void swipe(double dx) {

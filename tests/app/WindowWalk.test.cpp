@@ -88,14 +88,6 @@ struct WindowWalk : frettle_test::AppScenarioBase {
         return text;
     }
 
-    void addWorry(const std::string& text, int count) {
-        auto worry = frettle::Worry::create();
-        worry->setText(text);
-        worry->setWorryCount(count);
-        worry->timeStampCreation();
-        send(frettle::AppEvent::ADD_WORRY, frettle::EventData{{"worry", worry}});
-    }
-
     // The same data and the same screens on the headless host: where the skip button, "Start
     // Frettle" and the review's page are. The folder it leaves is the window app's data.
     WalkPoints layOut() {
@@ -225,12 +217,10 @@ struct WindowWalk : frettle_test::AppScenarioBase {
         ASSERT_TRUE(x->button(1, false));
     }
 
-    nlohmann::json storedList(const std::string& key) {
+    // What the window app stored under `key`.
+    nlohmann::json windowStoredList(const std::string& key) {
         rt::Storage storage(dataDir());
-        auto value = storage.local(Settings::STORE_NAME).load(key);
-        if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
-        return nlohmann::json::parse(std::get<std::string>(*value))
-            .value("worries", nlohmann::json::array());
+        return frettle_test::storedWorriesIn(storage.local(Settings::STORE_NAME).load(key));
     }
 
     frettle_test::TempDir home;
@@ -294,13 +284,13 @@ TEST_F(WindowWalk, ReviewSwipeGrowScrunchWithCtrlAndTheWheelAndFlickWithTheMouse
 
     // The second worry let go as a ball; the first still waits.
     bool archived = false;
-    for (const auto& w : storedList(Settings::HISTORY))
+    for (const auto& w : windowStoredList(Settings::HISTORY))
         if (w.value("text", "") == WALK_SECOND) {
             archived = true;
             EXPECT_EQ(w.value("status", ""), "Scrunched");
         }
     EXPECT_TRUE(archived) << "the thrown worry is not in the history\n" << app->err();
-    auto open = storedList(Settings::WORRIES);
+    auto open = windowStoredList(Settings::WORRIES);
     ASSERT_EQ(open.size(), 1u) << open.dump();
     EXPECT_EQ(open[0].value("text", ""), WALK_FIRST);
 }

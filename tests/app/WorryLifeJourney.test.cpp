@@ -88,35 +88,12 @@ struct WorryLifeJourney : frettle_test::AppScenarioBase {
     }
 
     void launch() {
-        if (!storage) openStore();
-        startApp();
+        AppScenarioBase::launch();
         hearRequests({AppEvent::ARCHIVE_WORRY, AppEvent::REMOVE_WORRY, AppEvent::RESTORE_WORRY});
-    }
-    void quit() {
-        closeApp();
-        forgetApp();
     }
 
     // ---- Finding things
 
-    template <class T>
-    T& screen() {
-        auto* view = currentAs<T>();
-        if (!view) throw std::logic_error("not the screen expected; showing " + current());
-        return *view;
-    }
-    template <class Condition>
-    bool waitFor(Condition condition, double limitMs = 10000) {
-        for (double t = 0; t < limitMs; t += 50) {
-            if (condition()) return true;
-            host.advance(50);
-        }
-        return condition();
-    }
-    bool waitForScreen(const std::string& name, double limitMs = 10000) {
-        return waitFor([&] { return current() == name; }, limitMs);
-    }
-    void press(const IUIControl& control) { tapOn(*control.asset()); }
     void pressHit(const Button& button) { tapOn(*button.clip()->part("hit")); }
 
     // Every text shown under `item`, in drawing order.
@@ -137,17 +114,6 @@ struct WorryLifeJourney : frettle_test::AppScenarioBase {
 
     // ---- The store, as a restarted app reads it
 
-    nlohmann::json storedList(const std::string& key) {
-        auto value = stored(key);
-        if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
-        return nlohmann::json::parse(std::get<std::string>(*value))
-            .value("worries", nlohmann::json::array());
-    }
-    nlohmann::json storedWorry(const std::string& key, const std::string& text) {
-        for (const auto& w : storedList(key))
-            if (w.value("text", "") == text) return w;
-        return nullptr;
-    }
     bool storedSwitch(const std::string& key) {
         auto value = stored(key);
         if (!value) return false;

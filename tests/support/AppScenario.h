@@ -2,8 +2,8 @@
 
 // The real app on the headless host, started on a fresh data folder, with what the scenario
 // tests around it share: stand-in screens, a record of what the app asked for (sounds, tracking,
-// application requests), the screen navigation shows, taps and drags by a finger, the store as
-// a restarted app reads it, and a tidy end for whichever test runs next.
+// application requests), the screen navigation shows and waiting for one, taps and drags by a
+// finger, the store as a restarted app reads it, and a tidy end for whichever test runs next.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "runtime/host/HeadlessHost.h"
@@ -31,7 +33,10 @@
 #include "src/event/TrackingEvent.h"
 #include "src/model/Frettle.h"
 #include "src/model/Settings.h"
+#include "src/model/Worry.h"
+#include "src/toolkit/ui/core/Interfaces.h"
 #include "src/view/AppView.h"
+#include "src/view/IIntroView.h"
 #include "src/view/Screens.h"
 #include "src/view/ViewRegistry.h"
 #include "tests/support/TempDir.h"
@@ -53,6 +58,20 @@ private:
     std::string _standsFor;
 };
 
+// An intro with its onboarding pages up, for the screens that come after it.
+class IntroStandIn : public StandInScreen, public frettle::IIntroView {
+public:
+    using StandInScreen::StandInScreen;
+    bool isDisplayingHelp() const override { return true; }
+};
+
+// The worries of a stored list (`{"worries": [...]}`) as JSON; empty when there is none.
+inline nlohmann::json storedWorriesIn(const std::optional<rt::StoreValue>& value) {
+    if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
+    return nlohmann::json::parse(std::get<std::string>(*value))
+        .value("worries", nlohmann::json::array());
+}
+
 // One thing the app asked for, in order: a sound, a tracking event or an application request.
 struct Heard {
     std::string type;
@@ -72,10 +91,7 @@ struct AppScenarioBase : ::testing::Test {
     explicit AppScenarioBase(int width = 375, int height = 667) : host{width, height} {}
 
     void SetUp() override { openStore(); }
-    void TearDown() override {
-        closeApp();
-        forgetApp();
-    }
+    void TearDown() override { quit(); }
 
     // ---- Life of the app
 
@@ -96,6 +112,17 @@ struct AppScenarioBase : ::testing::Test {
         startApp();
         screens();
         host.advance(1300);
+    }
+    // A fresh process on the data folder: a store connection (kept when one is open) and the
+    // app started.
+    void launch() {
+        if (!storage) openStore();
+        startApp();
+    }
+    // The process ended: the app gone, and what it left in the process with it.
+    void quit() {
+        closeApp();
+        forgetApp();
     }
     // Off the stage and gone.
     void closeApp() {
@@ -162,6 +189,14 @@ struct AppScenarioBase : ::testing::Test {
         if (storage) storage->settle();
         rt::Storage reopened(dir.path());
         return reopened.local(frettle::Settings::STORE_NAME).load(key);
+    }
+    // The worries of the list stored under `key`, as a restarted app reads them.
+    nlohmann::json storedList(const std::string& key) const { return storedWorriesIn(stored(key)); }
+    // The stored worry of that list with this text; null when there is none.
+    nlohmann::json storedWorry(const std::string& key, const std::string& text) const {
+        for (const auto& w : storedList(key))
+            if (w.value("text", "") == text) return w;
+        return nullptr;
     }
 
     // ---- What the app asked for, into `heard`
@@ -255,7 +290,42 @@ struct AppScenarioBase : ::testing::Test {
         if (storage) storage->settle();
     }
 
+    // A worry written down, counted `count` times, as the add-worry screen hands it over.
+    frettle::WorryPtr addWorry(const std::string& text, int count = 0) {
+        auto worry = frettle::Worry::create();
+        worry->setText(text);
+        worry->setWorryCount(count);
+        worry->timeStampCreation();
+        send(frettle::AppEvent::ADD_WORRY, frettle::EventData{{"worry", worry}});
+        return worry;
+    }
+
+    // ---- Waiting for the app
+
+    // The clock run on in small steps until `condition` holds (at most `limitMs`); whether it
+    // did.
+    template <class Condition>
+    bool waitFor(Condition condition, double limitMs = 10000) {
+        for (double t = 0; t < limitMs; t += 50) {
+            if (condition()) return true;
+            host.advance(50);
+        }
+        return condition();
+    }
+    bool waitForScreen(const std::string& name, double limitMs = 10000) {
+        return waitFor([&] { return current() == name; }, limitMs);
+    }
+    // The screen navigation shows, which must be a `T`.
+    template <class T>
+    T& screen() {
+        auto* view = currentAs<T>();
+        if (!view) throw std::logic_error("not the screen expected; showing " + current());
+        return *view;
+    }
+
     // ---- A finger on the screen
+
+    void press(const frettle::IUIControl& control) { tapOn(*control.asset()); }
 
     // Screen centre of a display item.
     static rt::Point centreOf(const rt::DisplayObject& item) {

@@ -15,7 +15,6 @@
 #include "runtime/platform/Platform.h"
 #include "runtime/textinput/TextInputService.h"
 #include "src/model/WorryList.h"
-#include "src/view/IIntroView.h"
 #include "src/view/addaction/AddActionView.h"
 #include "src/view/review/ReviewView.h"
 #include "tests/support/AppScenario.h"
@@ -26,13 +25,7 @@ class IntroView;
 
 namespace frettle::addactiontest {
 
-using frettle_test::StandInScreen;
-
-class IntroHelpStandIn : public StandInScreen, public IIntroView {
-public:
-    using StandInScreen::StandInScreen;
-    bool isDisplayingHelp() const override { return true; }
-};
+using frettle_test::IntroStandIn;
 
 struct AddActionScenario : frettle_test::AppScenarioBase {
     rt::PlatformInfo savedPlatform = rt::PlatformInfo::current();
@@ -60,7 +53,7 @@ struct AddActionScenario : frettle_test::AppScenarioBase {
     void boot() {
         store(Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
         startApp([this] {
-            standIn<IntroView, IntroHelpStandIn>();
+            standIn<IntroView, IntroStandIn>();
             registerWatched(review);
             registerWatched(built);
         });
@@ -70,13 +63,9 @@ struct AddActionScenario : frettle_test::AppScenarioBase {
         ASSERT_EQ(current(), "IntroView");
         send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 30)}, {"duration", 900}});
     }
+    // Counted once unless told: a worry that has come back to mind.
     WorryPtr addWorry(const std::string& text, int count = 1) {
-        auto worry = Worry::create();
-        worry->setText(text);
-        worry->setWorryCount(count);
-        worry->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
-        return worry;
+        return AppScenarioBase::addWorry(text, count);
     }
     // The review, then the add-action screen for its first worry, displayed and editing.
     void openAddAction() {

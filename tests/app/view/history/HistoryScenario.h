@@ -14,7 +14,6 @@
 #include "src/model/Worry.h"
 #include "src/model/WorryAction.h"
 #include "src/model/WorryList.h"
-#include "src/view/IIntroView.h"
 #include "src/view/history/HistoryDetailView.h"
 #include "src/view/history/HistoryListItem.h"
 #include "src/view/history/HistoryView.h"
@@ -27,13 +26,7 @@ class IntroView;
 namespace frettle::historytest {
 
 using frettle_test::Heard;
-using frettle_test::StandInScreen;
-
-class IntroStandIn : public StandInScreen, public IIntroView {
-public:
-    using StandInScreen::StandInScreen;
-    bool isDisplayingHelp() const override { return true; }
-};
+using frettle_test::IntroStandIn;
 
 struct HistoryScenario : frettle_test::AppScenarioBase {
     std::weak_ptr<HistoryView> built;

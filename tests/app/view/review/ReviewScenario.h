@@ -18,7 +18,6 @@
 #include "src/model/WorryList.h"
 #include "src/tracking/TrackingValue.h"
 #include "src/view/IAddActionView.h"
-#include "src/view/IIntroView.h"
 #include "src/view/home/HomeView.h"
 #include "src/view/review/IReviewState.h"
 #include "src/view/review/ReviewStateItemFlickDone.h"
@@ -34,13 +33,8 @@ class IntroView;
 
 namespace frettle::reviewtest {
 
+using frettle_test::IntroStandIn;
 using frettle_test::StandInScreen;
-
-class IntroStandIn : public StandInScreen, public IIntroView {
-public:
-    using StandInScreen::StandInScreen;
-    bool isDisplayingHelp() const override { return true; }
-};
 
 class AddActionStandIn : public StandInScreen, public IAddActionView {
 public:
@@ -93,13 +87,9 @@ struct ReviewScenario : frettle_test::AppScenarioBase {
         ASSERT_EQ(current(), "IntroView");
         send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 30)}, {"duration", 900}});
     }
+    // Counted once unless told: a worry that has come back to mind.
     WorryPtr addWorry(const std::string& text, int count = 1) {
-        auto worry = Worry::create();
-        worry->setText(text);
-        worry->setWorryCount(count);
-        worry->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
-        return worry;
+        return AppScenarioBase::addWorry(text, count);
     }
     // The review as "Start Frettle" opens it, displayed.
     void openReview() {
@@ -207,12 +197,6 @@ struct ScrunchScenario : ReviewScenario {
         review().worriesListView()->setScrollIndexFloat(index);
         host.advance(100);
         ASSERT_EQ(review().worryIndex(), index);
-    }
-    nlohmann::json storedList(const std::string& key) {
-        auto value = stored(key);
-        if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
-        auto list = nlohmann::json::parse(std::get<std::string>(*value));
-        return list.value("worries", nlohmann::json::array());
     }
     // The store as a restarted app reads it: the worry archived as scrunched, and no longer open.
     void expectStoredAsScrunched(const std::string& id) {

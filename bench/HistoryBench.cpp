@@ -47,23 +47,10 @@ struct HistoryApp : frettle_bench::BenchApp {
             rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 8, .minute = 5});
         auto& store = storage->local(frettle::Settings::STORE_NAME);
         store.save(frettle::Settings::FRETTLE, std::string("21:30"));
-        store.save(frettle::Settings::HISTORY, archiveJson());
+        store.save(frettle::Settings::HISTORY,
+                   storedWorriesJson(ARCHIVED_WORRIES, frettle::WorryStatus::SCRUNCHED));
         start();
         goHome();
-    }
-    static std::string archiveJson() {
-        frettle::WorryList list(std::make_shared<rt::EventDispatcher>());
-        std::string words = "what if the meeting goes wrong and everyone notices ";
-        for (int i = 0; i < ARCHIVED_WORRIES; ++i) {
-            auto worry = frettle::Worry::create();
-            worry->setText(std::to_string(i) + " " + words + words);
-            worry->setWorryCount(i % 7);
-            worry->setStatus(frettle::WorryStatus::SCRUNCHED);
-            worry->timeStampCreation();
-            worry->timeStampStatusChange();
-            list.add(worry);
-        }
-        return list.toJSON();
     }
     void goHome() {
         send(AppEvent::NAV_HOME);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -143,7 +144,16 @@ void BM_TourPeakMemory1080(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(static_cast<double>(ChildProcess::monotonicMicros() - before) / 1e6);
-        peakMb = std::max(peakMb, static_cast<double>(exit->usage.ru_maxrss) / 1024.0);
+        // The tour reports its own high-water mark: the child's ru_maxrss would include this
+        // benchmark process, whose memory the spawn's exec was started from.
+        double tourMb = 0;
+        auto at = tour->out().find("peak resident memory: ");
+        if (at == std::string::npos ||
+            std::sscanf(tour->out().c_str() + at, "peak resident memory: %lf MB", &tourMb) != 1) {
+            state.SkipWithError("the tour did not report its peak resident memory");
+            return;
+        }
+        peakMb = std::max(peakMb, tourMb);
     }
     state.counters["peak_rss_MB"] = peakMb;
 }

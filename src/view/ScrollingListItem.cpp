@@ -6,6 +6,7 @@
 
 #include "runtime/render/Renderer.h"
 #include "runtime/util/Log.h"
+#include "src/core/Assets.h"
 #include "src/view/ScrollingListView.h"
 
 namespace frettle {
@@ -89,6 +90,19 @@ void ScrollingListItem::cacheAsPicture(bool dropChildren, bool smoothing) {
     _picture->setSmoothing(true);
     _picture->setPosition(bounds.x, bounds.y);
     addChild(_picture);
+}
+
+rt::DisplayObjectPtr ScrollingListItem::addShadowBelow(const rt::DisplayObject& row,
+                                                       const rt::DisplayObject& content,
+                                                       const std::string& shadowAsset) {
+    rt::Rect box = row.getBounds(this);
+    auto shadow = assets().create(shadowAsset);
+    double shadowWidth = shadow->getBounds(shadow.get()).width;
+    if (shadowWidth > 0) shadow->setScaleX(box.width / shadowWidth);
+    shadow->setScaleY(content.scaleY());
+    shadow->setPosition(box.x, box.y + box.height);
+    addChild(shadow);
+    return shadow;
 }
 
 }  // namespace frettle

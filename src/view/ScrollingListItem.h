@@ -42,6 +42,11 @@ protected:
     void onStageChanged() override;
     // Draws the item into its picture and puts the picture in place of the live children.
     void cacheAsPicture(bool removeChildren, bool smoothing);
+    // The designer's shadow, stretched to the width of `row` (a part of this item) and scaled
+    // like `content`, added just below the row: the last row of a list casts it.
+    rt::DisplayObjectPtr addShadowBelow(const rt::DisplayObject& row,
+                                        const rt::DisplayObject& content,
+                                        const std::string& shadowAsset);
 
     DispatcherPtr _dispatcher;
     rt::Rect _displayRect;

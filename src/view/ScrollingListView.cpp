@@ -160,6 +160,8 @@ void ScrollingListView::buildItems() {
             _children.push_back(item);
             _itemHolder->addChild(item->asVisualItem());
         }
+        _nearFirst = 0;
+        _nearLast = length() - 1;
         double next = 0;
         for (std::size_t i = 0; i < _children.size(); ++i) {
             if (_spacing > 0) {
@@ -230,6 +232,26 @@ void ScrollingListView::setScroll(double value) {
         _lastScrollIndex = index;
         scrollIndexSignal.dispatch(index);
     }
+}
+
+void ScrollingListView::showRowsNearWindow(const std::function<void(int index)>& reveal) {
+    int count = length();
+    if (count == 0) return;
+    int first = 0, last = count - 1;
+    if (_spacing > 0) {
+        double top = -_scroll;
+        double extent = _axis == Axis::Y ? _scrollRect.height : _scrollRect.width;
+        first = std::max(0, static_cast<int>(std::floor(top / _spacing)) - 1);
+        last = std::min(count - 1, static_cast<int>(std::floor((top + extent) / _spacing)) + 1);
+    }
+    for (int i = std::max(0, _nearFirst); i <= std::min(_nearLast, count - 1); ++i)
+        if (i < first || i > last) _children[i]->asVisualItem()->setVisible(false);
+    for (int i = first; i <= last; ++i) {
+        reveal(i);
+        _children[i]->asVisualItem()->setVisible(true);
+    }
+    _nearFirst = first;
+    _nearLast = last;
 }
 
 double ScrollingListView::scrollIndexFloat() const {

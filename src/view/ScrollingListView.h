@@ -114,6 +114,11 @@ public:
     // Stops a running throw where it is, without its callback.
     void stopThrow();
 
+    // For rows that build their content late: shows only the rows from one before the window to
+    // one past it, so a row is ready before it slides in, hides the others, and hands the index
+    // of each shown row to `reveal`. With no fixed spacing every row shows.
+    void showRowsNearWindow(const std::function<void(int index)>& reveal);
+
     // From now on `list` follows this list's index whenever this list's scroll is set.
     void addSlaveList(const std::shared_ptr<ScrollingListView>& list);
 
@@ -161,6 +166,8 @@ private:
     std::vector<double> _childOffsets;  // by item index
     Axis _axis;
     double _spacing = 0;
+    // The rows showRowsNearWindow left showing; every row after a rebuild.
+    int _nearFirst = 0, _nearLast = -1;
     double _scroll = 0;
     rt::Rect _scrollRect;
     double _markedOffset = 0;

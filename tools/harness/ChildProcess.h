@@ -13,7 +13,8 @@
 
 namespace frettle::harness {
 
-// How a child ended, with the resources it used (ru_maxrss: its peak resident memory in KiB).
+// How a child ended, with the resources it used. ru_maxrss (KiB) is not the child's own peak:
+// Linux carries over the high-water mark of the image the child was started from (the caller's).
 struct ChildExit {
     bool exited = false;  // by exit(); otherwise by a signal
     int code = -1;        // exit status, when exited

@@ -161,6 +161,22 @@ bool runTour(const rt::WindowSize& size, double scale, int downscale, const fs::
     return true;
 }
 
+// The kernel's high-water mark of this process's own memory. getrusage's ru_maxrss would also
+// count the image it was started from: a large parent (the benchmarks) shows through the exec.
+double shotsPeakResidentKiB() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        double kib = -1;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+        std::fclose(status);
+        if (kib >= 0) return kib;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,9 +215,7 @@ int main(int argc, char** argv) {
             fs::path dir = sizes.size() > 1 ? fs::path(out) / text : fs::path(out);
             ok = runTour(*size, scale, downscale, dir, sheet) && ok;
         }
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+        std::printf("peak resident memory: %.1f MB\n", shotsPeakResidentKiB() / 1024.0);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "the tour stopped: %s\n", e.what());

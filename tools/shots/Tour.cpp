@@ -860,6 +860,8 @@ const std::vector<TourStep> STEPS = {
     // Last, so the pictures before keep their numbers: the keyboard's ring on two screens.
     {"keyboard-set-period",
      [](TourApp& app, std::string& why) {
+         app.restoreSize();
+         app.wait(SETTLE_MS);
          app.send(AppEvent::NAV_SET_TIME);
          if (!expectScreen(app, "SetFrettleView", why)) return false;
          app.wait(SETTLE_MS * 2);
@@ -891,7 +893,7 @@ const std::vector<TourStep> STEPS = {
 }  // namespace
 
 TourApp::TourApp(int width, int height, double contentScale, const std::string& dataDirectory)
-    : _host(width, height, contentScale) {
+    : _host(width, height, contentScale), _width(width), _height(height) {
     AppComponent::clearRegistries();
     _storage = std::make_unique<rt::Storage>(dataDirectory);
     _storage->makeCurrent();
@@ -969,6 +971,8 @@ bool TourApp::waitForScreen(const std::string& name, double limitMs) {
     }
     return false;
 }
+
+void TourApp::restoreSize() { _host.resize(_width, _height); }
 
 const std::vector<TourStep>& tourSteps() { return STEPS; }
 

@@ -47,12 +47,16 @@ public:
     bool waitUntilLocal(int hour, int minute, std::string& why);
     // Advances until the named screen shows (false after `limitMs` without it).
     bool waitForScreen(const std::string& name, double limitMs = 5000);
+    // Back to the size the tour was started at, after the pictures of a resized window.
+    void restoreSize();
 
 private:
     std::shared_ptr<IAppView> currentView() const;
     rt::HeadlessHost _host;
     std::unique_ptr<rt::Storage> _storage;
     std::shared_ptr<Main> _main;
+    int _width;
+    int _height;
 };
 
 // One picture of the tour: `name` (the file is NN-name.png) after `act` has brought the app to

@@ -54,14 +54,7 @@ void HistoryListItem::reveal() {
         _badge->setVisible(false);
     }
     if (!_last) return;
-    auto bg = _content->part("bg");
-    rt::Rect box = bg->getBounds(this);
-    _shadow = assets().create(SHADOW_ASSET);
-    double shadowWidth = _shadow->getBounds(_shadow.get()).width;
-    if (shadowWidth > 0) _shadow->setScaleX(box.width / shadowWidth);
-    _shadow->setScaleY(_content->scaleY());
-    _shadow->setPosition(box.x, box.y + box.height);
-    addChild(_shadow);
+    _shadow = addShadowBelow(*_content->part("bg"), *_content, SHADOW_ASSET);
 }
 
 void HistoryListItem::showCount(rt::DisplayContainer& badge, int count) {

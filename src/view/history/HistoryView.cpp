@@ -122,8 +122,6 @@ void HistoryView::showWorries(WorryList::Worries worries) {
         _lockedDragItem.reset();
         _lastListItemDragged.reset();
         _list->reset(itemRecords());
-        _shownFirst = 0;
-        _shownLast = _list->length() - 1;
         revealRows();
         recordRows();
     }
@@ -161,8 +159,6 @@ void HistoryView::buildList() {
     ignoreTouches(_list);
     _list->setPosition(0, headerHeight);
     _root->addChildAt(_list, _root->getChildIndex(_bg.get()) + 1);
-    _shownFirst = 0;
-    _shownLast = _list->length() - 1;
     revealRows();
     _scrolled = _list->scrollSignal.connect([this](double) { revealRows(); });
     makeRecords();
@@ -184,25 +180,9 @@ void HistoryView::buildList() {
 }
 
 void HistoryView::revealRows() {
-    int count = _list->length();
-    double spacing = _list->spacing();
-    if (count == 0 || spacing <= 0) return;
-    double top = -_list->scroll();
-    // One row beyond each edge, so that a row is ready before it slides in.
-    int first = std::max(0, static_cast<int>(std::floor(top / spacing)) - 1);
-    int last =
-        std::min(count - 1,
-                 static_cast<int>(std::floor((top + _list->scrollWindow().height) / spacing)) + 1);
-    for (int i = _shownFirst; i <= _shownLast; ++i)
-        if (i < first || i > last)
-            if (auto r = row(i)) r->setVisible(false);
-    for (int i = first; i <= last; ++i)
-        if (auto r = row(i)) {
-            r->reveal();
-            r->setVisible(true);
-        }
-    _shownFirst = first;
-    _shownLast = last;
+    _list->showRowsNearWindow([this](int index) {
+        if (auto r = row(index)) r->reveal();
+    });
 }
 
 std::shared_ptr<HistoryListItem> HistoryView::row(int index) const {

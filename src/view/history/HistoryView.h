@@ -112,7 +112,6 @@ private:
     std::shared_ptr<Button> _backButton, _undoButton;
     WorryList::Worries _worries;
     std::shared_ptr<ScrollingListView> _list;
-    int _shownFirst = 0, _shownLast = -1;
     rt::Connection _scrolled;
     std::shared_ptr<GestureController> _gestures;
     DragDirection _lockedDragDirection = DragDirection::NONE;

@@ -18,36 +18,44 @@ void MyWorriesListItem::init(DispatcherPtr dispatcher, int index, const EventDat
                              const rt::Rect& displayRect,
                              const std::shared_ptr<ScrollingListView>& owner) {
     ScrollingListItem::init(std::move(dispatcher), index, item, displayRect, owner);
-    _asset = assets().create(ASSET);
-    _asset->setScale(Device::currentDevice().stageRect().width / Device::DESIGN_WIDTH);
-    addChild(_asset);
     // Taps are found by position.
     setMouseEnabled(false);
     setMouseChildren(false);
+    _worry = item.getOr<WorryPtr>("worry", nullptr);
+    if (_worry) _worryId = _worry->id();
+    // The spacing probe (index −1) is no row: measured at once, no shadow, no listeners.
+    if (index < 0) {
+        reveal();
+        return;
+    }
+    _last = owner && index == owner->itemsLength() - 1;
+    if (_worry) describeWorry(*_worry);
+    if (_dispatcher)
+        _worryUpdated = _dispatcher->connect(AppEvent::WORRY_UPDATED,
+                                             [this](rt::Event& e) { onWorryUpdated(e); });
+}
+
+void MyWorriesListItem::reveal() {
+    if (_asset) return;
+    _asset = assets().create(ASSET);
+    _asset->setScale(Device::currentDevice().stageRect().width / Device::DESIGN_WIDTH);
+    addChild(_asset);
     _text = _asset->part<rt::TextField>("text");
     _designedTextWidth = _text->boxWidth();
     _badge = _asset->part<rt::DisplayContainer>("count");
     _countText = _badge->part<rt::TextField>("text");
+    if (_worry) showWorry(*_worry);
+    if (!_last) return;
+    _shadow = addShadowBelow(*_asset->part("bg"), *_asset, SHADOW_ASSET);
+}
 
-    if (auto worry = item.getOr<WorryPtr>("worry", nullptr)) {
-        _worryId = worry->id();
-        showWorry(*worry);
-    }
-    // The spacing probe (index −1) is no row: no shadow, no listeners.
-    if (index < 0) return;
-    if (owner && index == owner->itemsLength() - 1) {
-        auto bg = _asset->part("bg");
-        rt::Rect box = bg->getBounds(this);
-        _shadow = assets().create(SHADOW_ASSET);
-        double shadowWidth = _shadow->getBounds(_shadow.get()).width;
-        if (shadowWidth > 0) _shadow->setScaleX(box.width / shadowWidth);
-        _shadow->setScaleY(_asset->scaleY());
-        _shadow->setPosition(box.x, box.y + box.height);
-        addChild(_shadow);
-    }
-    if (_dispatcher)
-        _worryUpdated = _dispatcher->connect(AppEvent::WORRY_UPDATED,
-                                             [this](rt::Event& e) { onWorryUpdated(e); });
+// Read by the whole worry, not the one line it is cut to; the badge's count after it.
+void MyWorriesListItem::describeWorry(const Worry& worry) {
+    int count = worry.worryCount();
+    auto* record = accessible();
+    if (!record) record = &makeAccessible(rt::AccessibleRole::ListItem, worry.text());
+    record->setName(worry.text());
+    record->setDescription(count > 0 ? std::to_string(count) : std::string());
 }
 
 void MyWorriesListItem::showWorry(const Worry& worry) {
@@ -56,11 +64,6 @@ void MyWorriesListItem::showWorry(const Worry& worry) {
     int count = worry.worryCount();
     _badge->setVisible(count > 0);
     _countText->setText(std::to_string(count));
-    // Read by the whole worry, not the one line it is cut to; the badge's count after it.
-    auto* record = accessible();
-    if (!record) record = &makeAccessible(rt::AccessibleRole::ListItem, worry.text());
-    record->setName(worry.text());
-    record->setDescription(count > 0 ? std::to_string(count) : std::string());
     // A count too wide for the badge is shrunk to fit, about the badge's centre.
     double room = _badge->part("background")->getBounds(_badge.get()).width - BADGE_TEXT_PADDING;
     double width = _countText->textWidth();
@@ -74,10 +77,13 @@ void MyWorriesListItem::onWorryUpdated(rt::Event& event) {
     const EventData* data = event.as<AppEvent>().data();
     auto worry = data ? data->getOr<WorryPtr>("worry", nullptr) : nullptr;
     if (!worry || !_worryId || worry->id() != _worryId) return;
-    showWorry(*worry);
+    _worry = worry;
+    describeWorry(*worry);
+    if (revealed()) showWorry(*worry);
 }
 
 void MyWorriesListItem::incrementWorryCount() {
+    reveal();
     // The bump this one cuts short still counts.
     finishPendingCount();
     killTweens();

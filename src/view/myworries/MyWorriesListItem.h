@@ -15,6 +15,7 @@ namespace frettle {
 // One row of My Worries: the worry on one line and its count badge. A tap bumps the badge and
 // asks for the count to go up; the new count comes back through WORRY_UPDATED. Every tap is
 // counted: a bump cut short by the next tap or by the row going sends its count at once.
+// A long list makes many rows: each builds its content only when the screen first reveals it.
 class MyWorriesListItem : public ScrollingListItem {
 public:
     static inline const std::string ASSET = "WorriesListWorryItem";
@@ -37,13 +38,17 @@ public:
     void release() override;
 
     const std::optional<std::string>& worryId() const { return _worryId; }
-    // The tap's bump: the text flashes dark, the badge pops (or grows) and settles; the count
-    // is asked for when the badge is at its largest.
+    // Builds the content, once.
+    void reveal();
+    bool revealed() const { return static_cast<bool>(_asset); }
+    // The tap's bump (the row revealed first): the text flashes dark, the badge pops (or grows) and
+    // settles; the count is asked for when the badge is at its largest.
     void incrementWorryCount();
     // Asks now for the count of a bump still growing.
     void finishPendingCount();
     bool countPending() const { return _countPending; }
 
+    // Null until the row is revealed.
     const rt::DisplayContainerPtr& asset() const { return _asset; }
     const rt::DisplayContainerPtr& badge() const { return _badge; }
     const rt::TextFieldPtr& textField() const { return _text; }
@@ -55,6 +60,7 @@ protected:
     MyWorriesListItem() = default;
 
 private:
+    void describeWorry(const Worry& worry);
     void showWorry(const Worry& worry);
     void onWorryUpdated(rt::Event& event);
     void sendCount();
@@ -66,6 +72,8 @@ private:
     rt::DisplayObjectPtr _shadow;
     double _designedTextWidth = 0;
     std::optional<std::string> _worryId;
+    WorryPtr _worry;  // as last shown or updated
+    bool _last = false;
     rt::Connection _worryUpdated;
     rt::TweenPtr _tint;
     rt::TimelinePtr _bump;

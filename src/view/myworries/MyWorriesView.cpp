@@ -139,6 +139,8 @@ void MyWorriesView::buildList() {
     takeNoInput(_list);
     _list->setPosition(window.x, helpHeight);
     _panel->addChildAt(_list, _panel->getChildIndex(_bg.get()) + 1);
+    revealRows();
+    _scrolled = _list->scrollSignal.connect([this](double) { revealRows(); });
 
     _gestures =
         GestureController::create(std::static_pointer_cast<rt::DisplayContainer>(_bg), Axis::Y);
@@ -166,6 +168,13 @@ void MyWorriesView::buildList() {
     _list->makeAccessible(rt::AccessibleRole::List,
                           asset()->part<rt::TextField>("title.label")->text());
     connectRowPresses();
+}
+
+void MyWorriesView::revealRows() {
+    _list->showRowsNearWindow([this](int index) {
+        if (auto row = std::dynamic_pointer_cast<MyWorriesListItem>(_list->getChildItem(index)))
+            row->reveal();
+    });
 }
 
 // A row's press is a tap on it.
@@ -234,11 +243,13 @@ void MyWorriesView::onWorryListUpdated(rt::Event& event) {
         if (auto row = std::dynamic_pointer_cast<MyWorriesListItem>(_list->getChildItem(i)))
             row->finishPendingCount();
     _list->reset(rows());
+    revealRows();
     connectRowPresses();
 }
 
 void MyWorriesView::release() {
     _listUpdated.disconnect();
+    _scrolled.disconnect();
     _dragConnections.clear();
     if (_gestures) _gestures->release();
     _gestures.reset();

@@ -64,6 +64,8 @@ private:
     void addConstraints();
     void onWorryListUpdated(rt::Event& event);
     void buildList();
+    // Rows near the list's window are built and shown, the others hidden.
+    void revealRows();
     std::vector<EventData> rows() const;
     void onTap();
     void tapRow(const std::shared_ptr<MyWorriesListItem>& row);
@@ -75,6 +77,7 @@ private:
     std::shared_ptr<ScrollingListView> _list;
     std::shared_ptr<GestureController> _gestures;
     rt::Connection _listUpdated;
+    rt::Connection _scrolled;
     std::vector<rt::Connection> _dragConnections;
 };
 

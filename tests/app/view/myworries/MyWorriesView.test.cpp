@@ -263,5 +263,45 @@ TEST_F(MyWorries, FirstTimeHelp) {
     EXPECT_EQ(current(), "HomeView");
 }
 
+// A long list builds only the rows near its window. A row built later shows the worry as it is
+// then, counts from while it was off the window included; a tap counts on a row just built.
+TEST_F(MyWorries, ALongListBuildsItsRowsAsTheyComeIntoViewWithTheirCurrentCounts) {
+    bootMenuHome();
+    std::vector<WorryPtr> worries;
+    for (int i = 0; i < 60; ++i) worries.push_back(addWorry("Worry " + std::to_string(i)));
+    goHome();
+    openPanel();
+    auto list = panel().worriesListView();
+    ASSERT_EQ(list->length(), 60);
+    auto rowAt = [&](int i) {
+        return std::dynamic_pointer_cast<MyWorriesListItem>(list->getChildItem(i));
+    };
+    int built = 0;
+    for (int i = 0; i < list->length(); ++i) built += rowAt(i)->revealed();
+    EXPECT_GT(built, 3);
+    EXPECT_LT(built, 30);
+    const int farIndex = 50;
+    auto far = rowAt(farIndex);
+    ASSERT_FALSE(far->revealed());
+    EXPECT_FALSE(far->visible());
+    // Counted while off the window, through the controller as a tap elsewhere would.
+    send(AppEvent::INCREMENT_WORRY_COUNT, EventData{{"worryId", *far->worryId()}});
+    send(AppEvent::INCREMENT_WORRY_COUNT, EventData{{"worryId", *far->worryId()}});
+    EXPECT_EQ(far->accessible()->description(), "2");
+
+    list->setScrollIndexFloat(farIndex - 2);
+    ASSERT_TRUE(far->revealed());
+    EXPECT_TRUE(far->visible());
+    EXPECT_FALSE(rowAt(0)->visible());
+    EXPECT_EQ(far->countField()->text(), "2");
+    EXPECT_TRUE(far->badge()->visible());
+    EXPECT_EQ(far->textField()->text(), active().getWorry(*far->worryId())->text());
+    host.advance(100);
+    tapOn(*far->asset()->part("bg"));
+    host.advance(600);
+    EXPECT_EQ(active().getWorry(*far->worryId())->worryCount(), 3);
+    EXPECT_EQ(far->countField()->text(), "3");
+}
+
 }  // namespace
 }  // namespace frettle::menutest

@@ -1,7 +1,8 @@
 // The heaviest moving frame of each screen that has no row elsewhere, at 750 × 1334, on the
 // real app over a real store: the splash's animation from the first frame, the intro's pages
 // turned by a finger, the period's wheel spun, the menu sliding open and shut, My Worries opened
-// and scrolled with 1,000 worries written, a settings switch thrown, the emergency help scrolled.
+// and scrolled with 1,000 worries written, a settings switch thrown, the information screens
+// scrolled, the home and review helps, and the lock screen refusing wrong PINs.
 // Each row reports every frame's p50, p95 and slowest, frames drawn included.
 
 #include <benchmark/benchmark.h>
@@ -10,19 +11,27 @@
 #include <string>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/event/InputEvents.h"
+#include "src/controller/AppLockController.h"
 #include "src/core/AppComponent.h"
 #include "src/core/Registries.h"
 #include "src/event/AppEvent.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryStatus.h"
+#include "src/view/LoginView.h"
 #include "src/view/ScrollingListView.h"
 #include "src/view/SetFrettleView.h"
 #include "src/view/SetTimeView.h"
-#include "src/view/info/HelpView.h"
+#include "src/view/help/HomeHelpView.h"
+#include "src/view/help/ReviewHelpView.h"
+#include "src/view/home/HomeView.h"
+#include "src/view/info/InfoView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
 #include "src/view/menu/MenuView.h"
 #include "src/view/myworries/MyWorriesView.h"
+#include "src/view/review/ReviewView.h"
+#include "src/view/settings/PinKeypad.h"
 #include "src/view/settings/SettingsView.h"
 
 #include "bench/BenchApp.h"
@@ -223,23 +232,111 @@ void BM_SettingsSwitchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsSwitchFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The emergency helplines dragged down to their end and back, coasting between drags.
-void BM_EmergencyHelpScrollFrame(benchmark::State& state) {
+// An information screen's text dragged down to its end and back, coasting between drags: the
+// emergency helplines (0) and About (1).
+void BM_InfoScrollFrame(benchmark::State& state) {
     ScreensApp app;
-    app.go(AppEvent::NAV_HELP);
-    auto* help = app.currentViewAs<frettle::HelpView>();
-    if (!help || !help->list()) {
-        state.SkipWithError("the emergency help did not open");
+    app.go(state.range(0) == 0 ? AppEvent::NAV_HELP : AppEvent::NAV_ABOUT);
+    auto* info = app.currentViewAs<frettle::InfoView>();
+    if (!info || !info->list()) {
+        state.SkipWithError("the screen did not open");
         return;
     }
     FrameTimes times;
     int drag = 0;
     for (auto _ : state) {
         double dy = (drag++ % 2 ? 0.45 : -0.45) * SCREENS_H;
-        timedDrag(app, times, *help->root()->part("bg"), 0, dy, 16, 40);
+        timedDrag(app, times, *info->root()->part("bg"), 0, dy, 16, 40);
+    }
+    if (info->list()->scroll() == 0 && drag > 0 && info->list()->scrollingRequired())
+        state.SkipWithError("the drags did not scroll the text");
+    times.report(state);
+}
+BENCHMARK(BM_InfoScrollFrame)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The home screen's help opened from its button and closed by the back key, every frame.
+void BM_HomeHelpFrame(benchmark::State& state) {
+    ScreensApp app;
+    auto* home = app.currentViewAs<frettle::HomeView>();
+    if (!home || !home->homeHelpView()) {
+        state.SkipWithError("the home screen has no help");
+        return;
+    }
+    FrameTimes times;
+    for (auto _ : state) {
+        app.tapOn(*home->homeHelpView()->toggleButton());
+        times.frames(app, 45);
+        if (!home->homeHelpView()->showing()) {
+            state.SkipWithError("the home help did not open");
+            return;
+        }
+        app.host.key(rt::Keys::BACK);
+        times.frames(app, 45);
     }
     times.report(state);
 }
-BENCHMARK(BM_EmergencyHelpScrollFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeHelpFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The review's first-time help, its two pages swiped on and back.
+void BM_ReviewHelpPageFrame(benchmark::State& state) {
+    ScreensApp app(3);
+    app.host.clock().setLocal(
+        rt::LocalDateTime{.year = 2026, .month = 3, .day = 10, .hour = 21, .minute = 31});
+    app.host.advance(2000);
+    app.go(AppEvent::NAV_REVIEW);
+    auto* review = app.currentViewAs<frettle::ReviewView>();
+    auto* help =
+        review ? dynamic_cast<frettle::ReviewHelpView*>(review->helpView().get()) : nullptr;
+    if (!help || !help->showing() || !help->listView()) {
+        state.SkipWithError("the review's help is not showing");
+        return;
+    }
+    FrameTimes times;
+    int turn = 0;
+    for (auto _ : state) {
+        double dx = (turn++ % 2 ? 0.6 : -0.6) * SCREENS_W;
+        timedDrag(app, times, *help->listView(), dx, 0, 10, 45);
+    }
+    times.report(state);
+}
+BENCHMARK(BM_ReviewHelpPageFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The lock screen after a return to the app: four wrong PINs typed, every frame of the keys
+// and of each refusal.
+void BM_LockWrongPinFrame(benchmark::State& state) {
+    ScreensApp app;
+    auto* settings = AppComponent::modelAs<Settings>(frettle::ModelList::SETTINGS);
+    if (!settings || !settings->setPin("2580")) {
+        state.SkipWithError("the PIN could not be set");
+        return;
+    }
+    app.host.deactivate();
+    app.host.advance(1000);
+    app.host.activate();
+    app.host.advance(1500);
+    auto* lock =
+        AppComponent::controllerAs<frettle::AppLockController>(frettle::ControllerList::APP_LOCK);
+    auto login = lock ? lock->loginView() : nullptr;
+    if (!login) {
+        state.SkipWithError("the lock screen is not up");
+        return;
+    }
+    FrameTimes times;
+    for (auto _ : state) {
+        for (int digit : {1, 2, 3, 4}) {
+            app.tapOn(*login->keypad().numberKey(digit));
+            times.frames(app, 8);
+        }
+        times.frames(app, 60);
+        if (!login->error()) {
+            state.SkipWithError("the wrong PIN was not refused");
+            return;
+        }
+    }
+    times.report(state);
+}
+BENCHMARK(BM_LockWrongPinFrame)
+    ->Iterations(frettle::Settings::PIN_FAILURES_BEFORE_WAIT - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

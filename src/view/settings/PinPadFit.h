@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "runtime/display/DisplayObject.h"
 
 namespace frettle {
@@ -10,5 +12,11 @@ namespace frettle {
 // fit below `top`, centred across the screen.
 void fitPinPad(rt::DisplayObject& display, rt::DisplayObject& keypad, double top,
                double screenWidth, double screenHeight);
+
+// Rows stacked one under the other from `top`, each sized to the screen's width. Where they
+// would reach below `bottom` (a 3:4 tablet has less height for its width than a phone), they
+// shrink together until they fit, stacked from `top` and centred across the screen.
+void fitRowsBetween(const std::vector<rt::DisplayObject*>& rows, double top, double bottom,
+                    double screenWidth);
 
 }  // namespace frettle

@@ -12,6 +12,7 @@
 #include "src/controller/NavigationController.h"
 #include "src/core/Assets.h"
 #include "src/core/Registries.h"
+#include "src/device/Device.h"
 #include "src/event/AppEvent.h"
 #include "src/event/SoundEvent.h"
 #include "src/event/TrackingEvent.h"
@@ -131,6 +132,13 @@ void SettingsView::onLayout() {
     const rt::Stage& stage = rt::Runtime::current().stage();
     fitPinPad(*_root->part("display"), *_root->part("keypad"), header.y + header.height,
               stage.stageWidth(), stage.stageHeight());
+    // The switches keep clear of the version line above the back button.
+    rt::Rect version = _root->part("version")->getBounds(_root.get());
+    double gap = VERSION_GAP * stage.stageWidth() / Device::DESIGN_WIDTH;
+    fitRowsBetween({_root->part("instructions").get(), _root->part("pinLock").get(),
+                    _root->part("notifications").get(), _root->part("sounds").get(),
+                    _root->part("reduceMotion").get()},
+                   header.y + header.height, version.y - gap, stage.stageWidth());
 }
 
 void SettingsView::rememberRestingPlaces() {

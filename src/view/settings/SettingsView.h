@@ -52,6 +52,8 @@ public:
     static constexpr std::int64_t MISMATCH_CLEAR_MS = 500;
     static constexpr std::int64_t WRONG_CLEAR_MS = 1000;
     static constexpr int NOTIFICATIONS_ALERT_ID = 0;
+    // Design pixels kept between the last switch and the version line.
+    static constexpr double VERSION_GAP = 12;
 
     enum class Side { Left, Right };
     enum class Switch { PinLock, Notifications, Sounds, ReduceMotion };

@@ -1,6 +1,6 @@
 // The PIN prompt and keypad on screens of other shapes than a phone's: on the settings screen and
 // on the lock screen the prompt stays in view (below the settings header) and every key stays on
-// the screen.
+// the screen; the settings' switches stay clear of the version line and the back button.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,31 @@ TEST_P(PinPadFit, TheSettingsPromptStaysUnderTheHeaderAndTheKeysOnTheScreen) {
     EXPECT_GT(prompt.height, 0);
     EXPECT_GE(prompt.y, header.y + header.height) << "the prompt is not hidden by the header";
     expectKeysBelow(screen().keypad(), prompt.y + prompt.height);
+}
+
+TEST_P(PinPadFit, TheSwitchesStandBetweenTheHeaderAndTheVersionLineAndStillAnswer) {
+    openSettings();
+    auto root = std::dynamic_pointer_cast<rt::DisplayContainer>(screen().view());
+    ASSERT_TRUE(root);
+    rt::Rect header = root->part("header")->getBounds(nullptr);
+    rt::Rect version = root->part("version.versionText")->getBounds(nullptr);
+    rt::Rect back = screen().backButton()->getBounds(nullptr);
+    EXPECT_LE(version.y + version.height, back.y + 0.5) << "the version line is under Back";
+    double above = header.y + header.height;
+    for (const char* name :
+         {"instructions", "pinLock", "notifications", "sounds", "reduceMotion"}) {
+        rt::Rect row = root->part(name)->getBounds(nullptr);
+        EXPECT_GE(row.y, above - 0.5) << name << " overlaps what is above it";
+        EXPECT_GE(row.x, -0.5) << name;
+        EXPECT_LE(row.x + row.width, host.stage().stageWidth() + 0.5) << name;
+        above = row.y + row.height;
+    }
+    EXPECT_LE(above, version.y + 0.5) << "the last switch runs into the version line";
+    // The last switch answers where it is drawn.
+    ASSERT_TRUE(switchOff(Switch::ReduceMotion));
+    flip(Switch::ReduceMotion);
+    host.advance(500);
+    EXPECT_TRUE(switchOn(Switch::ReduceMotion));
 }
 
 TEST_P(PinPadFit, TheLockScreenPromptAndKeysStayOnTheScreen) {

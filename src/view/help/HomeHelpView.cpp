@@ -20,6 +20,7 @@ namespace frettle {
 
 namespace A = LayoutAttribute;
 namespace Op = LayoutOp;
+namespace Scale = LayoutAppScaleMode;
 
 HomeHelpView::HomeHelpView(DispatcherPtr dispatcher, HomeView& owner)
     : AppView(std::move(dispatcher), assets().create(ASSET)), _owner(&owner) {
@@ -66,6 +67,9 @@ void HomeHelpView::addConstraints() {
     auto screen = rt::Runtime::current().stagePtr();
     auto panelBg = _panel->panel()->part("bg");
     for (auto& c : _panel->layout(_toggleButton)) addConstraint(std::move(c));
+    // The shade over the home screen covers the whole window, whatever its shape.
+    addConstraint({_bg, A::WIDTH, screen, A::WIDTH, Op::PLUS, 0, Scale::NONE, false});
+    addConstraint({_bg, A::HEIGHT, screen, A::HEIGHT, Op::PLUS, 0, Scale::NONE, false});
     for (const auto& card : {_addButton, _worryButton}) {
         auto content = std::static_pointer_cast<rt::DisplayContainer>(card)->part("content");
         addConstraint({content, A::HEIGHT, screen, A::HEIGHT, Op::MULT, CARD_HEIGHT_SHARE});

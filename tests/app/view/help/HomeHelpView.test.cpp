@@ -212,10 +212,19 @@ TEST_P(HomeHelpAtSize, TheToggleIs115DesignUnitsWideFlushWithTheCorner) {
     EXPECT_GT(tip.left(), toggle.left());
     EXPECT_LT(tip.right(), toggle.right());
     EXPECT_NEAR(tip.right(), GetParam().width - 36 * sx, 1);
+    // The shade over the home screen covers the whole window, a tablet's too.
+    auto asset = std::dynamic_pointer_cast<rt::DisplayContainer>(help().view());
+    ASSERT_TRUE(asset);
+    const rt::Rect shade = asset->part("bg")->getBounds(nullptr);
+    EXPECT_NEAR(shade.left(), 0, 1);
+    EXPECT_NEAR(shade.top(), 0, 1);
+    EXPECT_NEAR(shade.width, GetParam().width, 1);
+    EXPECT_NEAR(shade.height, GetParam().height, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, HomeHelpAtSize,
-                         ::testing::Values(ScreenSize{375, 667}, ScreenSize{1080, 2340}),
+INSTANTIATE_TEST_SUITE_P(Screens, HomeHelpAtSize,
+                         ::testing::Values(ScreenSize{375, 667}, ScreenSize{1080, 2340},
+                                           ScreenSize{768, 1024}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

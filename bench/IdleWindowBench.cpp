@@ -6,10 +6,8 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -17,14 +15,13 @@
 #include <thread>
 
 #include "tools/harness/ChildProcess.h"
-#include "tools/harness/VirtualDisplay.h"
-#include "tools/harness/XClient.h"
+#include "tools/harness/WindowSession.h"
 
 namespace {
 
+using frettle::harness::AppLog;
 using frettle::harness::ChildProcess;
-using frettle::harness::VirtualDisplay;
-using frettle::harness::XClient;
+using frettle::harness::WindowSession;
 
 constexpr int IDLE_SECONDS = 60;
 
@@ -60,29 +57,12 @@ long long idleWindowTotal(const std::map<std::string, long long>& m) {
 // The intro page after a first start: the app's own process, 60 s with nothing touched.
 void BM_IdleWakeUpsIntroWindow(benchmark::State& state) {
     std::string why;
-    auto display = VirtualDisplay::start(1280, 1440, &why);
-    auto x = display ? XClient::connect(display->name(), &why) : nullptr;
-    if (!x) {
+    auto session = WindowSession::start(&why);
+    if (!session) {
         state.SkipWithError(why.c_str());
         return;
     }
-    char pattern[] = "/tmp/frettle-idle-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string home = pattern;
-    mkdir((home + "/runtime").c_str(), 0700);
-    ChildProcess::Options o;
-    o.argv = {FRETTLE_APP_PATH};
-    o.env = {{"DISPLAY", display->name()},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"HOME", home},
-             {"XDG_DATA_HOME", home + "/data"},
-             {"XDG_RUNTIME_DIR", home + "/runtime"},
-             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/no-bus"},
-             {"SDL_AUDIODRIVER", "dummy"},
-             {"FRETTLE_LOG", std::nullopt}};
+    const ChildProcess::Options o = session->options({}, AppLog::Off);
     double perMinute = -1;
     std::string busiest;
     for (auto _ : state) {
@@ -92,7 +72,7 @@ void BM_IdleWakeUpsIntroWindow(benchmark::State& state) {
             break;
         }
         // Splash, intro and its entrance are over well within this.
-        bool mapped = app->waitUntil([&] { return x->findWindow("Frettle") != 0; }, 30000);
+        bool mapped = session->waitForWindow(*app, 30000) != 0;
         app->waitUntil([] { return false; }, 6000);
         if (!mapped || !app->running()) {
             state.SkipWithError(("the window did not stay open: " + app->err()).c_str());
@@ -114,8 +94,6 @@ void BM_IdleWakeUpsIntroWindow(benchmark::State& state) {
         app->signal(SIGTERM);
         app->wait(15000);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
     state.counters["wakeups_per_min"] = perMinute;
     state.SetLabel("aim about 60/min; real executable; busiest thread " + busiest);
 }

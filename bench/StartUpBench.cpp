@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +14,13 @@
 #include <vector>
 
 #include "tools/harness/ChildProcess.h"
-#include "tools/harness/VirtualDisplay.h"
+#include "tools/harness/WindowSession.h"
 
 namespace {
 
+using frettle::harness::AppLog;
 using frettle::harness::ChildProcess;
-using frettle::harness::VirtualDisplay;
+using frettle::harness::WindowSession;
 
 constexpr int RUN_TIMEOUT_MS = 60000;
 
@@ -63,23 +63,12 @@ double p50(std::vector<double> v) {
 // it, in the same run, so the ratio holds however fast the machine is today.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     std::string why;
-    auto display = VirtualDisplay::start(1280, 1440, &why);
-    if (!display) {
+    auto session = WindowSession::start(&why);
+    if (!session) {
         state.SkipWithError(why.c_str());
         return;
     }
-    TempFolder home;
-    mkdir((home.path() + "/runtime").c_str(), 0700);
-    ChildProcess::Options app;
-    app.argv = {FRETTLE_APP_PATH, "--exit-after-first-frame"};
-    app.env = {{"DISPLAY", display->name()},
-               {"WAYLAND_DISPLAY", std::nullopt},
-               {"HOME", home.path()},
-               {"XDG_DATA_HOME", home.path() + "/data"},
-               {"XDG_RUNTIME_DIR", home.path() + "/runtime"},
-               {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus"},
-               {"SDL_AUDIODRIVER", "dummy"},
-               {"FRETTLE_LOG", std::nullopt}};
+    ChildProcess::Options app = session->options({"--exit-after-first-frame"}, AppLog::Off);
     ChildProcess::Options floor = app;
     floor.argv = {FRETTLE_STARTUP_FLOOR_PATH};
     // Milliseconds from before the start to the first frame; -1 (with the error set) on failure.

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -28,20 +26,16 @@
 #include "src/view/intro/IntroView.h"
 #include "src/view/review/ReviewView.h"
 #include "tests/support/AppScenario.h"
+#include "tests/support/AppWindow.h"
 #include "tools/harness/ChildProcess.h"
-#include "tools/harness/VirtualDisplay.h"
 #include "tools/harness/XClient.h"
 
 namespace {
 
 using frettle::Settings;
 using frettle::harness::ChildProcess;
-using frettle::harness::VirtualDisplay;
 using frettle::harness::WindowImage;
-using frettle::harness::XClient;
 
-constexpr int WALK_START_TIMEOUT_MS = 30000;
-constexpr int WALK_EXIT_TIMEOUT_MS = 15000;
 constexpr int WALK_WIDTH = 375;
 constexpr int WALK_HEIGHT = 667;
 const std::string WALK_FIRST = "The boiler makes that noise again";
@@ -52,24 +46,8 @@ struct WalkPoints {
     rt::Point skip, start, page;
 };
 
-struct WindowWalk : frettle_test::AppScenarioBase {
-    WindowWalk() : AppScenarioBase(WALK_WIDTH, WALK_HEIGHT) {}
-
-    void SetUp() override {
-        if (!VirtualDisplay::available())
-            GTEST_SKIP()
-                << "Xvfb is not installed; tools/install-deps.sh installs it (package xvfb)";
-        std::string why;
-        display = VirtualDisplay::start(1280, 1440, &why);
-        ASSERT_TRUE(display) << why;
-        x = XClient::connect(display->name(), &why);
-        ASSERT_TRUE(x) << why;
-        mkdir(runtimeDir().c_str(), 0700);
-        openStore();
-    }
-
-    std::string dataDir() const { return home / "data/frettle"; }
-    std::string runtimeDir() const { return home / "runtime"; }
+struct WindowWalk : frettle_test::WithAppWindow<frettle_test::AppScenarioBase> {
+    WindowWalk() : WithAppWindow(WALK_WIDTH, WALK_HEIGHT) {}
 
     // The period begins a minute ago on the wall clock, so the review can start at once. The
     // app runs in UTC, as the headless host does here.
@@ -101,14 +79,13 @@ struct WindowWalk : frettle_test::AppScenarioBase {
         store(Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
         store(Settings::MY_WORRIES_HELP_VIEWED, std::int64_t{1});
         startApp();
-        for (int i = 0; i < 100 && current() != "IntroView"; ++i) host.advance(100);
+        waitForScreen("IntroView");
         addWorry(WALK_FIRST, 3);
         addWorry(WALK_SECOND, 1);
-        auto* intro = currentAs<frettle::IntroView>();
-        if (!intro) throw std::logic_error("no intro; showing " + current());
-        for (int i = 0; i < 100 && !intro->isDisplayingHelp(); ++i) host.advance(100);
+        auto& intro = screen<frettle::IntroView>();
+        waitFor([&] { return intro.isDisplayingHelp(); });
         host.advance(1000);
-        points.skip = centreOf(*intro->skipButton()->asset());
+        points.skip = centreOf(*intro.skipButton()->asset());
         host.mouseDown(points.skip.x, points.skip.y);
         host.advance(80);
         host.mouseUp(points.skip.x, points.skip.y);
@@ -129,28 +106,8 @@ struct WindowWalk : frettle_test::AppScenarioBase {
         return points;
     }
 
-    std::unique_ptr<ChildProcess> launch() {
-        ChildProcess::Options o;
-        o.argv = {FRETTLE_APP_PATH, "--size", "375x667"};
-        o.env = {{"DISPLAY", display->name()},
-                 {"WAYLAND_DISPLAY", std::nullopt},
-                 {"SDL_VIDEODRIVER", std::nullopt},
-                 {"HOME", home.path()},
-                 {"TZ", "UTC"},
-                 {"XDG_DATA_HOME", home / "data"},
-                 {"XDG_CONFIG_HOME", home / "config"},
-                 {"XDG_RUNTIME_DIR", runtimeDir()},
-                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home / "no-bus")},
-                 {"SDL_AUDIODRIVER", "dummy"},
-                 {"FRETTLE_LOG", "debug"}};
-        std::string why;
-        auto app = ChildProcess::start(o, &why);
-        EXPECT_TRUE(app) << why;
-        return app;
-    }
-
     static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    std::optional<WindowImage> look() { return x->capture(window); }
+    std::optional<WindowImage> look() { return x().capture(window); }
     // Waits until the window has shown the same picture for a second (three looks 400 ms
     // apart): what moved has come to rest.
     void settle(ChildProcess& app, const std::string& step) {
@@ -164,22 +121,21 @@ struct WindowWalk : frettle_test::AppScenarioBase {
                 before = now;
                 return same >= 2;
             },
-            WALK_START_TIMEOUT_MS, 10);
+            START_TIMEOUT_MS, 10);
         ASSERT_TRUE(still) << step << ": the window never came to rest";
-        if (const char* shots = std::getenv("FRETTLE_SHOTS_DIR"); shots && *shots && before)
-            before->savePng(std::string(shots) + "/window-walk-" + step + ".png");
+        if (before) keepForALook(*before, "window-walk-" + step);
     }
     void moveTo(rt::Point p) {
-        ASSERT_TRUE(x->pointerTo(window, int(p.x), int(p.y))) << x->lastError();
+        ASSERT_TRUE(x().pointerTo(window, int(p.x), int(p.y))) << x().lastError();
     }
     void click(rt::Point p) {
         moveTo({p.x - 1, p.y});
         pause(50);
         moveTo(p);
         pause(50);
-        ASSERT_TRUE(x->button(1, true));
+        ASSERT_TRUE(x().button(1, true));
         pause(80);
-        ASSERT_TRUE(x->button(1, false));
+        ASSERT_TRUE(x().button(1, false));
     }
     // Share of the pixels that differ between two pictures of the window.
     static double changed(const WindowImage& a, const WindowImage& b) {
@@ -209,12 +165,12 @@ struct WindowWalk : frettle_test::AppScenarioBase {
     // frame apart, let go while still moving.
     void dragBy(rt::Point from, double dx, double dy, int steps) {
         moveTo(from);
-        ASSERT_TRUE(x->button(1, true));
+        ASSERT_TRUE(x().button(1, true));
         for (int i = 1; i <= steps; ++i) {
             pause(16);
             moveTo({from.x + dx * i / steps, from.y + dy * i / steps});
         }
-        ASSERT_TRUE(x->button(1, false));
+        ASSERT_TRUE(x().button(1, false));
     }
 
     // What the window app stored under `key`.
@@ -223,23 +179,15 @@ struct WindowWalk : frettle_test::AppScenarioBase {
         return frettle_test::storedWorriesIn(storage.local(Settings::STORE_NAME).load(key));
     }
 
-    frettle_test::TempDir home;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<XClient> x;
     unsigned long window = 0;
 };
 
 TEST_F(WindowWalk, ReviewSwipeGrowScrunchWithCtrlAndTheWheelAndFlickWithTheMouse) {
     WalkPoints points = layOut();
-    auto app = launch();
+    auto app = launchApp({"--size", "375x667"}, {{"TZ", "UTC"}});
     ASSERT_TRUE(app);
-    ASSERT_TRUE(app->waitUntil(
-        [&] {
-            window = x->findWindow("Frettle");
-            return window != 0;
-        },
-        WALK_START_TIMEOUT_MS))
-        << app->err();
+    window = waitForWindow(*app);
+    ASSERT_NE(window, 0u);
     // The splash and the intro's sheet, then Skip.
     pause(5000);
     settle(*app, "intro");
@@ -260,13 +208,13 @@ TEST_F(WindowWalk, ReviewSwipeGrowScrunchWithCtrlAndTheWheelAndFlickWithTheMouse
 
     // Ctrl held and the wheel turned down: the page crumples into a ball.
     moveTo(points.page);
-    ASSERT_TRUE(x->key("Control_L", true));
+    ASSERT_TRUE(x().key("Control_L", true));
     for (int notch = 0; notch < 5; ++notch) {
-        ASSERT_TRUE(x->button(5, true));
-        ASSERT_TRUE(x->button(5, false));
+        ASSERT_TRUE(x().button(5, true));
+        ASSERT_TRUE(x().button(5, false));
         pause(30);
     }
-    ASSERT_TRUE(x->key("Control_L", false));
+    ASSERT_TRUE(x().key("Control_L", false));
     pause(800);
     settle(*app, "ball");
 
@@ -275,12 +223,8 @@ TEST_F(WindowWalk, ReviewSwipeGrowScrunchWithCtrlAndTheWheelAndFlickWithTheMouse
     pause(3500);
     settle(*app, "flicked");
 
-    ASSERT_TRUE(x->requestClose(window)) << x->lastError();
-    auto exit = app->wait(WALK_EXIT_TIMEOUT_MS);
-    ASSERT_TRUE(exit) << "still running after the close button";
-    EXPECT_TRUE(exit->cleanExit()) << exit->describe() << "\n" << app->err();
-    for (const char* report : {"Sanitizer", "runtime error:", "Frettle stopped", "X Error"})
-        EXPECT_EQ(app->err().find(report), std::string::npos) << app->err();
+    ASSERT_TRUE(x().requestClose(window)) << x().lastError();
+    expectCleanExit(*app, "after the close button");
 
     // The second worry let go as a ball; the first still waits.
     bool archived = false;

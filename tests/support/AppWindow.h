@@ -23,6 +23,8 @@ namespace frettle_test {
 
 template <class Base = ::testing::Test>
 struct WithAppWindow : Base {
+    using Base::Base;
+
     // Generous: a sanitizer build on a slow CI machine starts several times slower than a release.
     static constexpr int START_TIMEOUT_MS = 30000;
     static constexpr int EXIT_TIMEOUT_MS = 15000;

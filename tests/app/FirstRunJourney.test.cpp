@@ -27,7 +27,7 @@
 #include "src/view/home/HomeView.h"
 #include "src/view/intro/IntroHelpView.h"
 #include "src/view/intro/IntroView.h"
-#include "tests/support/AppScenario.h"
+#include "tests/support/AppJourney.h"
 
 using namespace frettle;
 
@@ -37,12 +37,12 @@ constexpr const char* FIRST_WORRY = "  The dentist on Friday, and whether the fi
 constexpr const char* FIRST_WORRY_STORED =
     "The dentist on Friday, and whether the filling will hurt.";
 
-struct FirstRunJourney : frettle_test::AppScenarioBase {
+struct FirstRunJourney : frettle_test::AppJourney {
     // The platform's notification centre outlives the app between the two launches.
     std::shared_ptr<rt::RecordingNotifications> notices =
         std::make_shared<rt::RecordingNotifications>();
 
-    FirstRunJourney() : AppScenarioBase(750, 1334) {}
+    FirstRunJourney() : AppJourney(750, 1334) {}
 
     void SetUp() override {
         host.clock().setTimeZone("Europe/London");
@@ -137,23 +137,13 @@ TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
                 100.0 / 86400.0);
 
     // ---- The add button unfolds the sheet into the add-worry screen.
-    press(*home.addButton());
-    ASSERT_TRUE(waitForScreen("AddWorryView"));
-    ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().nativeText() != nullptr; }));
-    host.advance(500);
-    ASSERT_TRUE(host.typeText(FIRST_WORRY));
-    host.advance(200);
-    ASSERT_TRUE(screen<AddWorryView>().okButton()->enabled());
-    press(*screen<AddWorryView>().okButton());
-    ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().addWorryCompleteShowing(); }));
-    host.advance(1500);
+    ASSERT_NO_FATAL_FAILURE(writeDown(FIRST_WORRY));
     ASSERT_EQ(activeList().size(), 1u);
     EXPECT_EQ(activeList().getWorries().front()->text(), FIRST_WORRY_STORED);
 
     // The confirmation leads home.
-    press(*screen<AddWorryView>().completeButton());
-    ASSERT_TRUE(waitForScreen("HomeView"));
-    host.advance(2000);
+    ASSERT_NO_FATAL_FAILURE(leaveTheConfirmation());
+    ASSERT_EQ(current(), "HomeView");
 
     // The evening's reminder waits at 21:30 today.
     auto reminder = nextReminder();
@@ -185,11 +175,7 @@ TEST_F(FirstRunJourney, FromTheIntroToAStoredWorryAndBackTheNextTime) {
     EXPECT_EQ(reminder->minute, 30);
 
     // Skip the pages and wait at home for the evening.
-    ASSERT_TRUE(waitFor([&] { return screen<IntroView>().isDisplayingHelp(); }));
-    host.advance(1000);
-    press(*screen<IntroView>().skipButton());
-    ASSERT_TRUE(waitForScreen("HomeView"));
-    host.advance(3000);
+    ASSERT_NO_FATAL_FAILURE(skipTheIntro());
     ASSERT_EQ(screen<HomeView>().frettleState(),
               static_cast<IFrettleState*>(screen<HomeView>().stateLocked()));
 

@@ -51,7 +51,7 @@
 #include "src/view/review/ReviewWorryItem.h"
 #include "src/view/settings/PinKeypad.h"
 #include "src/view/settings/SettingsView.h"
-#include "tests/support/AppScenario.h"
+#include "tests/support/AppJourney.h"
 
 using namespace frettle;
 
@@ -63,12 +63,12 @@ const std::string RENT = "Whether the rent goes up again";
 const std::string RENT_ACTION = "Ask the landlord in writing";
 const std::string PIN_DIGITS = "2468";
 
-struct WorryLifeJourney : frettle_test::AppScenarioBase {
+struct WorryLifeJourney : frettle_test::AppJourney {
     std::shared_ptr<rt::RecordingNotifications> notices =
         std::make_shared<rt::RecordingNotifications>();
     std::shared_ptr<rt::RecordingAlert> alert = std::make_shared<rt::RecordingAlert>();
 
-    WorryLifeJourney() : AppScenarioBase(750, 1334) {}
+    WorryLifeJourney() : AppJourney(750, 1334) {}
 
     void SetUp() override {
         host.clock().setTimeZone("Europe/London");
@@ -130,30 +130,10 @@ struct WorryLifeJourney : frettle_test::AppScenarioBase {
 
     // ---- The steps
 
-    // Past the intro's sheet to the home screen.
-    void throughTheIntroToHome() {
-        ASSERT_TRUE(waitForScreen("IntroView"));
-        ASSERT_TRUE(waitFor([&] { return screen<IntroView>().isDisplayingHelp(); }));
-        host.advance(1000);
-        press(*screen<IntroView>().skipButton());
-        ASSERT_TRUE(waitForScreen("HomeView"));
-        host.advance(3000);
-    }
-    // The add button, the text typed, OK and the confirmation: back home.
-    void writeDown(const std::string& text) {
-        press(*screen<HomeView>().addButton());
-        ASSERT_TRUE(waitForScreen("AddWorryView"));
-        ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().nativeText() != nullptr; }));
-        host.advance(500);
-        ASSERT_TRUE(host.typeText(text));
-        host.advance(200);
-        ASSERT_TRUE(screen<AddWorryView>().okButton()->enabled());
-        press(*screen<AddWorryView>().okButton());
-        ASSERT_TRUE(waitFor([&] { return screen<AddWorryView>().addWorryCompleteShowing(); }));
-        host.advance(1500);
-        press(*screen<AddWorryView>().completeButton());
-        ASSERT_TRUE(waitFor([&] { return current() != "AddWorryView"; }));
-        host.advance(2000);
+    // Written down from home, and home again.
+    void writeDownAtHome(const std::string& text) {
+        ASSERT_NO_FATAL_FAILURE(writeDown(text));
+        ASSERT_NO_FATAL_FAILURE(leaveTheConfirmation());
     }
 
     MyWorriesView& myWorries() {
@@ -219,12 +199,12 @@ struct WorryLifeJourney : frettle_test::AppScenarioBase {
 
 TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) {
     launch();
-    throughTheIntroToHome();
+    ASSERT_NO_FATAL_FAILURE(skipTheIntro());
 
     // ---- 20:00, two worries written down on the home screen.
-    writeDown(DENTIST);
+    ASSERT_NO_FATAL_FAILURE(writeDownAtHome(DENTIST));
     ASSERT_TRUE(waitForScreen("HomeView"));
-    writeDown(RENT);
+    ASSERT_NO_FATAL_FAILURE(writeDownAtHome(RENT));
     // The second worry brings the first look at My Worries; a tap anywhere closes it.
     ASSERT_TRUE(waitForScreen("MyWorriesOnboardingView"));
     host.advance(1000);
@@ -325,7 +305,7 @@ TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) 
     host.key(rt::Keys::BACK);
     ASSERT_TRUE(waitForScreen("HomeView"));
     host.advance(2000);
-    fromTheMenu("historyButton", "HistoryView");
+    ASSERT_NO_FATAL_FAILURE(fromTheMenu("historyButton", "HistoryView"));
     HistoryView& history = screen<HistoryView>();
     ASSERT_EQ(history.worriesListView()->length(), 1);
     ASSERT_TRUE(history.row(0));
@@ -361,7 +341,7 @@ TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) 
     host.advance(2000);
 
     // ---- Settings: a PIN, notifications and sounds off.
-    fromTheMenu("settingsButton", "SettingsView");
+    ASSERT_NO_FATAL_FAILURE(fromTheMenu("settingsButton", "SettingsView"));
     SettingsView& settings = screen<SettingsView>();
     tapOn(*settings.row(SettingsView::Switch::PinLock));
     host.advance(800);
@@ -391,7 +371,7 @@ TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) 
     EXPECT_FALSE(appLocked());
 
     // ---- The emergency help: a call and a link leave the app for the dialler and the browser.
-    fromTheMenu("helpButton", "HelpView");
+    ASSERT_NO_FATAL_FAILURE(fromTheMenu("helpButton", "HelpView"));
     HelpView& helpScreen = screen<HelpView>();
     for (const std::string part : {"lifelinePhone", "lifelineLink"}) {
         SCOPED_TRACE(part);
@@ -414,7 +394,7 @@ TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) 
     typeOn(lockScreen().keypad(), PIN_DIGITS);
     host.advance(300 + 500 + 200);
     ASSERT_FALSE(appLocked());
-    throughTheIntroToHome();
+    ASSERT_NO_FATAL_FAILURE(skipTheIntro());
     worries = AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST);
     ASSERT_EQ(worries->size(), 1u);
     EXPECT_EQ(worries->getWorries().front()->text(), DENTIST);

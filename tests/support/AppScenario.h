@@ -34,6 +34,7 @@
 #include "src/model/Frettle.h"
 #include "src/model/Settings.h"
 #include "src/model/Worry.h"
+#include "src/model/WorryList.h"
 #include "src/toolkit/ui/core/Interfaces.h"
 #include "src/view/AppView.h"
 #include "src/view/IIntroView.h"
@@ -129,10 +130,16 @@ struct AppScenarioBase : ::testing::Test {
         if (main) main->removeFromParent();
         main.reset();
     }
+    // The app gone, and a new process's store connection on the same data folder; nothing
+    // heard yet.
+    void restartProcess() {
+        quit();
+        openStore();
+        heard.clear();
+    }
     // The app gone and its data folder emptied, so that the next start is a first one.
     void startOverEmpty() {
-        closeApp();
-        forgetApp();
+        quit();
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directories(dir.path());
         openStore();
@@ -192,6 +199,15 @@ struct AppScenarioBase : ::testing::Test {
     }
     // The worries of the list stored under `key`, as a restarted app reads them.
     nlohmann::json storedList(const std::string& key) const { return storedWorriesIn(stored(key)); }
+    // The worries of that list as the app's own reading of it makes them.
+    std::vector<frettle::WorryPtr> storedWorries(
+        const std::string& key = frettle::Settings::WORRIES) const {
+        auto value = stored(key);
+        if (!value || !std::holds_alternative<std::string>(*value)) return {};
+        frettle::WorryList list(nullptr);
+        list.fromJSON(std::get<std::string>(*value));
+        return list.getWorries();
+    }
     // The stored worry of that list with this text; null when there is none.
     nlohmann::json storedWorry(const std::string& key, const std::string& text) const {
         for (const auto& w : storedList(key))

@@ -101,15 +101,6 @@ struct AddActionScenario : frettle_test::AppScenarioBase {
         const auto* closed = last(AppEvent::NAV_CLOSE_VIEW);
         return closed && closed->data ? closed->data->text("label") : "";
     }
-
-    // The active list as a restarted app reads it from the store.
-    std::vector<WorryPtr> storedWorries() {
-        auto value = stored(Settings::WORRIES);
-        if (!value || !std::holds_alternative<std::string>(*value)) return {};
-        WorryList list(nullptr);
-        list.fromJSON(std::get<std::string>(*value));
-        return list.getWorries();
-    }
 };
 
 }  // namespace frettle::addactiontest

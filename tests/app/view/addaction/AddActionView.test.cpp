@@ -149,10 +149,7 @@ TEST_F(AddActionScreen, OkStoresTheTrimmedActionFirstWithTodaysDateAndItIsReadBa
     EXPECT_EQ(stored[0]->actions()[0].getFormattedDate(), "March 10, 2026.");
 
     // Quit and start again on the same folder: the review's list reads it back.
-    closeApp();
-    forgetApp();
-    openStore();
-    heard.clear();
+    restartProcess();
     boot();
     send(AppEvent::NAV_REVIEW);
     host.advance(2000);

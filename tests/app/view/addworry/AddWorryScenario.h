@@ -142,15 +142,6 @@ struct AddWorryScenario : frettle_test::AppScenarioBase {
     void pressBack() { tapOn(*screen().backButton()); }
 
     int clicks() const { return count(SoundEvent::PLAY_SFX, SoundEvent::BUTTON_TAP); }
-
-    // The active list as a restarted app reads it from the store.
-    std::vector<WorryPtr> storedWorries() {
-        auto value = stored(Settings::WORRIES);
-        if (!value || !std::holds_alternative<std::string>(*value)) return {};
-        WorryList list(nullptr);
-        list.fromJSON(std::get<std::string>(*value));
-        return list.getWorries();
-    }
 };
 
 }  // namespace frettle::addworrytest

@@ -164,10 +164,7 @@ TEST_F(EmergencyHelp, BackButtonAndBackKeyBothLeadHome) {
         EXPECT_EQ(heard[2].type, AppEvent::NAV_HOME);
         host.advance(1500);
         EXPECT_EQ(current(), "HomeView");
-        closeApp();
-        forgetApp();
-        openStore();
-        heard.clear();
+        restartProcess();
     }
 }
 

@@ -290,10 +290,7 @@ TEST_F(SettingsPin, BackingOutDuringTheStepAfterTheFourthDigitStoresNothing) {
         if (c.modeAfter) {
             EXPECT_EQ(mode(), c.modeAfter);
         }
-        closeApp();
-        forgetApp();
-        openStore();
-        heard.clear();
+        restartProcess();
     }
 }
 
@@ -336,10 +333,7 @@ TEST_F(SettingsPin, ThePinStepWaitsWhileAPanelIsOpen) {
             EXPECT_TRUE(storedPinIs("4455"));
         }
         panel->release();
-        closeApp();
-        forgetApp();
-        openStore();
-        heard.clear();
+        restartProcess();
     }
 }
 

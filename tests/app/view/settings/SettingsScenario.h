@@ -102,10 +102,7 @@ struct SettingsScenario : frettle_test::AppScenarioBase {
     }
     // The app stopped and started again on the same data folder.
     void restart() {
-        closeApp();
-        forgetApp();
-        openStore();
-        heard.clear();
+        restartProcess();
         boot();
     }
 

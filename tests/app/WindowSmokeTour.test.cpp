@@ -34,6 +34,8 @@ std::size_t distinct(const std::vector<std::uint32_t>& picture) {
 }
 
 double changedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    // A window of another size (the resized pictures and back) is a new picture whole.
+    if (a.size() != b.size()) return 1;
     std::size_t changed = 0;
     for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
     return static_cast<double>(changed) / static_cast<double>(a.size());

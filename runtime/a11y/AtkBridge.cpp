@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include <gio/gio.h>
-#include <sys/stat.h>
 
 #include "runtime/a11y/AtkLibrary.h"
+#include "runtime/a11y/AtkSessionWatch.h"
 #include "runtime/display/DisplayObject.h"
 #include "runtime/display/Stage.h"
 #include "runtime/util/Log.h"
@@ -78,11 +78,12 @@ std::vector<AtkStateType> atkStatesFor(const AtkNodeFacts& f) {
 
 namespace {
 
-enum class AtkMirrorKind { Application, Node, Slider, Frame };
+enum class AtkMirrorKind { Application, Node, Slider, Frame, Entry };
 
 const AtkLibrary* g_atkLib = nullptr;
 AtkBridge* g_atkBridge = nullptr;
-GType g_atkAppType = 0, g_atkNodeType = 0, g_atkSliderType = 0, g_atkFrameType = 0;
+GType g_atkAppType = 0, g_atkNodeType = 0, g_atkSliderType = 0, g_atkFrameType = 0,
+      g_atkEntryType = 0;
 gpointer g_atkNodeParentClass = nullptr;
 
 }  // namespace
@@ -200,11 +201,23 @@ void atkNodeClassInit(gpointer klass, gpointer) {
     k->ref_state_set = atkNodeRefStateSet;
 }
 
+// Every interface asks the item's live record; a defunct object answers with the fallback.
+template <class Iface>
+AtkObject* atkObjectOf(Iface* iface) {
+    return reinterpret_cast<AtkObject*>(iface);
+}
+
+template <class Iface, class T, class Read>
+T atkReadRecord(Iface* iface, T fallback, Read&& read) {
+    auto live = atkLiveRecord(atkObjectOf(iface));
+    return live.record ? read(*live.record) : fallback;
+}
+
 // AtkComponent: where an item is, read live (tweens move items without changing the tree).
 void atkComponentGetExtents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h,
                             AtkCoordType type) {
     gint ix = 0, iy = 0, iw = 0, ih = 0;
-    auto object = reinterpret_cast<AtkObject*>(c);
+    auto object = atkObjectOf(c);
     auto live = atkLiveRecord(object);
     AtkBridge* bridge = AtkBridge::current();
     if (live.item && live.item->stage()) {
@@ -236,7 +249,7 @@ void atkComponentGetExtents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h,
 }
 
 gboolean atkComponentGrabFocus(AtkComponent* c) {
-    auto live = atkLiveRecord(reinterpret_cast<AtkObject*>(c));
+    auto live = atkLiveRecord(atkObjectOf(c));
     AtkBridge* bridge = AtkBridge::current();
     if (!live.record || !bridge || !bridge->options().requestFocus) return FALSE;
     return bridge->options().requestFocus(live.item.get()) ? TRUE : FALSE;
@@ -255,30 +268,36 @@ void atkComponentIfaceInit(gpointer iface, gpointer) {
 
 // AtkAction: the record's actions by their own names. They run from the main context soon
 // after the call returns, so a screen reader's request is answered before the app acts.
-const AccessibleAction* atkActionAt(AtkAction* a, gint i, bool enabledOnly) {
-    auto live = atkLiveRecord(reinterpret_cast<AtkObject*>(a));
-    if (!live.record || (enabledOnly && !live.record->enabled())) return nullptr;
-    const auto& actions = live.record->actions();
+const AccessibleAction* atkActionAt(const Accessible& record, gint i) {
+    const auto& actions = record.actions();
     if (i < 0 || i >= static_cast<gint>(actions.size())) return nullptr;
     return &actions[static_cast<std::size_t>(i)];
 }
 
 gboolean atkActionDo(AtkAction* a, gint i) {
-    const AccessibleAction* action = atkActionAt(a, i, true);
+    auto name = atkReadRecord(a, std::optional<std::string>(),
+                              [i](const Accessible& r) -> std::optional<std::string> {
+                                  const AccessibleAction* action = atkActionAt(r, i);
+                                  if (!r.enabled() || !action || !action->perform) return {};
+                                  return action->name;
+                              });
     AtkBridge* bridge = AtkBridge::current();
-    if (!action || !action->perform || !bridge) return FALSE;
-    bridge->queueAction(atkMirrorOf(a).item, action->name);
+    if (!name || !bridge) return FALSE;
+    bridge->queueAction(atkMirrorOf(a).item, std::move(*name));
     return TRUE;
 }
 
 gint atkActionCount(AtkAction* a) {
-    auto live = atkLiveRecord(reinterpret_cast<AtkObject*>(a));
-    return live.record ? static_cast<gint>(live.record->actions().size()) : 0;
+    return atkReadRecord(a, 0,
+                         [](const Accessible& r) { return static_cast<gint>(r.actions().size()); });
 }
 
 const gchar* atkActionName(AtkAction* a, gint i) {
-    const AccessibleAction* action = atkActionAt(a, i, false);
-    return action ? action->name.c_str() : nullptr;
+    return atkReadRecord(a, static_cast<const gchar*>(nullptr),
+                         [i](const Accessible& r) -> const gchar* {
+                             const AccessibleAction* action = atkActionAt(r, i);
+                             return action ? action->name.c_str() : nullptr;
+                         });
 }
 
 const gchar* atkActionKeybinding(AtkAction*, gint) { return nullptr; }
@@ -294,46 +313,49 @@ void atkActionIfaceInit(gpointer iface, gpointer) {
 }
 
 // AtkValue: a slider's range, in its own units, with the words the app says for its value.
-const AccessibleRange* atkRangeOf(AtkValue* v, AtkLiveRecord& live) {
-    live = atkLiveRecord(reinterpret_cast<AtkObject*>(v));
-    return live.record && live.record->range() ? &*live.record->range() : nullptr;
+template <class T, class Read>
+T atkReadRange(AtkValue* v, T fallback, Read&& read) {
+    return atkReadRecord(
+        v, fallback, [&](const Accessible& r) { return r.range() ? read(*r.range()) : fallback; });
 }
 
 void atkValueGetValueAndText(AtkValue* v, gdouble* value, gchar** text) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    if (value) *value = r ? r->value : 0;
+    if (value) *value = atkReadRange(v, 0.0, [](const AccessibleRange& r) { return r.value; });
     if (!text) return;
     *text = nullptr;
-    if (!r) return;
+    auto words =
+        atkReadRange(v, std::optional<std::string>(),
+                     [](const AccessibleRange& r) -> std::optional<std::string> { return r.text; });
+    if (!words) return;
     // The caller frees it (g_free is free). Allocated here, not in GLib, so that the leak
     // checker can name this function in the one leak it excuses: the AT-SPI bridge of this
     // release drops the text it asks for along with CurrentValue.
-    auto* copy = static_cast<gchar*>(std::malloc(r->text.size() + 1));
+    auto* copy = static_cast<gchar*>(std::malloc(words->size() + 1));
     if (!copy) return;
-    std::memcpy(copy, r->text.c_str(), r->text.size() + 1);
+    std::memcpy(copy, words->c_str(), words->size() + 1);
     *text = copy;
 }
 
 AtkRange* atkValueGetRange(AtkValue* v) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    return r ? g_atkLib->rangeNew(r->min, r->max, nullptr) : nullptr;
+    return atkReadRange(v, static_cast<AtkRange*>(nullptr), [](const AccessibleRange& r) {
+        return g_atkLib->rangeNew(r.min, r.max, nullptr);
+    });
 }
 
 gdouble atkValueGetIncrement(AtkValue* v) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    return r ? r->step : 0;
+    return atkReadRange(v, 0.0, [](const AccessibleRange& r) { return r.step; });
 }
 
 bool atkValueSet(AtkValue* v, double value) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    if (!r || !r->set || !live.record->enabled() || !std::isfinite(value)) return false;
-    // The setter may replace the range it belongs to.
-    auto set = r->set;
-    set(std::clamp(value, r->min, r->max));
+    using Setting = std::pair<std::function<void(double)>, double>;
+    if (!std::isfinite(value)) return false;
+    // A copy of the setter: it may replace the range it belongs to.
+    auto [set, clamped] = atkReadRecord(v, Setting(), [value](const Accessible& r) {
+        if (!r.enabled() || !r.range() || !r.range()->set) return Setting();
+        return Setting(r.range()->set, std::clamp(value, r.range()->min, r.range()->max));
+    });
+    if (!set) return false;
+    set(clamped);
     return true;
 }
 
@@ -344,24 +366,13 @@ void atkValueDouble(GValue* out, double d) {
     g_value_init(out, G_TYPE_DOUBLE);
     g_value_set_double(out, d);
 }
-void atkValueGetCurrent(AtkValue* v, GValue* out) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    atkValueDouble(out, r ? r->value : 0);
+
+// The older per-number getters, one field of the range each.
+template <double AccessibleRange::*Field>
+void atkValueGetField(AtkValue* v, GValue* out) {
+    atkValueDouble(out, atkReadRange(v, 0.0, [](const AccessibleRange& r) { return r.*Field; }));
 }
-void atkValueGetMinimum(AtkValue* v, GValue* out) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    atkValueDouble(out, r ? r->min : 0);
-}
-void atkValueGetMaximum(AtkValue* v, GValue* out) {
-    AtkLiveRecord live;
-    const AccessibleRange* r = atkRangeOf(v, live);
-    atkValueDouble(out, r ? r->max : 0);
-}
-void atkValueGetMinimumIncrement(AtkValue* v, GValue* out) {
-    atkValueDouble(out, atkValueGetIncrement(v));
-}
+
 gboolean atkValueSetCurrent(AtkValue* v, const GValue* value) {
     if (!G_VALUE_HOLDS_DOUBLE(value)) return FALSE;
     return atkValueSet(v, g_value_get_double(value)) ? TRUE : FALSE;
@@ -374,12 +385,100 @@ void atkValueIfaceInit(gpointer iface, gpointer) {
     i->get_increment = atkValueGetIncrement;
     i->set_value = atkValueSetValue;
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    i->get_current_value = atkValueGetCurrent;
-    i->get_minimum_value = atkValueGetMinimum;
-    i->get_maximum_value = atkValueGetMaximum;
-    i->get_minimum_increment = atkValueGetMinimumIncrement;
+    i->get_current_value = atkValueGetField<&AccessibleRange::value>;
+    i->get_minimum_value = atkValueGetField<&AccessibleRange::min>;
+    i->get_maximum_value = atkValueGetField<&AccessibleRange::max>;
+    i->get_minimum_increment = atkValueGetField<&AccessibleRange::step>;
     i->set_current_value = atkValueSetCurrent;
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// AtkText and AtkEditableText: a text entry's text, counted in characters as ATK counts them.
+// Edits go through the entry's own typing path.
+template <class T, class Read>
+T atkReadText(AtkObject* o, T fallback, Read&& read) {
+    return atkReadRecord(o, fallback, [&](const Accessible& r) {
+        return r.text() && r.text()->read ? read(*r.text()) : fallback;
+    });
+}
+std::string atkTextContents(AtkObject* o) {
+    return atkReadText(o, std::string(), [](const AccessibleText& t) { return t.read(); });
+}
+glong atkTextLength(const std::string& text) {
+    return g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+}
+
+gchar* atkTextGetText(AtkText* t, gint start, gint end) {
+    std::string text = atkTextContents(atkObjectOf(t));
+    glong length = atkTextLength(text);
+    glong from = std::clamp<glong>(start, 0, length);
+    glong to = end < 0 ? length : std::clamp<glong>(end, from, length);
+    return g_utf8_substring(text.c_str(), from, to);
+}
+
+gint atkTextGetCharacterCount(AtkText* t) {
+    return static_cast<gint>(atkTextLength(atkTextContents(atkObjectOf(t))));
+}
+
+gint atkTextGetCaretOffset(AtkText* t) {
+    return atkReadText(atkObjectOf(t), 0, [](const AccessibleText& text) {
+        return text.caret ? static_cast<gint>(text.caret()) : 0;
+    });
+}
+
+gunichar atkTextGetCharacterAtOffset(AtkText* t, gint offset) {
+    std::string text = atkTextContents(atkObjectOf(t));
+    if (offset < 0 || offset >= atkTextLength(text)) return 0;
+    return g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), offset));
+}
+
+void atkTextIfaceInit(gpointer iface, gpointer) {
+    auto* i = static_cast<AtkTextIface*>(iface);
+    i->get_text = atkTextGetText;
+    i->get_character_count = atkTextGetCharacterCount;
+    i->get_caret_offset = atkTextGetCaretOffset;
+    i->get_character_at_offset = atkTextGetCharacterAtOffset;
+}
+
+// Character positions as the entry counts them, or nothing for a range outside the text.
+bool atkTextEdit(AtkObject* o, gint start, gint end, const std::string& replacement) {
+    glong length = atkTextLength(atkTextContents(o));
+    if (start < 0 || end < start || end > length) return false;
+    auto edit = atkReadText(o, decltype(AccessibleText::edit)(),
+                            [](const AccessibleText& t) { return t.edit; });
+    return edit &&
+           edit(static_cast<std::size_t>(start), static_cast<std::size_t>(end), replacement);
+}
+
+void atkEditableSetTextContents(AtkEditableText* t, const gchar* text) {
+    auto o = atkObjectOf(t);
+    if (!text || !g_utf8_validate(text, -1, nullptr)) return;
+    atkTextEdit(o, 0, static_cast<gint>(atkTextLength(atkTextContents(o))), text);
+}
+
+void atkEditableInsertText(AtkEditableText* t, const gchar* text, gint length, gint* position) {
+    if (!text || !position) return;
+    std::string inserted =
+        length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    if (!g_utf8_validate(inserted.c_str(), static_cast<gssize>(inserted.size()), nullptr)) return;
+    auto o = atkObjectOf(t);
+    glong before = atkTextLength(atkTextContents(o));
+    if (!atkTextEdit(o, *position, *position, inserted)) return;
+    // After what the entry's rules let in.
+    *position += static_cast<gint>(atkTextLength(atkTextContents(o)) - before);
+}
+
+void atkEditableDeleteText(AtkEditableText* t, gint start, gint end) {
+    auto o = atkObjectOf(t);
+    if (end < 0) end = static_cast<gint>(atkTextLength(atkTextContents(o)));
+    if (start < end) atkTextEdit(o, start, end, {});
+}
+
+void atkEditableTextIfaceInit(gpointer iface, gpointer) {
+    auto* i = static_cast<AtkEditableTextIface*>(iface);
+    i->set_text_contents = atkEditableSetTextContents;
+    i->insert_text = atkEditableInsertText;
+    i->delete_text = atkEditableDeleteText;
 }
 
 // AtkUtil: this process's root and toolkit, and the global event listeners the AT-SPI bridge
@@ -466,6 +565,9 @@ void atkRegisterTypes(const AtkLibrary& lib) {
         atkAddInterface(g_atkSliderType, lib.valueGetType(), atkValueIfaceInit);
         g_atkFrameType = atkRegister(g_atkNodeType, "FrettleAtkFrame", nullptr, nullptr);
         atkAddInterface(g_atkFrameType, lib.windowGetType(), nullptr);
+        g_atkEntryType = atkRegister(g_atkNodeType, "FrettleAtkEntry", nullptr, nullptr);
+        atkAddInterface(g_atkEntryType, lib.textGetType(), atkTextIfaceInit);
+        atkAddInterface(g_atkEntryType, lib.editableTextGetType(), atkEditableTextIfaceInit);
         // ATK asks the base class for the root: the functions go there, as toolkits do.
         auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(lib.utilGetType()));
         util->add_global_event_listener = atkUtilAddGlobalListener;
@@ -481,6 +583,7 @@ void atkRegisterTypes(const AtkLibrary& lib) {
 AtkMirrorKind atkKindFor(const Accessible& record) {
     if (record.role() == AccessibleRole::Frame) return AtkMirrorKind::Frame;
     if (record.range()) return AtkMirrorKind::Slider;
+    if (record.text()) return AtkMirrorKind::Entry;
     return AtkMirrorKind::Node;
 }
 
@@ -488,6 +591,7 @@ AtkObject* atkNewObject(AtkMirrorKind kind) {
     GType type = kind == AtkMirrorKind::Application ? g_atkAppType
                  : kind == AtkMirrorKind::Slider    ? g_atkSliderType
                  : kind == AtkMirrorKind::Frame     ? g_atkFrameType
+                 : kind == AtkMirrorKind::Entry     ? g_atkEntryType
                                                     : g_atkNodeType;
     auto* object = static_cast<AtkObject*>(g_object_new(type, nullptr));
     atkMirrorOf(object).kind = kind;
@@ -509,22 +613,12 @@ bool atkSameOrderOfShared(const std::vector<AtkObject*>& a, const std::vector<At
     return sa == sb;
 }
 
-std::string atkSessionBusAddress() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
-    // GLib's own default; without it, GDBus would try to launch a bus of its own.
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
-        std::string path = std::string(dir) + "/bus";
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + path;
-    }
-    return {};
-}
-
 }  // namespace
 
 // ---- The bridge
 
-bool AtkBridge::sessionWantsAccessibility(std::string* how) {
+bool AtkBridge::sessionWantsAccessibility(std::string* how, std::unique_ptr<AtkSessionWatch>* watch,
+                                          std::function<void(const std::string&)> turnedOn) {
     auto answer = [how](bool on, std::string why) {
         if (how) *how = std::move(why);
         return on;
@@ -536,43 +630,13 @@ bool AtkBridge::sessionWantsAccessibility(std::string* how) {
     }
     if (const char* v = std::getenv("NO_AT_BRIDGE"); v && std::strcmp(v, "1") == 0)
         return answer(false, "NO_AT_BRIDGE=1");
-    std::string address = atkSessionBusAddress();
-    if (address.empty()) return answer(false, "no session bus");
-    GError* error = nullptr;
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!bus) {
-        std::string why = std::string("session bus unreachable: ") + error->message;
-        g_error_free(error);
-        return answer(false, why);
-    }
-    // Not started for the question: a session without the accessibility bus has no reader.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "GetAll",
-        g_variant_new("(s)", "org.a11y.Status"), G_VARIANT_TYPE("(a{sv})"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, &error);
-    bool on = false;
     std::string why;
-    if (reply) {
-        GVariant* props = nullptr;
-        g_variant_get(reply, "(@a{sv})", &props);
-        gboolean enabled = FALSE, reader = FALSE;
-        g_variant_lookup(props, "IsEnabled", "b", &enabled);
-        g_variant_lookup(props, "ScreenReaderEnabled", "b", &reader);
-        on = enabled || reader;
-        why = std::string("org.a11y.Status IsEnabled=") + (enabled ? "true" : "false") +
-              " ScreenReaderEnabled=" + (reader ? "true" : "false");
-        g_variant_unref(props);
-        g_variant_unref(reply);
-    } else {
-        why = std::string("no accessibility bus: ") + error->message;
-        g_error_free(error);
-    }
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
+    auto session = AtkSessionWatch::connect(&why);
+    if (!session) return answer(false, why);
+    // Watched from before the question, so a change meanwhile is not missed.
+    if (watch) session->watch(std::move(turnedOn));
+    bool on = session->ask(&why);
+    if (watch) *watch = std::move(session);
     return answer(on, why);
 }
 

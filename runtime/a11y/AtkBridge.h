@@ -17,6 +17,7 @@ namespace rt {
 class DisplayObject;
 class Stage;
 struct AtkLibrary;
+class AtkSessionWatch;
 
 // What ATK is told about one item, read from its record and the tree.
 struct AtkNodeFacts {
@@ -53,8 +54,12 @@ class AtkBridge {
 public:
     // Whether this run should start the bridge: FRETTLE_ACCESSIBILITY=1 or 0 decides; otherwise
     // the session bus's org.a11y.Status (a screen reader running, or accessibility switched on).
-    // `how` says what decided it, for the debug log.
-    static bool sessionWantsAccessibility(std::string* how = nullptr);
+    // `how` says what decided it, for the debug log. When the session's status decided, and
+    // `watch` is given, it receives the session's watch, already calling `turnedOn` when the
+    // status turns on later (a screen reader started after the app).
+    static bool sessionWantsAccessibility(
+        std::string* how = nullptr, std::unique_ptr<AtkSessionWatch>* watch = nullptr,
+        std::function<void(const std::string& how)> turnedOn = {});
 
     // One bridge per process at a time. nullptr with the reason in `why` when ATK or the bridge
     // library is missing or another bridge is running.

@@ -51,6 +51,8 @@ bool atkLibraryLoadAtk(AtkLibraryState& s) {
               atkLibraryResolve(s.atk, "atk_action_get_type", t.actionGetType, why) &&
               atkLibraryResolve(s.atk, "atk_value_get_type", t.valueGetType, why) &&
               atkLibraryResolve(s.atk, "atk_window_get_type", t.windowGetType, why) &&
+              atkLibraryResolve(s.atk, "atk_text_get_type", t.textGetType, why) &&
+              atkLibraryResolve(s.atk, "atk_editable_text_get_type", t.editableTextGetType, why) &&
               atkLibraryResolve(s.atk, "atk_object_initialize", t.objectInitialize, why) &&
               atkLibraryResolve(s.atk, "atk_state_set_new", t.stateSetNew, why) &&
               atkLibraryResolve(s.atk, "atk_state_set_add_state", t.stateSetAddState, why) &&

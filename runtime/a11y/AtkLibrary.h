@@ -16,6 +16,8 @@ struct AtkLibrary {
     GType (*actionGetType)();
     GType (*valueGetType)();
     GType (*windowGetType)();
+    GType (*textGetType)();
+    GType (*editableTextGetType)();
     void (*objectInitialize)(AtkObject*, gpointer);
     AtkStateSet* (*stateSetNew)();
     gboolean (*stateSetAddState)(AtkStateSet*, AtkStateType);

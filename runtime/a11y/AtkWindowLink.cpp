@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <utility>
 
 #include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/util/Log.h"
@@ -23,7 +24,12 @@ std::unique_ptr<AtkWindowLink> AtkWindowLink::attachIfWanted(SdlHost& host,
     AtkWindowLink* self = link.get();
     link->_asking = std::thread([self] {
         auto t0 = std::chrono::steady_clock::now();
-        self->_wanted = AtkBridge::sessionWantsAccessibility(&self->_how);
+        self->_wanted = AtkBridge::sessionWantsAccessibility(
+            &self->_how, &self->_session, [self](const std::string& how) {
+                std::lock_guard lock(self->_turnedOnMutex);
+                self->_turnedOn = how;
+                SdlHost::wake();
+            });
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::steady_clock::now() - t0)
                       .count();
@@ -58,6 +64,7 @@ AtkWindowLink::AtkWindowLink(SdlHost& host, AtkBridgeOptions options)
 AtkWindowLink::~AtkWindowLink() {
     _host.setLoopSource(nullptr);
     if (_asking.joinable()) _asking.join();
+    _session.reset();
     _focusChanged.disconnect();
     _screenChanged.disconnect();
     // The bridge's last messages go out through the context before the pump stops.
@@ -83,19 +90,41 @@ bool AtkWindowLink::startBridge(std::string* why) {
 void AtkWindowLink::takeAnswer() {
     _asking.join();
     if (!_wanted) {
-        log::debug("AtkWindowLink: no screen reader bridge ({})", _how);
+        if (!watchingSession()) {
+            log::debug("AtkWindowLink: no screen reader bridge ({})", _how);
+            _session.reset();
+            return;
+        }
+        log::debug("AtkWindowLink: no screen reader bridge yet ({}); watching the session", _how);
+        startWhenTurnedOn();
         return;
     }
+    startAndSay(_how);
+}
+
+void AtkWindowLink::startAndSay(const std::string& how) {
+    _session.reset();
     std::string why;
     if (startBridge(&why))
-        log::debug("AtkWindowLink: screen reader bridge started ({})", _how);
+        log::debug("AtkWindowLink: screen reader bridge started ({})", how);
     else
-        log::warn("Screen reader support is off: {} (wanted: {})", why, _how);
+        log::warn("Screen reader support is off: {} (wanted: {})", why, how);
+}
+
+void AtkWindowLink::startWhenTurnedOn() {
+    std::optional<std::string> how;
+    {
+        std::lock_guard lock(_turnedOnMutex);
+        how = std::exchange(_turnedOn, std::nullopt);
+    }
+    if (how && !_bridge) startAndSay(*how);
 }
 
 void AtkWindowLink::dispatch() {
     if (_asking.joinable() && _answered) takeAnswer();
     if (_pump) _pump->dispatch();
+    // The asking thread sets the watch up; it is this thread's once the answer is taken.
+    if (!_asking.joinable() && _session) startWhenTurnedOn();
 }
 
 std::int64_t AtkWindowLink::prepareSleep() { return _pump ? _pump->prepareSleep() : -1; }

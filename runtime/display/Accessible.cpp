@@ -90,6 +90,11 @@ void Accessible::setRange(std::optional<AccessibleRange> range) {
     changed();
 }
 
+void Accessible::setText(std::optional<AccessibleText> text) {
+    _text = std::move(text);
+    changed();
+}
+
 void Accessible::changed() {
     ++_version;
     _owner.noteAccessibilityChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,15 @@ struct AccessibleRange {
     std::function<void(double)> set;  // moves the control to a value, as a turn of the wheel
 };
 
+// A text entry's text as assistive technology reads and edits it. Edits go the way typing goes,
+// under the same rules and with the same change notices.
+struct AccessibleText {
+    std::function<std::string()> read;
+    std::function<std::size_t()> caret;  // in characters
+    // Replaces the characters [start, end) with `text`; false when the entry takes no typing now.
+    std::function<bool(std::size_t start, std::size_t end, const std::string& text)> edit;
+};
+
 // The accessible side of one display item, owned by it (see DisplayObject::makeAccessible).
 // Every change tells the stage, so the tree a screen reader sees stays current. Callbacks belong
 // to the view that set them: a view clears them (or the whole record) in its release.
@@ -78,6 +88,10 @@ public:
     const std::optional<AccessibleRange>& range() const { return _range; }
     void setRange(std::optional<AccessibleRange> range);
 
+    // Text entries: their text, for reading and editing.
+    const std::optional<AccessibleText>& text() const { return _text; }
+    void setText(std::optional<AccessibleText> text);
+
     // Counts changes, so a reader of the tree knows when to look again.
     std::uint64_t version() const { return _version; }
 
@@ -93,6 +107,7 @@ private:
     bool _focusable;
     std::vector<AccessibleAction> _actions;
     std::optional<AccessibleRange> _range;
+    std::optional<AccessibleText> _text;
     std::uint64_t _version = 0;
 };
 

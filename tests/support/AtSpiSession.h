@@ -1,9 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +42,10 @@ public:
         return {};
     }
 
-    static std::unique_ptr<AtSpiSession> start(std::string* why) {
+    // Accessibility::Off leaves the session as one with no screen reader yet: enable() later.
+    enum class Accessibility { On, Off };
+    static std::unique_ptr<AtSpiSession> start(std::string* why,
+                                               Accessibility accessibility = Accessibility::On) {
         std::unique_ptr<AtSpiSession> s(new AtSpiSession());
         s->_display = frettle::harness::VirtualDisplay::start(1024, 768, why);
         if (!s->_display) return nullptr;
@@ -56,12 +61,16 @@ public:
             if (why) *why = "the session bus did not start: " + s->_bus->err();
             return nullptr;
         }
-        auto enable = s->drive({"enable"}, 60000);
-        if (!enable.first) {
-            if (why) *why = "accessibility could not be switched on: " + enable.second;
-            return nullptr;
-        }
+        if (accessibility == Accessibility::On && !s->enable(why)) return nullptr;
         return s;
+    }
+
+    // Switches the session's accessibility on, as a screen reader starting does.
+    bool enable(std::string* why) {
+        auto enabled = drive({"enable"}, 60000);
+        if (!enabled.first && why)
+            *why = "accessibility could not be switched on: " + enabled.second;
+        return enabled.first;
     }
 
     ~AtSpiSession() {
@@ -95,16 +104,26 @@ public:
         return e;
     }
 
-    // Runs the driver with these arguments; whether it passed, and what it said.
-    std::pair<bool, std::string> drive(const std::vector<std::string>& args, int timeoutMs) {
-        frettle::harness::ChildProcess::Options o;
+    // Runs the driver with these arguments; whether it passed, and what it said. The output of
+    // `alongside` (the app it drives) is read meanwhile, so a chatty app never blocks on a full
+    // pipe while the driver waits for it.
+    std::pair<bool, std::string> drive(const std::vector<std::string>& args, int timeoutMs,
+                                       frettle::harness::ChildProcess* alongside = nullptr) {
+        using frettle::harness::ChildProcess;
+        ChildProcess::Options o;
         o.argv = {PYTHON, std::string(FRETTLE_SOURCE_DIR) + "/tests/support/atspi_driver.py"};
         o.argv.insert(o.argv.end(), args.begin(), args.end());
         o.env = env();
         std::string why;
-        auto p = frettle::harness::ChildProcess::start(o, &why);
+        auto p = ChildProcess::start(o, &why);
         if (!p) return {false, why};
-        auto exit = p->wait(timeoutMs);
+        const std::int64_t deadline =
+            ChildProcess::monotonicMicros() + static_cast<std::int64_t>(timeoutMs) * 1000;
+        while (p->running() && ChildProcess::monotonicMicros() < deadline) {
+            p->waitUntil([&] { return !p->running(); }, 50);
+            if (alongside) alongside->pump(0);
+        }
+        auto exit = p->wait(0);
         if (!exit) {
             p->kill();
             return {false, "the driver did not finish in time\n" + p->out() + p->err()};
@@ -117,6 +136,22 @@ private:
     TempDir _home;
     std::unique_ptr<frettle::harness::VirtualDisplay> _display;
     std::unique_ptr<frettle::harness::ChildProcess> _bus;
+};
+
+// A test on a private session, skipped with the reason on a machine that cannot have one.
+class AtSpiTest : public ::testing::Test {
+protected:
+    void startSession(AtSpiSession::Accessibility accessibility) {
+        if (auto lacking = AtSpiSession::missing(); !lacking.empty())
+            GTEST_SKIP() << "no AT-SPI session here: " << lacking << " is missing; "
+                         << "tools/install-deps.sh installs it";
+        std::string why;
+        session = AtSpiSession::start(&why, accessibility);
+        ASSERT_TRUE(session) << why;
+    }
+    void SetUp() override { startSession(AtSpiSession::Accessibility::On); }
+
+    std::unique_ptr<AtSpiSession> session;
 };
 
 }  // namespace frettle_test

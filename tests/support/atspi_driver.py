@@ -3,7 +3,7 @@
 
 usage: atspi_driver.py enable        switch the session's accessibility on (as Orca does)
        atspi_driver.py stage         drive the bridge's test stage
-       atspi_driver.py app TEXT      add a worry TEXT, then review it and let it go
+       atspi_driver.py app TEXT      write a worry TEXT, then review it and let it go
 
 Each step is checked; a failure is one line on standard error and exit status 1. Waits are
 bounded: a window process answers over D-Bus, so the driver asks again until it is so or the
@@ -147,12 +147,106 @@ def stage():
     check(label.name == "Hellos: 1", f"label reads '{label.name}'")
 
 
+def press(obj, what):
+    """The default action, as a screen reader's "press" takes it, once the control can take it."""
+    wait_for(f"{what} showing and enabled",
+             lambda: has_state(obj, pyatspi.STATE_SHOWING) and has_state(obj, pyatspi.STATE_ENABLED))
+    action = obj.queryAction()
+    check(action.nActions > 0, f"{what} has no action")
+    if not action.doAction(0):
+        raise Failure(f"{what}: its default action was refused")
+
+
+def press_until(obj, what, done, consequence, action=None, timeout=TIMEOUT_S):
+    """Presses (or runs `action`) until `done()` holds. The app ignores presses while its
+    interface is locked for an animation, and a reader cannot see that lock: it presses again
+    once a press had no effect for a while, never after one that had."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if action is None:
+            press(obj, what)
+        else:
+            do_action(obj, action)
+        try:
+            return wait_for(consequence, done, timeout=min(5.0, max(0.1, deadline - time.monotonic())))
+        except Failure:
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {consequence} after pressing {what}")
+
+
+def find_now(root, role, name):
+    return pyatspi.findDescendant(
+        root, lambda a: a is not None and a.getRole() == role and (name is None or a.name == name))
+
+
+def gone(root, role, name):
+    return lambda: pyatspi.findDescendant(
+        root, lambda a: a is not None and a.getRole() == role and a.name == name) is None
+
+
+def app(typed):
+    frettle = find_app("Frettle")
+    press_until(find(frettle, pyatspi.ROLE_PUSH_BUTTON, "Add worry"), "'Add worry'",
+                lambda: find_now(frettle, pyatspi.ROLE_ENTRY, None), "the worry's text entry")
+
+    # The text goes in through the entry's EditableText, the way a reader's edit reaches it,
+    # and is read back through its Text.
+    entry = find(frettle, pyatspi.ROLE_ENTRY, None, "the worry's text entry")
+    wait_for("the text entry showing", lambda: has_state(entry, pyatspi.STATE_SHOWING))
+    prompt = entry.name
+    wait_for("the text entry taking the text",
+             lambda: entry.queryEditableText().setTextContents(typed)
+             and entry.queryText().getText(0, -1) == typed)
+    read = entry.queryText()
+    check(read.characterCount == len(typed), f"the entry counts {read.characterCount} characters")
+    check(read.caretOffset == len(typed), f"the caret is at {read.caretOffset}")
+    worry = typed.strip()
+    ok = find(frettle, pyatspi.ROLE_PUSH_BUTTON, "OK")
+    # The worry is kept; its confirmation leads home.
+    press_until(ok, "'OK'", lambda: find_now(frettle, pyatspi.ROLE_PUSH_BUTTON, "Tap to go home"),
+                "the confirmation's 'Tap to go home'")
+    home = find(frettle, pyatspi.ROLE_PUSH_BUTTON, "Tap to go home")
+    press_until(home, "'Tap to go home'", gone(frettle, pyatspi.ROLE_ENTRY, prompt),
+                "the add-worry screen gone")
+
+    start = find(frettle, pyatspi.ROLE_PUSH_BUTTON, "Start Frettle")
+    press_until(start, "'Start Frettle'", lambda: find_now(frettle, pyatspi.ROLE_PAGE_TAB, worry),
+                f"the worry's page named '{worry}'")
+    page = find(frettle, pyatspi.ROLE_PAGE_TAB, worry, f"the worry's page named '{worry}'")
+    print(f"atspi_driver: the page reads '{page.name}'")
+    wait_for("the page's 'Let it go' enabled", lambda: has_state(page, pyatspi.STATE_ENABLED))
+    press_until(page, f"'Let it go' on '{worry}'", gone(frettle, pyatspi.ROLE_PAGE_TAB, worry),
+                "the page let go", action="Let it go", timeout=60)
+
+
+def listing(root, depth=0, out=None):
+    """The tree as a reader sees it, one object a line, for a failure's message."""
+    out = [] if out is None else out
+    try:
+        states = [pyatspi.stateToString(s) for s in root.getState().getStates()]
+        out.append(f"{'  ' * depth}{root.getRoleName()} '{root.name}' {' '.join(states)}")
+        for i in range(root.childCount):
+            listing(root.getChildAtIndex(i), depth + 1, out)
+    except Exception as e:  # an object going away while listed
+        out.append(f"{'  ' * depth}({e})")
+    return out
+
+
 def main(argv):
     try:
         if len(argv) >= 2 and argv[1] == "enable":
             enable()
         elif len(argv) >= 2 and argv[1] == "stage":
             stage()
+        elif len(argv) >= 3 and argv[1] == "app":
+            try:
+                app(argv[2])
+            except Failure as e:
+                desktop = pyatspi.Registry.getDesktop(0)
+                apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+                trees = [line for a in apps if a is not None and a.name == "Frettle"
+                         for line in listing(a)]
+                raise Failure(f"{e}\nthe tree then:\n" + "\n".join(trees))
         else:
             print(__doc__, file=sys.stderr)
             return 2

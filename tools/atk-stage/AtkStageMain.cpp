@@ -1,6 +1,7 @@
 // A small window whose stage has two buttons, a toggle, a slider and a label, shown to screen
-// readers through the AT-SPI bridge whatever the session says. The bridge tests drive it over
-// D-Bus and read what it did from its standard output, one line per act.
+// readers through the AT-SPI bridge whatever the session says (or, with --when-wanted, once the
+// session wants it, as the app does). The bridge tests drive it over D-Bus and read what it did
+// from its standard output, one line per act.
 
 #include <cstdio>
 #include <memory>
@@ -32,7 +33,8 @@ std::string atkStageMinutes(double v) { return std::to_string(static_cast<int>(v
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool whenWanted = argc > 1 && std::string(argv[1]) == "--when-wanted";
     rt::SdlHostOptions options;
     options.size = {360, 480};
     options.title = "Frettle stage";
@@ -103,7 +105,9 @@ int main() {
     frame->addChild(label);
     (void)labelRecord;
 
-    auto link = rt::AtkWindowLink::attach(*host, {.appName = "Frettle stage"}, &why);
+    rt::AtkBridgeOptions bridge{.appName = "Frettle stage"};
+    auto link = whenWanted ? rt::AtkWindowLink::attachIfWanted(*host, bridge)
+                           : rt::AtkWindowLink::attach(*host, bridge, &why);
     if (!link) {
         std::fprintf(stderr, "no screen reader bridge: %s\n", why.c_str());
         return 1;

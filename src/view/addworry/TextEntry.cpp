@@ -5,6 +5,7 @@
 #include "runtime/Runtime.h"
 #include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/event/InputEvents.h"
+#include "runtime/textinput/NativeTextField.h"
 #include "runtime/textinput/TextInputService.h"
 #include "runtime/textinput/TextInputTypes.h"
 #include "runtime/util/Log.h"
@@ -61,9 +62,13 @@ void TextEntry::attach(NativeTextPtr field) {
     _firstChange = true;
     if (!_field) return;
     // Named by what the empty field asks; focusing it is what a tap on it does.
-    _field->makeAccessible(rt::AccessibleRole::TextEntry, _prompt).addAction(FOCUS_ACTION, [this] {
-        focusField();
-    });
+    auto& record = _field->makeAccessible(rt::AccessibleRole::TextEntry, _prompt);
+    record.addAction(FOCUS_ACTION, [this] { focusField(); });
+    record.setText(rt::AccessibleText{
+        .read = [this] { return _field ? _field->text() : std::string(); },
+        .caret = [this] { return _field ? _field->selectionActiveIndex() : 0; },
+        .edit = [this](std::size_t start, std::size_t end,
+                       const std::string& text) { return editAsTyped(start, end, text); }});
     validate();
     _fieldListeners.push_back(
         _field->connect(rt::TextInputEvents::CHANGE, [this](rt::Event&) { onTextChange(); }));
@@ -122,6 +127,19 @@ void TextEntry::setEditing(bool on) {
 void TextEntry::focusField() {
     if (!_field || !_active || _menuOpen || _appLocked) return;
     setEditing(true);
+}
+
+bool TextEntry::editAsTyped(std::size_t start, std::size_t end, const std::string& text) {
+    focusField();
+    if (!_field || !_editing || !_field->nativeField()->focused()) return false;
+    // Typing replaces the selection, and Backspace deletes it: the same rules and "change".
+    rt::NativeTextField& native = *_field->nativeField();
+    native.selectRange(start, end);
+    if (!text.empty())
+        native.handleTextInput(text);
+    else if (native.selectionAnchorIndex() != native.selectionActiveIndex())
+        native.handleKeyDown(rt::Keys::BACKSPACE, rt::KeyMod::None);
+    return true;
 }
 
 void TextEntry::onFocusOut() {

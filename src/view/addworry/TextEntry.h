@@ -72,6 +72,10 @@ public:
     // menu or the lock screen is over it.
     void focusField();
 
+    // What a screen reader's edit does: the characters [start, end) replaced by `text` as the
+    // keys would, taking the keyboard as a tap does first; false when the field takes no typing.
+    bool editAsTyped(std::size_t start, std::size_t end, const std::string& text);
+
     bool menuOpen() const { return _menuOpen; }
     bool appLocked() const { return _appLocked; }
     bool appDeactivated() const { return _appDeactivated; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,13 @@ struct AtkCalls {
     void (*setValue)(AtkValue*, gdouble);
     AtkObject* (*root)();
     const gchar* (*toolkit)();
+    gchar* (*getText)(AtkText*, gint, gint);
+    gint (*characterCount)(AtkText*);
+    gint (*caretOffset)(AtkText*);
+    gunichar (*characterAt)(AtkText*, gint);
+    void (*setTextContents)(AtkEditableText*, const gchar*);
+    void (*insertText)(AtkEditableText*, const gchar*, gint, gint*);
+    void (*deleteText)(AtkEditableText*, gint, gint);
 
     template <class F>
     static void get(F& f, const char* name) {
@@ -116,6 +124,13 @@ struct AtkCalls {
         get(setValue, "atk_value_set_value");
         get(root, "atk_get_root");
         get(toolkit, "atk_get_toolkit_name");
+        get(getText, "atk_text_get_text");
+        get(characterCount, "atk_text_get_character_count");
+        get(caretOffset, "atk_text_get_caret_offset");
+        get(characterAt, "atk_text_get_character_at_offset");
+        get(setTextContents, "atk_editable_text_set_text_contents");
+        get(insertText, "atk_editable_text_insert_text");
+        get(deleteText, "atk_editable_text_delete_text");
     }
     bool has(AtkObject* o, AtkStateType s) const {
         AtkStateSet* set = refStates(o);
@@ -331,6 +346,94 @@ TEST_F(AtkBridgeObjects, ASliderGivesItsValueWithTextAndTakesANewOneInRange) {
     atk.setValue(v, 99);
     atk.setValue(v, 0);
     EXPECT_EQ(set, (std::vector<double>{20, 30, 5}));
+}
+
+// An entry whose edits keep at most eight characters, as a field's limit does, and that takes
+// no typing while `typing` is off.
+struct AtkTestEntry {
+    std::string text;
+    bool typing = true;
+    std::vector<std::string> edits;
+
+    rt::AccessibleText record() {
+        return {
+            .read = [this] { return text; },
+            .caret = [this] { return static_cast<std::size_t>(g_utf8_strlen(text.c_str(), -1)); },
+            .edit =
+                [this](std::size_t start, std::size_t end, const std::string& in) {
+                    if (!typing) return false;
+                    edits.push_back(std::to_string(start) + "-" + std::to_string(end) + ":" + in);
+                    const char* t = text.c_str();
+                    std::string before(t, static_cast<const char*>(g_utf8_offset_to_pointer(
+                                              t, static_cast<glong>(start))));
+                    std::string after(g_utf8_offset_to_pointer(t, static_cast<glong>(end)));
+                    glong room = 8 - g_utf8_strlen((before + after).c_str(), -1);
+                    gchar* kept = g_utf8_substring(in.c_str(), 0, std::max<glong>(0, room));
+                    text = before + kept + after;
+                    g_free(kept);
+                    return true;
+                }};
+    }
+};
+
+TEST_F(AtkBridgeObjects, ATextEntryIsReadAndEditedInCharactersThroughItsOwnRules) {
+    AtkTestEntry typed{.text = "Café"};
+    auto box = atkTestBox(10, 200, 100, 40);
+    box->makeAccessible(AccessibleRole::TextEntry, "Type here").setText(typed.record());
+    frame->addChild(box);
+    bridge->sync();
+    AtkObject* entry = bridge->objectFor(box.get());
+    ASSERT_NE(entry, nullptr);
+    auto* text = reinterpret_cast<AtkText*>(entry);
+    auto* editable = reinterpret_cast<AtkEditableText*>(entry);
+    auto read = [&](gint start, gint end) {
+        gchar* got = atk.getText(text, start, end);
+        std::string out = got ? got : "";
+        g_free(got);
+        return out;
+    };
+    EXPECT_EQ(read(0, -1), "Café");
+    EXPECT_EQ(read(2, 4), "fé");
+    EXPECT_EQ(read(3, 99), "é");
+    EXPECT_EQ(atk.characterCount(text), 4);
+    EXPECT_EQ(atk.caretOffset(text), 4);
+    EXPECT_EQ(atk.characterAt(text, 3), g_utf8_get_char("é"));
+    EXPECT_EQ(atk.characterAt(text, 4), 0u);
+
+    atk.setTextContents(editable, "Rent due");
+    EXPECT_EQ(typed.text, "Rent due");
+    // The position moves past what the rules let in, not past what was asked for.
+    gint at = 4;
+    atk.insertText(editable, " is", -1, &at);
+    EXPECT_EQ(typed.text, "Rent due");
+    EXPECT_EQ(at, 4);
+    atk.deleteText(editable, 4, -1);
+    EXPECT_EQ(typed.text, "Rent");
+    at = 4;
+    atk.insertText(editable, "!!? ", 2, &at);
+    EXPECT_EQ(typed.text, "Rent!!");
+    EXPECT_EQ(at, 6);
+
+    // Outside the text, or while the entry takes no typing, nothing changes.
+    const auto editsBefore = typed.edits.size();
+    atk.deleteText(editable, 3, 99);
+    at = 9;
+    atk.insertText(editable, "x", 1, &at);
+    atk.setTextContents(editable, "\xff\xfe");
+    EXPECT_EQ(typed.edits.size(), editsBefore);
+    typed.typing = false;
+    atk.setTextContents(editable, "Other");
+    EXPECT_EQ(typed.text, "Rent!!");
+
+    // Gone from the tree: the object reads as empty and edits nothing.
+    typed.typing = true;
+    g_object_ref(entry);
+    box->removeFromParent();
+    bridge->sync();
+    EXPECT_EQ(read(0, -1), "");
+    atk.setTextContents(editable, "Late");
+    EXPECT_EQ(typed.text, "Rent!!");
+    g_object_unref(entry);
 }
 
 TEST_F(AtkBridgeObjects, FocusAndTheScreenOnTopAreStates) {

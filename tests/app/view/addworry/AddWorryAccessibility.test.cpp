@@ -63,6 +63,46 @@ TEST_F(AddWorryAccessibility, OkFollowsTheTextAndItsPressKeepsTheWorryAsATapWoul
     EXPECT_EQ(count(AppEvent::NAV_HOME), 1);
 }
 
+TEST_F(AddWorryAccessibility, AReadersEditsGoTheWayTypingGoesAndOkFollowsThem) {
+    openAddWorry();
+    textInput().clearFocus();
+    auto& entry = items().get(Role::TextEntry, AddWorryView::PROMPT);
+    ASSERT_TRUE(entry.text());
+    const rt::AccessibleText text = *entry.text();
+    auto okEnabled = [&] { return items().get(Role::PushButton, "OK").enabled(); };
+
+    // An edit takes the keyboard as a tap does, then types.
+    ASSERT_TRUE(text.edit(0, 0, "  The boiler  "));
+    EXPECT_TRUE(fieldFocused());
+    EXPECT_EQ(field().text(), "  The boiler  ");
+    EXPECT_EQ(text.read(), "  The boiler  ");
+    EXPECT_EQ(text.caret(), 14u);
+    EXPECT_TRUE(okEnabled());
+    // The prompt itself is not worth keeping; an emptied entry neither.
+    ASSERT_TRUE(text.edit(0, 14, AddWorryView::PROMPT));
+    EXPECT_FALSE(okEnabled());
+    ASSERT_TRUE(text.edit(0, text.read().size(), ""));
+    EXPECT_EQ(field().text(), "");
+    EXPECT_FALSE(okEnabled());
+    // One step of undo, as for a typed word.
+    ASSERT_TRUE(text.edit(0, 0, "Rent"));
+    ASSERT_TRUE(text.edit(4, 4, " and bills"));
+    ASSERT_TRUE(field().nativeField()->undo());
+    EXPECT_EQ(field().text(), "Rent");
+
+    // No typing under a menu: the text stays.
+    send(AppEvent::MENU_OPENING);
+    EXPECT_FALSE(text.edit(0, 4, "Other"));
+    EXPECT_EQ(field().text(), "Rent");
+    send(AppEvent::MENU_CLOSED);
+
+    // What OK keeps is trimmed as for typed text.
+    ASSERT_TRUE(text.edit(0, 4, " The rent  "));
+    ASSERT_TRUE(items().get(Role::PushButton, "OK").performDefault());
+    ASSERT_EQ(activeList().getWorries().size(), 1u);
+    EXPECT_EQ(activeList().getWorries().front()->text(), "The rent");
+}
+
 TEST_F(AddWorryAccessibility, BackLeavesWithoutKeepingAndTheRecordsGoWithThePage) {
     openAddWorry();
     type("Not this one");

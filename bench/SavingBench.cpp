@@ -1,11 +1,10 @@
 // Saving as a user feels it. A tap that adds a worry with 1,000 / 10,000 / 100,000 stored: the
-// app's frame (the add, the whole-list announcement with its copies, the list's JSON handed to
-// the store) apart from the time until the commit is synced by the store's writer. Every add
-// runs on a fresh store connection and a freshly restored list, as the first add after a start
-// does (the operating system's file cache is left warm: the machine is shared). A setting's
-// write and a growing 2 MB value, each until synced. And the longest step of a start-up that
-// restores 1,000 / 10,000 / 100,000 worries on the headless host, the lists read beside the
-// frames as in a window.
+// app's frame (the add, its announcement, the list's stored text handed to the store) apart from
+// the time until the commit is synced by the store's writer. Every add runs on a fresh store
+// connection and a freshly restored list, as the first add after a start does (the operating
+// system's file cache is left warm: the machine is shared). A setting's write and a growing 2 MB
+// value, each until synced. And the longest step of a start-up that restores 1,000 / 10,000 /
+// 100,000 worries on the headless host, the lists read beside the frames as in a window.
 //
 // Aims: the add's frame under 16.7 ms (p90) at 10,000 and 100,000; durable within 50 ms (p90) at
 // 10,000; no start-up step over 50 ms (the longest), with the restore under 0.3 s.
@@ -96,9 +95,9 @@ StoredFolder& storedFolder(int n) {
     return *slot;
 }
 
-// The app's own save path: the list announces the change with its clones, and the app
-// controller hands the list's stored text (its worries' kept JSON, shared) to the settings, which
-// queue it for the store's writer; the writer joins and commits it.
+// The app's own save path: the list announces the change (nobody here reads its worries, so
+// none are copied), and the app controller hands the list's stored text (its worries' kept JSON,
+// shared) to the settings, which queue it for the store's writer; the writer joins and commits it.
 void BM_TapToDurable(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     StoredFolder& folder = storedFolder(n);

@@ -63,8 +63,9 @@ void BM_RestoreStoredWorries100k(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreStoredWorries100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One add with 100,000 stored, until the new list is committed and synced: the add, the
-// whole-list announcement with its copies (the app always listens), the list's stored text
+// One add with 100,000 stored, until the new list is committed and synced: the add, its
+// announcement (the saving listens; the worries are copied only for a listener that reads them),
+// the list's stored text
 // handed over as its worries' shared pieces, and the commit (the writer joins them).
 void BM_AddOneDurablyWith100kStored(benchmark::State& state) {
     auto& s = stored();

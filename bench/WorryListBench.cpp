@@ -107,7 +107,8 @@ void BM_FromJSON(benchmark::State& state) {
 }
 BENCHMARK(BM_FromJSON)->Unit(benchmark::kMillisecond);
 
-// One add with its WORRY_LIST_UPDATED; the listener only looks at the payload.
+// One add with its WORRY_LIST_UPDATED; the listener reads the announced worries, as a screen
+// showing them does.
 // Times adding one more worry to the full list; taking it out again is not timed.
 template <class List>
 void timeAdds(benchmark::State& state, List& list) {
@@ -127,7 +128,8 @@ void BM_AddWithAnnouncement(benchmark::State& state) {
     auto& f = fixture();
     std::size_t announced = 0;
     auto heard = f.dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
-        announced = e.as<AppEvent>().requireData().get<WorryList::Worries>("worries").size();
+        announced =
+            e.as<AppEvent>().requireData().get<WorryList::SnapshotPtr>("worries")->worries().size();
     });
     timeAdds(state, f.list);
     benchmark::DoNotOptimize(announced);

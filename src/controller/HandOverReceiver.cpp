@@ -142,8 +142,7 @@ std::string HandOverReceiver::importLists(const std::string& exportText) {
     // worry goes to comes first, as when a worry is archived.
     auto replace = [this](WorryList& list, const std::vector<WorryPtr>& worries) {
         list.fromJSON(cli::listJson(worries));
-        dispatcher()->dispatchEvent(AppEvent(AppEvent::WORRY_LIST_UPDATED,
-                                             EventData{{"worries", list.getWorries()}}, &list));
+        list.announceListUpdated();
     };
     bool activeFirst = result.movedToActive && !result.movedToHistory;
     for (bool history : {!activeFirst, activeFirst}) {

@@ -66,7 +66,33 @@ SortKey keyFor(const Worry& w, std::size_t index, Order order) {
 
 }  // namespace
 
+WorryList::Snapshot::Snapshot(Worries worries) : _worries(std::move(worries)) {}
+
+WorryList::Snapshot::Snapshot(const WorryList& list) : _list(&list) {}
+
+const WorryList::Worries& WorryList::Snapshot::worries() const {
+    keep();
+    return _worries;
+}
+
+void WorryList::Snapshot::keep() const {
+    if (!_list) return;
+    _worries = _list->getWorries();
+    _list = nullptr;
+}
+
 WorryList::WorryList(DispatcherPtr dispatcher) : AppComponent(std::move(dispatcher)) {}
+
+WorryList::~WorryList() { settleSnapshot(); }
+
+void WorryList::settleSnapshot() {
+    std::shared_ptr<Snapshot> s = std::move(_liveSnapshot);
+    if (!s) return;
+    if (s.use_count() > 1)
+        s->keep();
+    else
+        s->_list = nullptr;
+}
 
 WorryList::Worries WorryList::getWorries(const std::optional<std::string>& orderName) const {
     const std::optional<std::string>& name = orderName ? orderName : _defaultSort;
@@ -103,6 +129,7 @@ void WorryList::add(WorryPtr worry) { insert(std::move(worry), _worries.size());
 void WorryList::insert(WorryPtr worry, std::size_t index) {
     if (!worry) throw WorryListError("Can't add null worry");
     if (has(*worry)) throw WorryListError("Worry has already been added");
+    settleSnapshot();
     if (const auto& id = worry->id()) _byId.emplace(*id, worry);
     _worries.insert(
         _worries.begin() + static_cast<std::ptrdiff_t>(std::min(index, _worries.size())),
@@ -121,6 +148,7 @@ void WorryList::updateWorry(const Worry& worry) {
     const WorryPtr* found = findStored(worry);
     if (!found) return;
     WorryPtr stored = *found;
+    settleSnapshot();
     stored->copy(worry);  // the same id: the index holds
     if (auto d = dispatcher()) {
         AppEvent e(AppEvent::WORRY_UPDATED, EventData{{"worry", stored}}, this);
@@ -134,6 +162,7 @@ bool WorryList::remove(const Worry& worry) {
     // The caller's reference may be to the stored object itself: keep it alive until the
     // announcement is over.
     WorryPtr removed = *found;
+    settleSnapshot();
     _byId.erase(*removed->id());
     _worries.erase(std::find(_worries.begin(), _worries.end(), removed));
     announceListUpdated();
@@ -145,8 +174,19 @@ void WorryList::announceListUpdated() {
     auto d = dispatcher();
     // Nobody could see the copies.
     if (!d || !d->hasEventListener(AppEvent::WORRY_LIST_UPDATED)) return;
-    AppEvent e(AppEvent::WORRY_LIST_UPDATED, EventData{{"worries", getWorries()}}, this);
-    d->dispatchEvent(e);
+    settleSnapshot();
+    auto snapshot = std::shared_ptr<Snapshot>(new Snapshot(*this));
+    _liveSnapshot = snapshot;
+    std::weak_ptr<const int> alive = _alive;
+    {
+        AppEvent e(AppEvent::WORRY_LIST_UPDATED, EventData{{"worries", SnapshotPtr(snapshot)}},
+                   this);
+        d->dispatchEvent(e);
+    }
+    // Released or changed by a listener: the snapshot was settled then.
+    const bool unchanged = !alive.expired() && _liveSnapshot == snapshot;
+    snapshot.reset();
+    if (unchanged) settleSnapshot();
 }
 
 std::string WorryList::toJSON() const { return storedText()->join(); }
@@ -182,6 +222,7 @@ std::optional<WorryList::Read> WorryList::read(std::string_view stored) {
 }
 
 void WorryList::adopt(Read read) {
+    settleSnapshot();
     _worries.swap(read.worries);
     _byId.swap(read.index);
     // What was here before goes with `read`.
@@ -207,6 +248,7 @@ bool WorryList::worryListsEqual(const Worries& a, const Worries& b) {
 }
 
 void WorryList::release() {
+    settleSnapshot();
     _worries.clear();
     _byId.clear();
     AppComponent::release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,12 +26,36 @@ public:
 // It keeps its own worry objects in insertion order and hands out clones.
 //
 // Announcements (sender = this list):
-//   WORRY_LIST_UPDATED  "worries": WorryList::Worries, clones in the default order
+//   WORRY_LIST_UPDATED  "worries": WorryList::SnapshotPtr, the list as announced
 //   WORRY_UPDATED       "worry":   WorryPtr, the list's own stored worry
-// read as e.requireData().get<WorryList::Worries>("worries") / .get<WorryPtr>("worry").
+// read as e.requireData().get<WorryList::SnapshotPtr>("worries")->worries() /
+// .get<WorryPtr>("worry").
 class WorryList : public AppComponent {
 public:
     using Worries = std::vector<WorryPtr>;
+
+    // The list as one announcement saw it: clones in the default order. They are made when a
+    // listener first asks, so that an announcement only the saving listens to costs no copy
+    // of the list; a snapshot kept past its announcement, or one whose list changes under it,
+    // is made before the list changes.
+    class Snapshot {
+    public:
+        // One made already (a screen's own list, a test's).
+        explicit Snapshot(Worries worries);
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+        const Worries& worries() const;
+
+    private:
+        friend class WorryList;
+        explicit Snapshot(const WorryList& list);
+        // Makes the clones if still unmade, then stops reading the list.
+        void keep() const;
+
+        mutable const WorryList* _list = nullptr;
+        mutable Worries _worries;
+    };
+    using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
     static inline const std::string SORT_BY_WORRY_COUNT_DESCENDING =
         "SORT_BY_WORRY_COUNT_DESCENDING";
@@ -43,9 +68,13 @@ public:
 
     // Empty, with no default order; the creator registers it.
     explicit WorryList(DispatcherPtr dispatcher);
+    ~WorryList() override;
 
     const std::optional<std::string>& defaultSort() const { return _defaultSort; }
-    void setDefaultSort(std::optional<std::string> order) { _defaultSort = std::move(order); }
+    void setDefaultSort(std::optional<std::string> order) {
+        settleSnapshot();
+        _defaultSort = std::move(order);
+    }
 
     // The stored worries themselves, in insertion order. For counting, not for changing.
     const Worries& worries() const { return _worries; }
@@ -55,6 +84,9 @@ public:
     // a text that names no order) insertion order. Ties keep insertion order; a stamp that
     // cannot be read sorts after every readable one.
     Worries getWorries(const std::optional<std::string>& order = std::nullopt) const;
+    // Announces WORRY_LIST_UPDATED as every change of the list does (for a list replaced
+    // whole by fromJSON, which announces nothing).
+    void announceListUpdated();
     // Appends the worry object itself and announces WORRY_LIST_UPDATED. Throws
     // WorryListError for a null worry or one whose id is already stored.
     void add(WorryPtr worry);
@@ -101,13 +133,19 @@ public:
     void release() override;
 
 private:
-    void announceListUpdated();
+    // Before any change: the last announcement's snapshot, if anyone still holds it, takes
+    // its clones now.
+    void settleSnapshot();
     // The stored worry with the same id, else null.
     const WorryPtr* findStored(const Worry& worry) const;
 
     Worries _worries;
     Index _byId;
     std::optional<std::string> _defaultSort;
+    // The last announcement's snapshot while it still reads this list.
+    std::shared_ptr<Snapshot> _liveSnapshot;
+    // Lets an announcement notice that a listener destroyed the list.
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 
 }  // namespace frettle

@@ -137,7 +137,7 @@ void HistoryView::onWorryListUpdated(rt::Event& event) {
     const EventData* data = e.data();
     if (!data || !data->has("worries")) return;
     try {
-        showWorries(data->get<WorryList::Worries>("worries"));
+        showWorries(data->get<WorryList::SnapshotPtr>("worries")->worries());
     } catch (const EventDataError&) {
         rt::log::debug("HistoryView ignored a worry list update without a worry list");
     }

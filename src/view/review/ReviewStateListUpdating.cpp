@@ -35,7 +35,7 @@ void ReviewStateListUpdating::stop() {
 void ReviewStateListUpdating::onWorryListUpdated(const AppEvent& event) {
     const EventData* data = event.data();
     if (!data || !data->has("worries")) return;
-    const auto& worries = data->get<WorryList::Worries>("worries");
+    const auto& worries = data->get<WorryList::SnapshotPtr>("worries")->worries();
     // Only the first answer to the removal moves the pages.
     if (_tween || _soon.pending()) return;
     _giveUp.cancel();

@@ -502,7 +502,7 @@ void ReviewView::onWorryListUpdated(const AppEvent& event) {
     if (_reviewState) _reviewState->onWorryListUpdated(event);
     const EventData* data = event.data();
     if (!data || !data->has("worries")) return;
-    _worries = data->get<WorryList::Worries>("worries");
+    _worries = data->get<WorryList::SnapshotPtr>("worries")->worries();
     if (_worries.empty() && _reviewState != _stateEmpty.get()) setReviewState(_stateEmpty.get());
 }
 

@@ -66,7 +66,7 @@ struct WorryListTest : ::testing::Test {
     }
 
     const WorryList::Worries& announcedWorries(std::size_t i = 0) {
-        return events.at(i).requireData().get<WorryList::Worries>("worries");
+        return events.at(i).requireData().get<WorryList::SnapshotPtr>("worries")->worries();
     }
 };
 
@@ -355,6 +355,49 @@ TEST_F(WorryListTest, AListenerMayReleaseTheListDuringItsAnnouncement) {
     list->add(makeWorry("last"));
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(list, nullptr);
+}
+
+// The announced worries are made when first read: a listener that changes, releases or destroys
+// the list before a later listener reads them must not change what that listener sees.
+TEST_F(WorryListTest, AnnouncedWorriesAreTheListAsAnnouncedWhateverAnEarlierListenerDid) {
+    enum class Act { Removes, Releases, Destroys, ChangesTheOrder };
+    for (Act act : {Act::Removes, Act::Releases, Act::Destroys, Act::ChangesTheOrder}) {
+        auto list = std::make_unique<WorryList>(dispatcher);
+        list->setDefaultSort(WorryList::SORT_BY_WORRY_COUNT_DESCENDING);
+        auto low = makeWorry("low", 1);
+        list->add(low);
+        // Outermost announcement last: a removal announces itself inside the add's announcement.
+        std::vector<std::vector<std::string>> reads;
+        bool acted = false;
+        WorryList* sender = list.get();
+        auto first = dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
+            if (acted || e.as<AppEvent>().appComponent() != sender) return;
+            acted = true;
+            switch (act) {
+                case Act::Removes:
+                    list->remove(*low);
+                    break;
+                case Act::Releases:
+                    list->release();
+                    break;
+                case Act::Destroys:
+                    list.reset();
+                    break;
+                case Act::ChangesTheOrder:
+                    list->setDefaultSort(std::nullopt);
+                    break;
+            }
+        });
+        // Only this list announces here, and its sender may be gone.
+        auto second = dispatcher->connect(AppEvent::WORRY_LIST_UPDATED, [&](rt::Event& e) {
+            reads.push_back(texts(
+                e.as<AppEvent>().requireData().get<WorryList::SnapshotPtr>("worries")->worries()));
+        });
+        list->add(makeWorry("high", 4));
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.back(), (std::vector<std::string>{"high", "low"})) << int(act);
+        if (list) list->release();
+    }
 }
 
 TEST_F(WorryListTest, StoredFormIsTheEnvelopeInInsertionOrder) {

@@ -189,7 +189,8 @@ TEST_F(HistoryList, WorryListUpdatesOfTheActiveListAreIgnored) {
     ASSERT_EQ(history().worries().size(), 1u);
     EXPECT_EQ(row(0)->textField()->text(), "archived");
     // An announcement without a sender, or without a list, changes nothing either.
-    send(AppEvent::WORRY_LIST_UPDATED, EventData{{"worries", WorryList::Worries{}}});
+    send(AppEvent::WORRY_LIST_UPDATED,
+         EventData{{"worries", std::make_shared<const WorryList::Snapshot>(WorryList::Worries{})}});
     EXPECT_EQ(history().worries().size(), 1u);
 }
 

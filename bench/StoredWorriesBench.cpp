@@ -80,7 +80,7 @@ void BM_AddOneDurablyWith100kStored(benchmark::State& state) {
     for (auto _ : state) {
         WorryPtr w = storedWorry(n++);
         list.add(w);
-        store.drain();
+        store.waitForCommits();
         state.PauseTiming();
         list.remove(*w);
         store.drain();

@@ -18,6 +18,9 @@ struct JoinedText {
     std::vector<std::shared_ptr<const std::string>> pieces;
     std::size_t size() const;
     std::string join() const;
+    // Joins into `out`, reusing its memory: a buffer kept from one write to the next spares
+    // faulting in megabytes of fresh pages each time.
+    void joinInto(std::string& out) const;
 };
 using JoinedTextPtr = std::shared_ptr<const JoinedText>;
 

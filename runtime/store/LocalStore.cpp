@@ -176,18 +176,28 @@ std::size_t JoinedText::size() const {
 
 std::string JoinedText::join() const {
     std::string out;
-    out.reserve(size());
+    joinInto(out);
+    return out;
+}
+
+void JoinedText::joinInto(std::string& out) const {
+    const std::size_t total = size();
+    // Much more than needed (the list shrank a lot): given back.
+    if (out.capacity() > 2 * total + 4096) std::string().swap(out);
+    out.clear();
+    out.reserve(total);
     out.append(head);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) out.append(separator);
         if (pieces[i]) out.append(*pieces[i]);
     }
     out.append(tail);
-    return out;
 }
 
 struct LocalStore::Connection {
     sqlite3* db = nullptr;
+    // Frames in the log after the last commit, as SQLite reports them.
+    int logFrames = 0;
     Statement select, upsert, erase, eraseAll, keys, begin, commit, rollback, keepAside, aside;
 
     // close_v2 waits for the statements, which are finalised right after this body.
@@ -277,7 +287,7 @@ bool LocalStore::hasPendingWrites() const {
 
 bool LocalStore::writing() const {
     std::lock_guard lock(_state);
-    return _writerRunning;
+    return _writerRunning && (_committing || !_queued.empty());
 }
 
 bool LocalStore::writable() const {
@@ -327,9 +337,6 @@ std::unique_ptr<LocalStore::Connection> LocalStore::connect(bool writable) {
     if (mode != "wal") log::debug("{}: journal mode is {}, not wal", label(), mode);
     c->exec(("PRAGMA synchronous=FULL;"
              "PRAGMA secure_delete=FAST;"
-             "PRAGMA wal_autocheckpoint=" +
-             std::to_string(CHECKPOINT_PAGES) +
-             ";"
              "PRAGMA journal_size_limit=" +
              std::to_string(WAL_SIZE_LIMIT) +
              ";"
@@ -337,6 +344,15 @@ std::unique_ptr<LocalStore::Connection> LocalStore::connect(bool writable) {
              "BEGIN IMMEDIATE;" +
              SCHEMA + "COMMIT;")
                 .c_str());
+    // In place of SQLite's own checkpoint, which runs inside the commit that fills the log: the
+    // writer checkpoints once the commit is durable (checkpointLog).
+    sqlite3_wal_hook(
+        c->db,
+        [](void* frames, sqlite3*, const char*, int count) {
+            *static_cast<int*>(frames) = count;
+            return SQLITE_OK;
+        },
+        &c->logFrames);
     c->prepare();
     return c;
 }
@@ -513,6 +529,7 @@ void LocalStore::writerLoop() {
     std::unique_lock lock(_state);
     while (!_queued.empty()) {
         _inFlight = std::exchange(_queued, Batch{});
+        _committing = true;
         lock.unlock();
         std::optional<std::string> error;
         try {
@@ -537,12 +554,42 @@ void LocalStore::writerLoop() {
             _failure = *error;
         }
         _inFlight = Batch{};
+        _committing = false;
         _settled.fetch_add(1, std::memory_order_release);
+        _idle.notify_all();
         // Tried again with the next change or retry, not in a loop against a refusing disk.
         if (error) break;
+        // Durable now; the log is written back after that, unless changes wait (they come
+        // first, as long as the log stays within bounds).
+        if (_queued.empty() || ++_commitsWithoutCheckpoint >= CHECKPOINTS_DEFERRED) {
+            lock.unlock();
+            checkpointLog();
+            lock.lock();
+        }
     }
     _writerRunning = false;
     _idle.notify_all();
+}
+
+// On the writer thread, after a commit.
+void LocalStore::checkpointLog() {
+    _commitsWithoutCheckpoint = 0;
+    std::lock_guard lock(_db);
+    if (!_conn || !_writable || _conn->logFrames < CHECKPOINT_PAGES) return;
+    int frames = 0, copied = 0;
+    int rc =
+        sqlite3_wal_checkpoint_v2(_conn->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    // Nothing is lost when it fails: the log keeps every commit, and the next one tries again.
+    if (rc != SQLITE_OK) {
+        log::warn("{}: could not write the log back: {}", label(), describe(_conn->db, rc));
+        return;
+    }
+    if (copied == frames) _conn->logFrames = 0;
+}
+
+void LocalStore::waitForCommits() {
+    std::unique_lock lock(_state);
+    _idle.wait(lock, [&] { return !_writerRunning || (_queued.empty() && !_committing); });
 }
 
 void LocalStore::drain() {
@@ -602,13 +649,12 @@ void LocalStore::writeBatch(Connection& c, const Batch& batch) {
                 if (sqlite3_changes(c.db) > 0) copied.push_back(key);
             }
             // Joined here, on the writer's thread; bound without a further copy.
-            std::string joined;
             Use use(value ? c.upsert : c.erase);
             use.text(1, key);
             if (value) {
                 if (auto pieces = std::get_if<JoinedTextPtr>(&*value)) {
-                    joined = (*pieces)->join();
-                    use.text(2, joined);
+                    (*pieces)->joinInto(_joined);
+                    use.text(2, _joined);
                 } else {
                     use.value(2, std::get<StoreValue>(*value));
                 }

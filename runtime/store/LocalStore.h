@@ -67,10 +67,13 @@ class LocalStore {
 public:
     // Large values (whole worry lists) dominate the cost of a write: bigger pages mean fewer
     // WAL frames per list, and a 16 MiB checkpoint threshold lets several rewrites of the same
-    // pages share one checkpoint instead of checkpointing every second list.
+    // pages share one checkpoint instead of checkpointing every second list. The writer
+    // checkpoints after a commit is durable, so that no commit waits for one.
     static constexpr int PAGE_SIZE = 16384;
     static constexpr int CHECKPOINT_PAGES = 1024;
     static constexpr std::int64_t WAL_SIZE_LIMIT = 16 * 1024 * 1024;
+    // Changes waiting come before the checkpoint, for this many commits in a row at most.
+    static constexpr int CHECKPOINTS_DEFERRED = 4;
 
     // Nothing touches the disk until the first use; the file and its folder are created then.
     LocalStore(std::string name, std::string path);
@@ -96,6 +99,9 @@ public:
     // Waits until the writer has nothing left to do. Throws StoreError (naming what could not
     // be stored and why) when writes still wait because the last commit failed.
     void drain();
+    // Waits until every change so far is committed and synced, or its commit failed; not for
+    // the log's checkpoint that may follow.
+    void waitForCommits();
     // Whether the writer is committing or has changes to commit.
     bool writing() const;
     // Counts the commits the writer finished, stored or failed: a reader on the app's thread
@@ -148,6 +154,7 @@ private:
     void waitForWriter();
     void writerLoop();
     void commit(const Batch& batch);
+    void checkpointLog();
     void writeBatch(Connection& c, const Batch& batch);
     // Moves the damaged database aside and starts a fresh one; false when it could not.
     bool moveAside(const std::string& why);
@@ -166,6 +173,8 @@ private:
     mutable std::mutex _db;
     std::unique_ptr<Connection> _conn;
     bool _writable = false;
+    // The writer's: the last joined text, its memory kept for the next.
+    std::string _joined;
     // Keys whose stored value could not be read: whatever replaces them is written over a
     // value nobody saw, so that value is kept aside first.
     std::set<std::string> _unread;
@@ -176,6 +185,9 @@ private:
     Batch _queued;
     Batch _inFlight;  // the commit running now
     bool _writerRunning = false;
+    bool _committing = false;
+    // The writer's: commits that went straight on to changes waiting, leaving the log as it was.
+    int _commitsWithoutCheckpoint = 0;
     bool _failed = false;  // the last commit failed and none succeeded since
     std::string _failure;  // its error
     std::optional<WriteProblem> _writeProblem;

@@ -45,6 +45,13 @@ public:
     void holdSyncs() {
         std::lock_guard lock(_gate);
         _holding = true;
+        _databasesOnly = false;
+    }
+    // As holdSyncs, but only the database files' syncs wait; their logs' go through.
+    void holdDatabaseSyncs() {
+        std::lock_guard lock(_gate);
+        _holding = true;
+        _databasesOnly = true;
     }
     void waitUntilASyncIsHeld() {
         std::unique_lock lock(_gate);
@@ -61,6 +68,7 @@ private:
         sqlite3_file base;  // our methods
         sqlite3_file* real;
         bool unreadable;
+        bool database;
     };
     static File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
     static sqlite3_file* real(sqlite3_file* f) { return self(f)->real; }
@@ -73,6 +81,7 @@ private:
         struct stat st {};
         f->unreadable =
             name && s_current->unreadable == name && ::stat(name, &st) == 0 && st.st_size > 0;
+        f->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
         int rc = s_current->_base->xOpen(s_current->_base, name, f->real, flags, outFlags);
         if (f->real->pMethods) {
             s_methods = *f->real->pMethods;
@@ -113,10 +122,12 @@ private:
     static int sync(sqlite3_file* f, int flags) {
         if (s_current) {
             std::unique_lock lock(s_current->_gate);
-            ++s_current->_held;
-            s_current->_gateChanged.notify_all();
-            s_current->_gateChanged.wait(lock, [] { return !s_current->_holding; });
-            --s_current->_held;
+            if (!s_current->_databasesOnly || self(f)->database) {
+                ++s_current->_held;
+                s_current->_gateChanged.notify_all();
+                s_current->_gateChanged.wait(lock, [] { return !s_current->_holding; });
+                --s_current->_held;
+            }
         }
         return real(f)->pMethods->xSync(real(f), flags);
     }
@@ -159,6 +170,7 @@ private:
     std::mutex _gate;
     std::condition_variable _gateChanged;
     bool _holding = false;
+    bool _databasesOnly = false;
     int _held = 0;
     sqlite3_vfs* _base = nullptr;
     sqlite3_vfs _vfs{};

@@ -313,6 +313,35 @@ TEST_F(LocalStoreTest, ChangesMadeWhileACommitRunsAreReadAtOnceAndCoalesced) {
     store.reset();  // its connection goes before the disk it opened on
 }
 
+// A commit that fills the log is told durable as soon as its log is synced; writing the log
+// back into the database comes after, and nobody waiting for the commit waits for that.
+TEST_F(LocalStoreTest, ACommitThatFillsTheLogIsDurableBeforeTheLogIsWrittenBack) {
+    frettle_test::FaultyDisk disk;
+    restart();  // opened on the faulty disk
+    store->save("muted", std::int64_t{1});
+    store->drain();  // the new database made and synced
+    const std::string list =
+        bigText(std::size_t(LocalStore::CHECKPOINT_PAGES) * std::size_t(LocalStore::PAGE_SIZE));
+    const std::uint64_t before = store->settledCount();
+    disk.holdDatabaseSyncs();
+    store->save("list", list);
+    store->waitForCommits();
+    EXPECT_EQ(store->settledCount() - before, 1u);
+    EXPECT_FALSE(store->writing());
+    disk.waitUntilASyncIsHeld();  // the write-back, at the database's sync
+    {
+        RawDb other(path);
+        EXPECT_EQ(other.text("SELECT length(value) FROM kv WHERE key = 'list'"),
+                  std::to_string(list.size()));
+    }
+    disk.releaseSyncs();
+    store->drain();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_GT(std::size_t(st.st_size), list.size()) << "written back";
+    store.reset();
+}
+
 // A clear made while a commit runs, then changes after it: the next commit clears first.
 TEST_F(LocalStoreTest, AClearWhileACommitRunsComesBeforeTheChangesAfterIt) {
     frettle_test::FaultyDisk disk;

@@ -162,6 +162,8 @@ void HistoryView::buildList() {
     revealRows();
     _scrolled = _list->scrollSignal.connect([this](double) { revealRows(); });
     makeRecords();
+    _focusFollow = rt::Runtime::current().keyboardFocus().connectFocusChanged(
+        [this](rt::DisplayObject* focused) { onFocusChanged(focused); });
 
     _gestures = GestureController::create(_bg);
     auto drag = [](rt::Event& e) -> const GestureControllerEvent& {
@@ -277,8 +279,37 @@ void HistoryView::onKeyDown(rt::Event& event) {
         if (auto r = row(i); r && r.get() == focused) {
             event.preventDefault();
             deleteRow(r);
+            // The ring stays in the list: on the row that takes its place, or the new last one.
+            if (released() || !_list || _list->length() == 0) return;
+            if (auto next = row(std::min(i, _list->length() - 1)))
+                rt::Runtime::current().keyboardFocus().focus(next.get());
             return;
         }
+}
+
+void HistoryView::onFocusChanged(rt::DisplayObject* focused) {
+    if (released() || !_list || !focused) return;
+    for (int i = 0; i < _list->length(); ++i)
+        if (auto r = row(i); r && r.get() == focused) {
+            scrollToShow(i);
+            return;
+        }
+}
+
+void HistoryView::scrollToShow(int index) {
+    const double spacing = _list->spacing();
+    const double window = _list->scrollWindow().height;
+    const int count = _list->length();
+    if (spacing <= 0 || window <= 0) return;
+    double top = -_list->scroll();
+    const double wanted = top;
+    // The row after it too, so that the next Tab finds it; the one before it for Shift+Tab.
+    const double below = std::min(count, index + 2) * spacing;
+    const double above = std::max(0, index - 1) * spacing;
+    if (below > top + window) top = below - window;
+    if (above < top) top = above;
+    top = std::clamp(top, 0.0, std::max(0.0, count * spacing - window));
+    if (top != wanted) _list->setScroll(-top);
 }
 
 void HistoryView::makeRecords() {
@@ -486,6 +517,7 @@ void HistoryView::release() {
     clearRecords();
     _listUpdated.disconnect();
     _keys.disconnect();
+    _focusFollow.disconnect();
     _scrolled.disconnect();
     _placed.disconnect();
     _presses.clear();

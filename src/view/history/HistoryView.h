@@ -95,6 +95,10 @@ private:
     void recordRows();
     void clearRecords();
     void onKeyDown(rt::Event& event);
+    // The keyboard's ring on a row scrolls the list so that the row and its neighbours show:
+    // the rows beyond the window are hidden, and Tab reaches only what shows.
+    void onFocusChanged(rt::DisplayObject* focused);
+    void scrollToShow(int index);
     void deleteWorry(const WorryPtr& worry);
     void showUndo(bool show);
     void onUndo();
@@ -126,6 +130,7 @@ private:
     rt::ScopedTimer _undoTimer;
     rt::Connection _listUpdated;
     rt::Connection _keys;
+    rt::Connection _focusFollow;
     rt::Connection _placed;
     std::vector<rt::Connection> _presses;
     std::vector<rt::Connection> _drags;

@@ -136,7 +136,10 @@ void FrettleStateLocked::notFrettleAnimation() {
     std::static_pointer_cast<rt::TextField>(part("titleWithFrettle.label.text"))
         ->setText(context()->frettle().formatString());
 
-    auto tl = rt::Timeline::create({.onComplete = [this] { onAnimationDone(); }});
+    // The start time stays readable for its two seconds whatever the motion setting: it is the
+    // answer to the press.
+    auto tl = rt::Timeline::create(
+        {.onComplete = [this] { onAnimationDone(); }, .motion = rt::Motion::Essential});
     _timeline = tl;
     const rt::TweenOptions step{.ease = Ease::quadInOut()};
     auto moveBadge = [&](double at, double ringY, double lockY, double circleY, double titleY) {

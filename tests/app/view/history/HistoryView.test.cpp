@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/TextField.h"
+#include "runtime/event/InputEvents.h"
 #include "src/view/history/HistoryDetailWorryItem.h"
 #include "src/view/menu/MenuView.h"
 #include "tests/app/view/history/HistoryScenario.h"
@@ -39,6 +41,48 @@ TEST_F(HistoryList, TheMenusHistoryEntryOpensIt) {
     host.advance(3000);
     EXPECT_EQ(current(), "HistoryView");
     EXPECT_EQ(history().worries().size(), 1u);
+}
+
+// More rows than the window holds: each Tab brings the next one in, Delete on the last one
+// deletes that worry and leaves the ring on the row before, and Shift+Tab goes back up.
+TEST_F(HistoryList, TabReachesEveryRowOfALongListAndScrollsItIntoTheWindow) {
+    boot();
+    for (int i = 0; i < 14; ++i) archive("worry " + std::to_string(i));
+    openHistory();
+    auto& focus = host.runtime().keyboardFocus();
+    const auto& list = history().worriesListView();
+    const int rows = list->length();
+    rt::Rect window = list->getBounds(nullptr);
+    window.height = list->scrollWindow().height;
+    ASSERT_GT(rows * list->spacing(), window.height) << "the rows must not all fit";
+    auto focusedRow = [&]() -> int {
+        for (int i = 0; i < rows; ++i)
+            if (row(i).get() == focus.focused()) return i;
+        return -1;
+    };
+    for (int i = 0; i < rows; ++i) {
+        host.key(rt::Keys::TAB);
+        host.advance(20);
+        ASSERT_EQ(focusedRow(), i) << "Tab " << i + 1;
+        rt::Rect box = row(i)->getBounds(nullptr);
+        EXPECT_GE(box.y, window.y - 0.5) << "row " << i;
+        // By its slot: the last row's shadow hangs below it.
+        EXPECT_LE(box.y + list->spacing(), window.y + window.height + 0.5) << "row " << i;
+    }
+    const std::string last = archived().worries().back()->text();
+    EXPECT_FALSE(host.key(rt::Keys::DELETE));
+    host.advance(100);
+    ASSERT_EQ(archived().worries().size(), 13u);
+    EXPECT_NE(archived().worries().back()->text(), last);
+    // The ring stays in the list, on the row that took the deleted one's place, and goes back
+    // up from there.
+    ASSERT_EQ(focusedRow(), rows - 2);
+    EXPECT_TRUE(focus.ringVisible());
+    for (int i = rows - 3; i >= 0; --i) {
+        host.key(rt::Keys::TAB, rt::KeyMod::Shift);
+        host.advance(20);
+        ASSERT_EQ(focusedRow(), i) << "Shift+Tab to row " << i;
+    }
 }
 
 TEST_F(HistoryList, RowsShowTheArchiveInItsOrderWithDateAndBadge) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "runtime/display/Graphics.h"
+#include "runtime/tween/MotionPreference.h"
 #include "tests/app/view/home/HomeScenario.h"
 
 namespace frettle::hometest {
@@ -372,6 +373,24 @@ TEST_F(HomeBadge, APressWhenLockedRevealsTheStartTimeAndSettlesBack) {
     EXPECT_FALSE(home().stateLocked()->animatingIn());
     EXPECT_NE(home().cachedContent(), nullptr);
     EXPECT_EQ(count(AppEvent::NAV_REVIEW), 0);
+}
+
+// The reveal answers the press: reduced motion keeps its two readable seconds, where a
+// decorative animation would have jumped to its end.
+TEST_F(HomeBadge, WithReducedMotionTheStartTimeStillShowsForItsTwoSeconds) {
+    store(Settings::REDUCE_MOTION, std::int64_t{1});
+    bootHome(19, 30);
+    ASSERT_TRUE(rt::MotionPreference::reduced());
+    pressBadge();
+    host.advance(1000);
+    EXPECT_TRUE(home().stateLocked()->animatingIn());
+    EXPECT_NEAR(badge("titleWithFrettle")->y(), 78.1, 1e-9);
+    EXPECT_DOUBLE_EQ(badge("titleWithFrettle")->alpha(), 1);
+    EXPECT_NEAR(badge("title")->y(), 24.1, 1e-9);
+    host.advance(1700);
+    EXPECT_DOUBLE_EQ(badge("titleWithFrettle")->alpha(), 0);
+    EXPECT_NEAR(badge("title")->y(), 78.1, 1e-9);
+    EXPECT_FALSE(home().stateLocked()->animatingIn());
 }
 
 TEST_F(HomeBadge, PressesDuringTheRevealOrTheEntryAreHeardButDoNotRestartIt) {

@@ -1,7 +1,8 @@
 // A whole review without a finger on the real app: the worries gone through with the arrow keys,
 // one opened with Enter, an action added on the real add-action screen, the worry let go with
-// Delete, all through the keys and the Tab ring; then in the history its row opened, deleted and
-// brought back through the rows' records. The store is read as a restarted app reads it.
+// Delete, all through the keys and the Tab ring; then the history reached through the menu, its
+// row opened, deleted and brought back, by Tab, Enter and Delete. The store is read as a
+// restarted app reads it.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <variant>
 
 #include "runtime/a11y/KeyboardFocus.h"
-#include "runtime/display/AccessibilityTree.h"
 #include "runtime/event/InputEvents.h"
 #include "src/view/IIntroView.h"
 #include "src/view/addaction/AddActionView.h"
@@ -62,15 +62,6 @@ struct KeyboardReview : frettle_test::AppScenarioBase {
             auto* item = focus.focused();
             if (item && item->accessible() && item->accessible()->name() == name) return true;
         }
-        return false;
-    }
-    // Runs the action `action` of the on-screen item named `name`, as a screen reader does.
-    bool perform(const std::string& name, const std::string& action) {
-        auto tree = rt::AccessibilityTree::build(host.stage());
-        for (int i = 0; i < static_cast<int>(tree.nodes().size()); ++i)
-            if (auto* r = tree.record(i); r && r->name() == name && tree.nodes()[i].onScreen)
-                return r->perform(action);
-        ADD_FAILURE() << "nothing on the screen is named " << name;
         return false;
     }
     std::string reviewState() {
@@ -137,26 +128,33 @@ TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
     EXPECT_EQ(count(AppEvent::REMOVE_WORRY), 1);
     ASSERT_EQ(storedList(Settings::HISTORY).size(), 1u);
 
-    // Home with the back key, then the history.
+    // Home with the back key, then the history from the menu.
     host.key(rt::Keys::BACK);
     host.advance(2000);
     ASSERT_EQ(current(), "HomeView");
-    send(AppEvent::NAV_HISTORY);
+    ASSERT_TRUE(tabTo("Menu"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    host.advance(1500);
+    ASSERT_TRUE(tabTo("History"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(2000);
     ASSERT_EQ(current(), "HistoryView");
     const std::string row = "The dentist, Scrunched";
-    // The history through its records: the Tab ring does not reach these rows yet.
-    ASSERT_TRUE(perform(row, HistoryView::OPEN_ACTION));
+    // Its row by Tab: Enter opens it, Back closes it, Delete deletes it, and Undo brings it back.
+    ASSERT_TRUE(tabTo(row));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(700);
     ASSERT_NE(history.lock()->detailView(), nullptr);
     host.key(rt::Keys::BACK);
     host.advance(700);
     ASSERT_EQ(history.lock()->detailView(), nullptr);
-    ASSERT_TRUE(perform(row, HistoryView::DELETE_ACTION));
+    ASSERT_TRUE(tabTo(row));
+    ASSERT_TRUE(takes(rt::Keys::DELETE));
     host.advance(100);
     EXPECT_EQ(storedList(Settings::HISTORY).size(), 0u);
     ASSERT_TRUE(history.lock()->undoShowing());
-    ASSERT_TRUE(perform("Undo", HistoryView::PRESS_ACTION));
+    ASSERT_TRUE(tabTo("Undo"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(100);
     EXPECT_EQ(count(AppEvent::RESTORE_WORRY), 1);
 

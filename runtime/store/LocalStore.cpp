@@ -507,6 +507,13 @@ void LocalStore::saveJoined(const std::string& key, JoinedTextPtr text) {
     queue(key, Queued(std::move(text)));
 }
 
+void LocalStore::saveTogether(std::vector<std::pair<std::string, StoreValue>> values) {
+    // Queued under one hold of the lock, so the writer takes them into the same batch.
+    std::lock_guard lock(_state);
+    for (auto& [key, value] : values) _queued.values.insert_or_assign(key, std::move(value));
+    if (!values.empty()) startWriter();
+}
+
 void LocalStore::remove(const std::string& key) { queue(key, std::nullopt); }
 
 void LocalStore::clear() {

@@ -91,6 +91,8 @@ public:
     // Stores the joined text as a text value; reads see it (joined) at once. Null throws
     // StoreError.
     void saveJoined(const std::string& key, JoinedTextPtr text);
+    // Several keys in one commit: the writer stores all of them or none.
+    void saveTogether(std::vector<std::pair<std::string, StoreValue>> values);
     void remove(const std::string& key);
     // Removes every key (values kept aside stay aside).
     void clear();

@@ -7,9 +7,6 @@
 
 #include "runtime/analytics/AnalyticsJournal.h"
 #include "runtime/analytics/FlurryJournalClient.h"
-#include "runtime/store/Storage.h"
-#include "runtime/store/StoreError.h"
-#include "runtime/store/StoreSnapshot.h"
 #include "runtime/time/Clock.h"
 #include "src/cli/Export.h"
 #include "src/cli/HandOver.h"
@@ -35,23 +32,19 @@ bool addIsUtf8(std::string_view text) {
     }
 }
 
-std::string addSettingsPath(const std::string& dataDirectory) {
-    return dataDirectory + "/local/" + Settings::STORE_NAME + ".sqlite";
-}
-
-Time storedPeriodStart(const std::string& dataDirectory) {
-    auto values = rt::StoreSnapshot::read(addSettingsPath(dataDirectory), {Settings::FRETTLE});
-    const auto& value = values[Settings::FRETTLE];
+Time addPeriodStart(const std::optional<rt::StoreValue>& value) {
     const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
     if (!text) return {};
     return Settings::parseFrettle(*text).value_or(Time{});
 }
 
-bool idTaken(const ExportedLists& lists, const Worry& worry) {
-    for (const auto* list : {&lists.active, &lists.history})
-        for (const WorryPtr& w : *list)
-            if (w->equals(worry)) return true;
-    return false;
+// The history is not read for an add: only its ids matter, and an id in it is quoted.
+bool addIdTaken(const std::vector<WorryPtr>& active, const std::optional<rt::StoreValue>& history,
+                const Worry& worry) {
+    for (const WorryPtr& w : active)
+        if (w->equals(worry)) return true;
+    const auto* text = history ? std::get_if<std::string>(&*history) : nullptr;
+    return text && worry.id() && text->find('"' + *worry.id() + '"') != std::string::npos;
 }
 
 }  // namespace
@@ -79,31 +72,24 @@ std::string addRequest(std::string_view text) {
 std::string addLocally(const std::string& dataDirectory, std::string_view text) {
     rt::SystemClock clock;
     WorryPtr worry = newWorry(text, DateUtil::formatTimeStamp(clock.localNow()));
-    // Both lists as they are stored, refusing a damaged store before anything is written.
-    ExportedLists lists;
+    // One snapshot. The active list is read as the app reads it, so that a damaged one is
+    // refused before anything is written; the history, which the add leaves as it is, is not.
+    std::map<std::string, std::optional<rt::StoreValue>> values;
+    std::vector<WorryPtr> active;
     try {
-        lists = readExportedLists(dataDirectory);
+        values = readStoredValues(dataDirectory,
+                                  {Settings::WORRIES, Settings::HISTORY, Settings::FRETTLE});
+        active = storedWorries(values[Settings::WORRIES], "active worries");
     } catch (const ExportError& e) {
         throw CliError(e.what());
     }
-    while (idTaken(lists, *worry)) worry->setId(Worry().id());
-    Time start = storedPeriodStart(dataDirectory);
-    lists.active.push_back(worry);
-    {
-        rt::Storage storage(dataDirectory);
-        auto& store = storage.local(Settings::STORE_NAME, Settings::LOCAL_PATH);
-        store.save(Settings::WORRIES, listJson(lists.active));
-        try {
-            store.drain();
-        } catch (const rt::StoreError& e) {
-            // The store keeps its old list; the destructor's last try fails the same way.
-            throw CliError(std::string("nothing saved: ") + e.what());
-        }
-    }
+    while (addIdTaken(active, values[Settings::HISTORY], *worry)) worry->setId(Worry().id());
+    active.push_back(worry);
+    storeTogether(dataDirectory, {{Settings::WORRIES, listJson(active)}});
     // The record the add-worry screen leaves; it never holds the text.
     rt::FlurryJournalClient(std::make_shared<rt::AnalyticsJournal>(dataDirectory))
         .logEvent(FlurryTrackingId::ADD_WORRY_COMPLETE_SCREEN);
-    return savedMessage(start);
+    return savedMessage(addPeriodStart(values[Settings::FRETTLE]));
 }
 
 int runAdd(const std::string& dataDirectory, const std::vector<std::string>& words) {

@@ -26,21 +26,6 @@ std::string settingsStorePath(const std::string& dataDirectory) {
     return dataDirectory + "/local/" + Settings::STORE_NAME + ".sqlite";
 }
 
-std::vector<WorryPtr> exportedList(const std::optional<rt::StoreValue>& value,
-                                   const std::string& what) {
-    if (!value) return {};
-    const auto* text = std::get_if<std::string>(&*value);
-    if (!text) throw ExportError("the stored " + what + " are damaged: not text");
-    // The lists' own reader: the same repairs and checks as when the app starts.
-    WorryList list(std::make_shared<rt::EventDispatcher>());
-    try {
-        list.fromJSON(*text);
-    } catch (const WorryFormatError& e) {
-        throw ExportError("the stored " + what + " are damaged: " + e.what());
-    }
-    return list.worries();
-}
-
 // RFC 4180: quoted when it holds a separator, a quote or a line break; quotes doubled.
 void appendCsvField(std::string& out, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -176,21 +161,39 @@ std::optional<ExportFormat> exportFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-ExportedLists readExportedLists(const std::string& dataDirectory) {
+std::vector<WorryPtr> storedWorries(const std::optional<rt::StoreValue>& value,
+                                    const std::string& what) {
+    if (!value) return {};
+    const auto* text = std::get_if<std::string>(&*value);
+    if (!text) throw ExportError("the stored " + what + " are damaged: not text");
+    // The lists' own reader: the same repairs and checks as when the app starts.
+    WorryList list(std::make_shared<rt::EventDispatcher>());
+    try {
+        list.fromJSON(*text);
+    } catch (const WorryFormatError& e) {
+        throw ExportError("the stored " + what + " are damaged: " + e.what());
+    }
+    return list.worries();
+}
+
+std::map<std::string, std::optional<rt::StoreValue>> readStoredValues(
+    const std::string& dataDirectory, const std::vector<std::string>& keys) {
     struct stat st {};
     if (::stat(dataDirectory.c_str(), &st) != 0)
         throw ExportError("cannot open the data folder " + dataDirectory + ": " + errnoText(errno));
     if (!S_ISDIR(st.st_mode)) throw ExportError(dataDirectory + " is not a folder");
-    std::map<std::string, std::optional<rt::StoreValue>> values;
     try {
-        values = rt::StoreSnapshot::read(settingsStorePath(dataDirectory),
-                                         {Settings::WORRIES, Settings::HISTORY});
+        return rt::StoreSnapshot::read(settingsStorePath(dataDirectory), keys);
     } catch (const rt::StoreError& e) {
         throw ExportError(e.what());
     }
+}
+
+ExportedLists readExportedLists(const std::string& dataDirectory) {
+    auto values = readStoredValues(dataDirectory, {Settings::WORRIES, Settings::HISTORY});
     ExportedLists lists;
-    lists.active = exportedList(values[Settings::WORRIES], "active worries");
-    lists.history = exportedList(values[Settings::HISTORY], "history worries");
+    lists.active = storedWorries(values[Settings::WORRIES], "active worries");
+    lists.history = storedWorries(values[Settings::HISTORY], "history worries");
     return lists;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/store/LocalStore.h"
 #include "src/model/Worry.h"
 
 namespace frettle::cli {
@@ -35,6 +37,14 @@ inline constexpr std::string_view EXPORT_FORMAT_NAME = "frettle-export";
 // leaving the instance lock to whoever holds it. Throws ExportError for a missing folder, a
 // damaged or unreadable store, or a list that cannot be read.
 ExportedLists readExportedLists(const std::string& dataDirectory);
+// The values under `keys` in the folder's settings store, read as one snapshot in the same
+// way. Throws ExportError.
+std::map<std::string, std::optional<rt::StoreValue>> readStoredValues(
+    const std::string& dataDirectory, const std::vector<std::string>& keys);
+// One stored list read by the lists' own reader (none stored: no worries); `what` names it in
+// the error. Throws ExportError.
+std::vector<WorryPtr> storedWorries(const std::optional<rt::StoreValue>& value,
+                                    const std::string& what);
 
 // {"worries": [the worries' stored forms]}, as the lists store themselves.
 std::string listJson(const std::vector<WorryPtr>& worries);

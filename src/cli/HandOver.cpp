@@ -9,7 +9,10 @@
 
 #include "runtime/platform/HandOverSocket.h"
 #include "runtime/store/InstanceLock.h"
+#include "runtime/store/Storage.h"
 #include "runtime/store/StoreError.h"
+#include "src/cli/Export.h"
+#include "src/model/Settings.h"
 
 namespace frettle::cli {
 
@@ -54,6 +57,33 @@ std::string okAnswer(const std::string& message) {
 std::string errorAnswer(const std::string& error) {
     return nlohmann::json{{"ok", false}, {"error", error}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void storeTogether(const std::string& dataDirectory,
+                   std::vector<std::pair<std::string, rt::StoreValue>> values) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : values) keys.push_back(key);
+    std::optional<std::string> failure;
+    {
+        rt::Storage storage(dataDirectory);
+        auto& store = storage.local(Settings::STORE_NAME, Settings::LOCAL_PATH);
+        store.saveTogether(values);
+        try {
+            store.drain();
+        } catch (const rt::StoreError& e) {
+            failure = e.what();
+        }
+        // A failed commit is tried once more as the store closes.
+    }
+    if (!failure) return;
+    // What the user is told is what the store holds now: all of the values or none.
+    try {
+        auto stored = readStoredValues(dataDirectory, keys);
+        bool all = true;
+        for (const auto& [key, value] : values) all = all && stored[key] == value;
+        if (all) return;
+    } catch (const ExportError&) {}
+    throw CliError("nothing saved: " + *failure);
 }
 
 int runThroughAppOrLocally(std::string_view verb, const std::string& dataDirectory,

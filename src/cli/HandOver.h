@@ -4,6 +4,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/store/LocalStore.h"
 
 namespace frettle::cli {
 
@@ -31,5 +35,11 @@ inline constexpr int ANSWER_WAIT_MS = 60000;
 // "frettle VERB: reason" on standard error; returns the exit status.
 int runThroughAppOrLocally(std::string_view verb, const std::string& dataDirectory,
                            const std::string& request, const std::function<std::string()>& locally);
+
+// Stores the values in the folder's settings store in one commit while the caller holds its
+// instance lock, and returns once they are on disk. Throws CliError "nothing saved: …" when the
+// commit failed, and then the store holds what it held before.
+void storeTogether(const std::string& dataDirectory,
+                   std::vector<std::pair<std::string, rt::StoreValue>> values);
 
 }  // namespace frettle::cli

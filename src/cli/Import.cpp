@@ -11,8 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/event/EventDispatcher.h"
-#include "runtime/store/Storage.h"
-#include "runtime/store/StoreError.h"
 #include "src/cli/HandOver.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
@@ -182,25 +180,12 @@ std::string importLocally(const std::string& dataDirectory, const ExportedLists&
         throw CliError(e.what());
     }
     ImportResult result = mergeImported(stored, imported);
-    if (result.activeChanged || result.historyChanged) {
-        rt::Storage storage(dataDirectory);
-        auto& store = storage.local(Settings::STORE_NAME, Settings::LOCAL_PATH);
-        // Two commits: the list a moved worry goes to is written first, so that a failure in
-        // between leaves it twice rather than nowhere.
-        bool activeFirst = result.movedToActive && !result.movedToHistory;
-        auto saveList = [&](bool history) {
-            if (history ? result.historyChanged : result.activeChanged)
-                store.save(history ? Settings::HISTORY : Settings::WORRIES,
-                           listJson(history ? result.merged.history : result.merged.active));
-            store.drain();
-        };
-        try {
-            saveList(!activeFirst);
-            saveList(activeFirst);
-        } catch (const rt::StoreError& e) {
-            throw CliError(std::string("not all was saved: ") + e.what());
-        }
-    }
+    // Both lists in one commit: a failure leaves both as they were.
+    std::vector<std::pair<std::string, rt::StoreValue>> lists;
+    if (result.activeChanged) lists.emplace_back(Settings::WORRIES, listJson(result.merged.active));
+    if (result.historyChanged)
+        lists.emplace_back(Settings::HISTORY, listJson(result.merged.history));
+    if (!lists.empty()) storeTogether(dataDirectory, std::move(lists));
     return importSummary(result);
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/analytics/AnalyticsJournal.h"
 #include "runtime/platform/HandOverSocket.h"
 #include "runtime/store/InstanceLock.h"
+#include "runtime/store/StoreSnapshot.h"
 #include "src/cli/Export.h"
 #include "src/model/Settings.h"
 #include "tests/app/cli/CliRun.h"
@@ -132,6 +133,21 @@ TEST(AddVerb, SaysWhenNoPeriodIsSetAndMakesANewFolder) {
     EXPECT_EQ(texts(readExportedLists(home / "new/frettle").active),
               (std::vector<std::string>{"A first worry"}));
     EXPECT_EQ(frettle_test::modeOf(home / "new/frettle") & 0777, 0700u);
+}
+
+TEST(AddVerb, LeavesTheHistoryAsItIsEvenWhenTheAppCouldNotReadIt) {
+    TempDir home;
+    const std::string data = home / "data";
+    const std::string damagedHistory = R"({"worries":[{"id":"c3","worryCount":"many"}]})";
+    storeLists(data, STORED_ACTIVE, damagedHistory);
+    Finished run = runFrettle(home, {"add", "--data-dir", data, "Rent again"});
+    ASSERT_TRUE(run.exit.cleanExit()) << run.err;
+    auto values =
+        rt::StoreSnapshot::read(settingsFile(data), {Settings::WORRIES, Settings::HISTORY});
+    EXPECT_EQ(values[Settings::HISTORY], rt::StoreValue(damagedHistory));
+    const auto& active = std::get<std::string>(*values[Settings::WORRIES]);
+    EXPECT_EQ(active.rfind(STORED_ACTIVE.substr(0, STORED_ACTIVE.size() - 2) + ",{", 0), 0u)
+        << active;
 }
 
 TEST(AddVerb, TwoAtOnceBothGetStored) {

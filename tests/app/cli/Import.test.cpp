@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,6 +222,34 @@ TEST(ImportVerb, ADamagedFileChangesNothingAndNamesTheRecord) {
     EXPECT_EQ(run.err.rfind("frettle import: the stored active worries are damaged: ", 0), 0u)
         << run.err;
     EXPECT_EQ(folderState(badStore), badBefore);
+}
+
+TEST(ImportVerb, AFaultBetweenWritingTheTwoListsLeavesBothAsTheyWere) {
+    TempDir home;
+    const std::string data = home / "data";
+    storeLists(data, listOf({worry("a", "Stored", 8)}), listOf({worry("h", "Old", 7)}));
+    const auto before = storedText(data);
+    // The history is written first; the active list's write then fails inside the same commit.
+    {
+        frettle_test::RawDb raw(settingsFile(data));
+        raw.exec("CREATE TRIGGER refuse BEFORE UPDATE ON kv WHEN NEW.key = 'worries'"
+                 " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    }
+    writeFile(home / "in.json", exportOf({worry("n", "New", 9)}, {worry("nh", "Newly done", 9)}));
+    Finished run = runFrettle(home, {"import", "--data-dir", data, home / "in.json"});
+    EXPECT_EQ(run.exit.code, 1) << run.exit.describe();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("frettle import: nothing saved: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("injected fault"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(storedText(data), before);
+
+    frettle_test::RawDb(settingsFile(data)).exec("DROP TRIGGER refuse");
+    Finished again = runFrettle(home, {"import", "--data-dir", data, home / "in.json"});
+    ASSERT_TRUE(again.exit.cleanExit()) << again.err;
+    auto lists = readExportedLists(data);
+    EXPECT_EQ(idsAndTexts(lists.active), (std::vector<std::string>{"a Stored", "n New"}));
+    EXPECT_EQ(idsAndTexts(lists.history), (std::vector<std::string>{"h Old", "nh Newly done"}));
 }
 
 }  // namespace

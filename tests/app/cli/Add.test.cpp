@@ -22,20 +22,12 @@
 #include "tests/app/cli/CliRun.h"
 #include "tests/support/TempDir.h"
 
+namespace frettle_test::cli {
 namespace {
 
 using frettle::Settings;
 using frettle::cli::ExportedLists;
 using frettle::cli::readExportedLists;
-using frettle_test::readFile;
-using frettle_test::TempDir;
-using frettle_test::writeFile;
-using frettle_test::cli::Finished;
-using frettle_test::cli::folderState;
-using frettle_test::cli::runFrettle;
-using frettle_test::cli::settingsFile;
-using frettle_test::cli::startFrettle;
-using frettle_test::cli::storeLists;
 
 const std::string STORED_ACTIVE =
     R"({"worries":[{"id":"a1","text":"Rent","saved":false,"status":"UNRESOLVED",)"
@@ -160,7 +152,7 @@ TEST(AddVerb, TwoAtOnceBothGetStored) {
         auto second =
             startFrettle(home, {"add", "--data-dir", data, "second " + std::to_string(round)});
         for (auto* child : {first.get(), second.get()}) {
-            Finished run = frettle_test::cli::finish(*child);
+            Finished run = finish(*child);
             EXPECT_TRUE(run.exit.cleanExit()) << run.err;
             EXPECT_EQ(run.out, "Saved. It can wait until 9.30pm.\n");
         }
@@ -228,11 +220,7 @@ TEST(AddVerb, RefusesWithOneClearLineAndChangesNothing) {
          {"Rent"},
          {},
          "frettle add: the stored active worries are damaged: worries[0]: member \"worryCount\""},
-        {"a read-only folder",
-         readOnly,
-         {"Rent"},
-         frettle_test::cli::withoutRootPowers(),
-         "frettle add: "},
+        {"a read-only folder", readOnly, {"Rent"}, withoutRootPowers(), "frettle add: "},
         {"a full disk", full, {"Rent"}, fullDisk, "frettle add: nothing saved: "},
     };
     for (const Case& c : cases) {
@@ -279,3 +267,4 @@ TEST(AddVerb, HelpFollowsTheUsualForm) {
 }
 
 }  // namespace
+}  // namespace frettle_test::cli

@@ -25,59 +25,16 @@
 #include "tools/harness/ChildProcess.h"
 #include "tools/harness/VirtualDisplay.h"
 
+namespace frettle_test::cli {
 namespace {
 
 using frettle::Settings;
 using frettle::cli::readExportedLists;
 using frettle::harness::ChildProcess;
 using frettle::harness::VirtualDisplay;
-using frettle_test::TempDir;
-using frettle_test::cli::Finished;
-using frettle_test::cli::runFrettle;
-using frettle_test::cli::startFrettle;
 
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int EXIT_TIMEOUT_MS = 15000;
-
-// A peer that speaks to the socket directly.
-class RawPeer {
-public:
-    explicit RawPeer(const std::string& data) {
-        _fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::string path = data + "/" + rt::HandOverSocket::FILE_NAME;
-        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~RawPeer() { ::close(_fd); }
-    bool connected() const { return _connected; }
-    // False once the app has stopped reading (it answered and closed).
-    bool send(std::string_view bytes) {
-        while (!bytes.empty()) {
-            ssize_t n = ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-    // Everything until the app closes the connection.
-    std::string answer(int timeoutMs) {
-        std::string out;
-        while (true) {
-            pollfd p{_fd, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return out + "<no answer in time>";
-            char buf[4096];
-            ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
-            if (n <= 0) return out;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    int _fd = -1;
-    bool _connected = false;
-};
 
 class AddToRunningApp : public ::testing::Test {
 protected:
@@ -89,8 +46,7 @@ protected:
         display = VirtualDisplay::start(1280, 1440, &why);
         ASSERT_TRUE(display) << why;
         std::filesystem::create_directory(home / "runtime");
-        frettle_test::cli::storeLists(data(), R"({"worries":[{"id":"a1","text":"Rent"}]})",
-                                      R"({"worries":[]})");
+        storeLists(data(), R"({"worries":[{"id":"a1","text":"Rent"}]})", R"({"worries":[]})");
         rt::Storage storage(data());
         storage.local(Settings::STORE_NAME).save(Settings::FRETTLE, std::string("21:30"));
     }
@@ -173,7 +129,7 @@ TEST_F(AddToRunningApp, TheAppTakesTheWorryIntoItsListAndStoresItBeforeTheVerbRe
     auto a = startFrettle(home, {"add", "--data-dir", data(), "at once A"});
     auto b = startFrettle(home, {"add", "--data-dir", data(), "at once B"});
     for (auto* child : {a.get(), b.get()}) {
-        Finished run = frettle_test::cli::finish(*child);
+        Finished run = finish(*child);
         EXPECT_TRUE(run.exit.cleanExit()) << run.err;
         EXPECT_EQ(run.out, "Saved. It can wait until 9.30pm.\n");
     }
@@ -276,3 +232,4 @@ TEST_F(AddToRunningApp, AnImportGoesThroughTheAppAndItsLaterSavesKeepIt) {
 }
 
 }  // namespace
+}  // namespace frettle_test::cli

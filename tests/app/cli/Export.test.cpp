@@ -16,18 +16,10 @@
 #include "tests/app/cli/CliRun.h"
 #include "tests/support/TempDir.h"
 
+namespace frettle_test::cli {
 namespace {
 
 using frettle::Settings;
-using frettle::harness::ChildProcess;
-using frettle_test::readFile;
-using frettle_test::TempDir;
-using frettle_test::writeFile;
-using frettle_test::cli::Finished;
-using frettle_test::cli::folderState;
-using frettle_test::cli::runFrettle;
-using frettle_test::cli::settingsFile;
-using frettle_test::cli::storeLists;
 
 // Two open worries (one with a comma, quotes and two actions; one on two lines) and one in the
 // history whose text would start a numbered list. Written as the codec writes them.
@@ -326,14 +318,10 @@ for got, expected in zip(rows[1:], want):
     assert got == expected, (got, expected)
 print(len(want))
 )py";
-    ChildProcess::Options o;
-    o.argv = {"python3", "-c", script, home / "all.json", home / "all.csv"};
-    std::string why;
-    auto python = ChildProcess::start(o, &why);
-    ASSERT_TRUE(python) << why;
-    auto exit = python->wait(frettle_test::cli::VERB_WAIT_MS);
-    ASSERT_TRUE(exit && exit->cleanExit()) << python->err();
-    EXPECT_EQ(python->out(), std::to_string(ACTIVE + HISTORY) + "\n");
+    Finished python = finish(
+        *startProgram({.argv = {"python3", "-c", script, home / "all.json", home / "all.csv"}}));
+    ASSERT_TRUE(python.exit.cleanExit()) << python.err;
+    EXPECT_EQ(python.out, std::to_string(ACTIVE + HISTORY) + "\n");
 
     // The Markdown has both headings and one numbered item per worry.
     const std::string markdown = readFile(home / "all.markdown");
@@ -352,3 +340,4 @@ print(len(want))
 }
 
 }  // namespace
+}  // namespace frettle_test::cli

@@ -15,20 +15,13 @@
 #include "tests/app/cli/CliRun.h"
 #include "tests/support/TempDir.h"
 
+namespace frettle_test::cli {
 namespace {
 
 using frettle::Settings;
 using frettle::Worry;
 using frettle::WorryAction;
 using frettle::cli::readExportedLists;
-using frettle_test::readFile;
-using frettle_test::TempDir;
-using frettle_test::writeFile;
-using frettle_test::cli::Finished;
-using frettle_test::cli::folderState;
-using frettle_test::cli::runFrettle;
-using frettle_test::cli::settingsFile;
-using frettle_test::cli::storeLists;
 
 // The two lists exactly as they are stored.
 std::pair<std::string, std::string> storedText(const std::string& data) {
@@ -253,3 +246,4 @@ TEST(ImportVerb, AFaultBetweenWritingTheTwoListsLeavesBothAsTheyWere) {
 }
 
 }  // namespace
+}  // namespace frettle_test::cli

@@ -1,9 +1,11 @@
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,36 +92,55 @@ void reportFirstFrame() {
     std::fflush(stdout);
 }
 
-int writeHeadlessShot(const rt::WindowSize& size, const std::string& path) {
-    rt::HeadlessHost host(size.width, size.height);
-    auto app = frettle::Main::create();
-    host.stage().addChild(app);
-    // Through the staged start-up until the splash has faded in.
-    host.advance(STARTUP_SHOT_MS);
-    if (!host.saveScreenshot(path)) {
-        std::fprintf(stderr, "Frettle could not write the screenshot to %s\n", path.c_str());
-        return 1;
-    }
-    return 0;
-}
-
 constexpr int WINDOW_ICON_SIZE = 128;
 
 // The socket through which `frettle add` and `frettle import` reach this copy; only the holder
 // of the folder's instance lock may replace a socket file left behind.
 std::unique_ptr<rt::HandOverSocket> openHandOver(const std::string& dataDir, bool ownsFolder,
-                                                 Uint32 wakeType) {
-    if (!ownsFolder || wakeType == static_cast<Uint32>(-1)) return nullptr;
+                                                 std::function<void()> wake) {
+    if (!ownsFolder) return nullptr;
     try {
-        return rt::HandOverSocket::open(dataDir, [wakeType] {
-            SDL_Event e{};
-            e.type = wakeType;
-            SDL_PushEvent(&e);
-        });
+        return rt::HandOverSocket::open(dataDir, std::move(wake));
     } catch (const rt::HandOverError& e) {
         rt::log::warn("Frettle takes no worries from the command line: {}", e.what());
         return nullptr;
     }
+}
+
+// Virtual time between looks at the hand-over socket while headless, and how long a headless
+// copy goes on for requests it took before the picture was done.
+constexpr std::int64_t HEADLESS_PUMP_MS = 16;
+constexpr double HEADLESS_ANSWER_MS = 30000;
+
+int writeHeadlessShot(const rt::WindowSize& size, const std::string& path,
+                      const std::string& dataDir, bool ownsFolder) {
+    rt::HeadlessHost host(size.width, size.height);
+    auto app = frettle::Main::create();
+    host.stage().addChild(app);
+    // A real copy on the folder, so a verb is handed to it as to the window. The socket's
+    // thread only raises a flag; the receiver works on the host's clock.
+    auto woken = std::make_shared<std::atomic<bool>>(false);
+    auto receiver = std::make_shared<frettle::HandOverReceiver>(
+        app->dispatcher(), openHandOver(dataDir, ownsFolder, [woken] { *woken = true; }));
+    auto& timers = host.runtime().timers();
+    rt::ScopedTimer pumping(timers, timers.setInterval(HEADLESS_PUMP_MS, [&receiver, woken] {
+        if (woken->exchange(false)) receiver->pump();
+    }));
+    // Through the staged start-up until the splash has faded in.
+    host.advance(STARTUP_SHOT_MS);
+    const bool saved = host.saveScreenshot(path);
+    receiver->pump();
+    for (double waited = 0; receiver->waiting() > 0 && waited < HEADLESS_ANSWER_MS;
+         waited += HEADLESS_PUMP_MS)
+        host.advance(HEADLESS_PUMP_MS);
+    pumping.cancel();
+    receiver->release();
+    app->removeFromParent();
+    if (!saved) {
+        std::fprintf(stderr, "Frettle could not write the screenshot to %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameOnly,
@@ -166,8 +187,15 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         host->stage().addChild(app);
         // Woken from the socket's thread by an SDL event, handled on this one.
         const Uint32 wakeType = SDL_RegisterEvents(1);
-        auto receiver = std::make_shared<frettle::HandOverReceiver>(
-            app->dispatcher(), openHandOver(dataDir, ownsFolder, wakeType));
+        std::unique_ptr<rt::HandOverSocket> socket;
+        if (wakeType != static_cast<Uint32>(-1))
+            socket = openHandOver(dataDir, ownsFolder, [wakeType] {
+                SDL_Event e{};
+                e.type = wakeType;
+                SDL_PushEvent(&e);
+            });
+        auto receiver =
+            std::make_shared<frettle::HandOverReceiver>(app->dispatcher(), std::move(socket));
         auto wakeHandler = host->addEventHandler([&receiver, wakeType](const SDL_Event& e) {
             if (e.type != wakeType) return false;
             receiver->pump();
@@ -320,7 +348,7 @@ int main(int argc, char** argv) {
         // A picture of the start-up as this data folder makes it.
         if (!shot.empty()) {
             stops.release();  // nothing to put in order: a stop may end it at once
-            return writeHeadlessShot(*size, shot);
+            return writeHeadlessShot(*size, shot, dataDir, lock && lock->held());
         }
         return runWindow(*size, frames, firstFrameOnly, stops, dataDir, lock && lock->held());
     } catch (const rt::AssetError& e) {

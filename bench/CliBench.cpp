@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,10 @@ struct CliBenchHome {
     std::string data() const { return path + "/data"; }
 };
 
-// Times `frettle add` runs; the first one is untimed (the page cache is warm after it).
-void cliBenchAdds(benchmark::State& state, const CliBenchHome& home) {
+// Times runs of the executable with the arguments `args` gives for the n-th run; the first one
+// is untimed (the page cache is warm after it).
+void cliBenchRuns(benchmark::State& state, const CliBenchHome& home,
+                  const std::function<std::vector<std::string>(int)>& args) {
     ChildProcess::Options o;
     o.env = {{"HOME", home.path}, {"XDG_DATA_HOME", home.path + "/default"}};
     std::vector<double> ms;
@@ -63,8 +66,8 @@ void cliBenchAdds(benchmark::State& state, const CliBenchHome& home) {
     bool warm = false;
     for (auto _ : state) {
         for (;;) {
-            o.argv = {FRETTLE_APP_PATH, "add", "--data-dir", home.data(),
-                      "Benchmark worry " + std::to_string(n++)};
+            o.argv = args(n++);
+            o.argv.insert(o.argv.begin(), FRETTLE_APP_PATH);
             std::string why;
             std::int64_t before = ChildProcess::monotonicMicros();
             auto add = ChildProcess::start(o, &why);
@@ -75,7 +78,7 @@ void cliBenchAdds(benchmark::State& state, const CliBenchHome& home) {
             auto exit = add->wait(CLI_BENCH_TIMEOUT_MS);
             double elapsed = static_cast<double>(ChildProcess::monotonicMicros() - before) / 1000.0;
             if (!exit || !exit->cleanExit()) {
-                state.SkipWithError(("frettle add failed: " + add->err()).c_str());
+                state.SkipWithError(("frettle failed: " + add->err()).c_str());
                 return;
             }
             if (!warm) {
@@ -92,6 +95,22 @@ void cliBenchAdds(benchmark::State& state, const CliBenchHome& home) {
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["max_ms"] = ms.back();
 }
+
+// `frettle add` to durable.
+void cliBenchAdds(benchmark::State& state, const CliBenchHome& home) {
+    cliBenchRuns(state, home, [&home](int n) {
+        return std::vector<std::string>{"add", "--data-dir", home.data(),
+                                        "Benchmark worry " + std::to_string(n)};
+    });
+}
+
+// What every verb pays before it does anything: the process with the app's libraries loaded,
+// its options parsed, its help printed.
+void BM_CliStart(benchmark::State& state) {
+    CliBenchHome home;
+    cliBenchRuns(state, home, [](int) { return std::vector<std::string>{"--help"}; });
+}
+BENCHMARK(BM_CliStart)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CliAddWithoutApp(benchmark::State& state) {
     CliBenchHome home;

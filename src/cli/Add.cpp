@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,9 @@
 #include "src/cli/Export.h"
 #include "src/cli/HandOver.h"
 #include "src/model/Settings.h"
+#include "src/model/StoredText.h"
+#include "src/model/WorryCodec.h"
+#include "src/model/WorryFormatError.h"
 #include "src/toolkit/util/DateUtil.h"
 #include "src/tracking/FlurryTrackingId.h"
 #include "src/view/addworry/AddWorryView.h"
@@ -38,13 +43,76 @@ Time addPeriodStart(const std::optional<rt::StoreValue>& value) {
     return Settings::parseFrettle(*text).value_or(Time{});
 }
 
-// The history is not read for an add: only its ids matter, and an id in it is quoted.
-bool addIdTaken(const std::vector<WorryPtr>& active, const std::optional<rt::StoreValue>& history,
-                const Worry& worry) {
-    for (const WorryPtr& w : active)
-        if (w->equals(worry)) return true;
-    const auto* text = history ? std::get_if<std::string>(&*history) : nullptr;
-    return text && worry.id() && text->find('"' + *worry.id() + '"') != std::string::npos;
+// The stored active list, checked as the app's reader checks it when it starts, without
+// making the list itself: the worries' records and that no two share an id.
+struct AddStoredList {
+    std::optional<std::string_view> text;  // none when nothing is stored
+    bool repaired = false;                 // the reader reads it only after a repair
+    std::vector<WorryPtr> worries;
+    std::unordered_set<std::string_view> ids;
+};
+
+AddStoredList addReadActive(const std::optional<rt::StoreValue>& value) {
+    AddStoredList list;
+    if (!value) return list;
+    const auto* text = std::get_if<std::string>(&*value);
+    if (!text) throw CliError("the stored active worries are damaged: not text");
+    list.text = *text;
+    try {
+        auto repaired = storedtext::withLoneSurrogatesReplaced(*text);
+        list.repaired = repaired.has_value();
+        if (auto worries = readStoredWorries(repaired ? *repaired : *text))
+            list.worries = std::move(*worries);
+        for (std::size_t i = 0; i < list.worries.size(); ++i) {
+            const auto& id = list.worries[i]->id();
+            if (id && !list.ids.insert(*id).second)
+                throw WorryFormatError("worries[" + std::to_string(i) + "]: repeats the id " + *id);
+        }
+    } catch (const WorryFormatError& e) {
+        throw CliError(std::string("the stored active worries are damaged: ") + e.what());
+    }
+    return list;
+}
+
+// Where the JSON array or object opening at `open` closes, in text known to be JSON.
+std::size_t addClosing(std::string_view json, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < json.size(); ++i) {
+        switch (json[i]) {
+            case '"':
+                for (++i; i < json.size() && json[i] != '"'; ++i)
+                    if (json[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (--depth == 0) return i;
+                break;
+            default:
+                break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The active list with `worry` at its end. The stored text is kept byte for byte when it is
+// the lists' own form, {"worries":[…]} and nothing more; anything else is written anew as the
+// app would write what it read.
+std::string addAppended(const AddStoredList& list, const WorryPtr& worry) {
+    constexpr std::string_view HEAD = R"({"worries":[)";
+    if (list.text && !list.repaired && list.text->starts_with(HEAD) &&
+        addClosing(*list.text, HEAD.size() - 1) == list.text->size() - 2 &&
+        list.text->ends_with("]}")) {
+        std::string out(list.text->substr(0, list.text->size() - 2));
+        if (!list.worries.empty()) out.push_back(',');
+        return out.append(worry->storedJson()).append("]}");
+    }
+    std::vector<WorryPtr> all = list.worries;
+    all.push_back(worry);
+    return listJson(all);
 }
 
 }  // namespace
@@ -69,23 +137,34 @@ std::string addRequest(std::string_view text) {
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string activeListWith(const std::optional<rt::StoreValue>& active,
+                           const std::optional<rt::StoreValue>& history, const WorryPtr& worry) {
+    AddStoredList list = addReadActive(active);
+    // The history is not read: only its ids matter here, and an id in it is quoted.
+    const auto* historyText = history ? std::get_if<std::string>(&*history) : nullptr;
+    auto taken = [&](const std::string& id) {
+        return list.ids.count(id) ||
+               (historyText && historyText->find('"' + id + '"') != std::string::npos);
+    };
+    while (!worry->id() || taken(*worry->id())) worry->setId(Worry().id());
+    return addAppended(list, worry);
+}
+
 std::string addLocally(const std::string& dataDirectory, std::string_view text) {
     rt::SystemClock clock;
     WorryPtr worry = newWorry(text, DateUtil::formatTimeStamp(clock.localNow()));
-    // One snapshot. The active list is read as the app reads it, so that a damaged one is
-    // refused before anything is written; the history, which the add leaves as it is, is not.
+    // One snapshot of what the add reads; a damaged active list is refused before anything
+    // is written.
     std::map<std::string, std::optional<rt::StoreValue>> values;
-    std::vector<WorryPtr> active;
     try {
         values = readStoredValues(dataDirectory,
                                   {Settings::WORRIES, Settings::HISTORY, Settings::FRETTLE});
-        active = storedWorries(values[Settings::WORRIES], "active worries");
     } catch (const ExportError& e) {
         throw CliError(e.what());
     }
-    while (addIdTaken(active, values[Settings::HISTORY], *worry)) worry->setId(Worry().id());
-    active.push_back(worry);
-    storeTogether(dataDirectory, {{Settings::WORRIES, listJson(active)}});
+    std::string active =
+        activeListWith(values[Settings::WORRIES], values[Settings::HISTORY], worry);
+    storeTogether(dataDirectory, {{Settings::WORRIES, std::move(active)}});
     // The record the add-worry screen leaves; it never holds the text.
     rt::FlurryJournalClient(std::make_shared<rt::AnalyticsJournal>(dataDirectory))
         .logEvent(FlurryTrackingId::ADD_WORRY_COMPLETE_SCREEN);

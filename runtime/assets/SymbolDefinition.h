@@ -79,6 +79,7 @@ struct SymbolDefinition {
     std::vector<FrameLabel> labels;  // in frame order
     std::vector<int> stops;          // frames whose script stops the clip
     bool autoplay = false;
+    Motion motion = Motion::Decorative;  // what its own playing means (reduced motion)
     std::optional<bool> mouseEnabled, mouseChildren;
     std::vector<ChildDefinition> children;
 

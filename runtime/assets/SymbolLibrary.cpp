@@ -460,6 +460,7 @@ DisplayContainerPtr SymbolLibrary::build(const SymbolDefinition& def) const {
     for (int frame : def.stops) clip->addFrameScript(frame, [](Clip& c) { c.stop(); });
     if (def.mouseEnabled) clip->setMouseEnabled(*def.mouseEnabled);
     if (def.mouseChildren) clip->setMouseChildren(*def.mouseChildren);
+    clip->setMotion(def.motion);
     clip->runFrameScripts();
     if (def.autoplay) clip->play();
     return clip;

@@ -346,8 +346,8 @@ SymbolDefinition SymbolParser::parseSymbol(Context& cx, const std::string& name,
             if (!params->is_object()) cx.fail("'params' must be an object");
             s.params = *params;
         }
-        for (const char* other :
-             {"frames", "labels", "stops", "autoplay", "children", "mouseEnabled", "mouseChildren"})
+        for (const char* other : {"frames", "labels", "stops", "autoplay", "motion", "children",
+                                  "mouseEnabled", "mouseChildren"})
             if (j.contains(other))
                 cx.fail(
                     std::string("a generated symbol takes only 'generator' and 'params', not '") +
@@ -386,6 +386,14 @@ SymbolDefinition SymbolParser::parseSymbol(Context& cx, const std::string& name,
     if (const json* autoplay = f.get("autoplay")) {
         if (!s.clip) cx.fail("'autoplay' needs 'frames'");
         s.autoplay = cx.boolean(*autoplay, "'autoplay'");
+    }
+    if (const json* motion = f.get("motion")) {
+        if (!s.clip) cx.fail("'motion' needs 'frames'");
+        const std::string value = cx.string(*motion, "'motion'");
+        if (value == "essential")
+            s.motion = Motion::Essential;
+        else if (value != "decorative")
+            cx.fail("'motion' must be \"decorative\" or \"essential\", not \"" + value + "\"");
     }
     s.mouseEnabled = f.optionalBoolean("mouseEnabled");
     s.mouseChildren = f.optionalBoolean("mouseChildren");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/display/Stage.h"
+#include "runtime/tween/MotionPreference.h"
 
 namespace rt {
 
@@ -78,12 +79,16 @@ void Clip::gotoAndPlay(const std::string& label) {
 }
 
 void Clip::play() {
-    if (_playing || _totalFrames <= 1) return;
+    if (_totalFrames <= 1) return;
+    _playedFrom = _currentFrame;
+    _loopHeld = false;
+    if (_playing) return;
     _playing = true;
     if (Stage* s = stage()) s->registerPlayingClip(this);
 }
 
 void Clip::stop() {
+    _loopHeld = false;
     if (!_playing) return;
     _playing = false;
     if (Stage* s = stage()) s->unregisterPlayingClip(this);
@@ -95,7 +100,29 @@ void Clip::prevFrame() { gotoAndStop(std::max(_currentFrame - 1, 1)); }
 
 void Clip::advanceFrame() {
     if (!_playing) return;
+    if (_motion != Motion::Essential && MotionPreference::reduced()) {
+        settleForReducedMotion();
+        return;
+    }
+    _loopHeld = false;
     enterFrame(_currentFrame >= _totalFrames ? 1 : _currentFrame + 1, true);
+}
+
+bool Clip::heldStill() const {
+    return _playing && _loopHeld && _motion != Motion::Essential && MotionPreference::reduced();
+}
+
+void Clip::settleForReducedMotion() {
+    if (_loopHeld) return;
+    auto keep = shared_from_this();
+    // Only a frame script can stop a clip: without one it loops for ever.
+    if (!_scripts.empty()) {
+        for (int step = 0; step < _totalFrames && _playing; ++step)
+            enterFrame(_currentFrame >= _totalFrames ? 1 : _currentFrame + 1, true);
+        if (!_playing) return;
+    }
+    _loopHeld = true;
+    enterFrame(_playedFrom, false);
 }
 
 void Clip::addFrameChild(DisplayObjectPtr child, int firstFrame, int lastFrame) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/display/DisplayContainer.h"
+#include "runtime/tween/Motion.h"
 
 namespace rt {
 
@@ -20,6 +21,10 @@ struct FrameLabel {
 // Content per frame comes from children placed on frame ranges and from a frame builder that
 // updates children for a frame (keyframe tracks, procedural art). A playing clip advances one
 // frame per stage frame; frame scripts run when their frame is entered.
+//
+// With reduced motion (MotionPreference) a clip that is not Essential does not play its frames
+// one by one: at the stage frame it would first move, it runs on (scripts and all) to the frame
+// that stops it, or, when nothing stops it (a loop), holds the frame it was played from.
 class Clip : public DisplayContainer {
 public:
     using FrameBuilder = std::function<void(Clip& clip, int frame)>;
@@ -62,12 +67,19 @@ public:
     // Advances a playing clip by one frame (wraps to 1 after the last). Called by the stage.
     void advanceFrame();
 
+    // What its playing means to the person watching; Decorative unless told.
+    Motion motion() const { return _motion; }
+    void setMotion(Motion motion) { _motion = motion; }
+    // Playing, but standing still on its first pose for reduced motion: it needs no frames.
+    bool heldStill() const;
+
 protected:
     explicit Clip(int totalFrames);
     void onStageChanged() override;
 
 private:
     void enterFrame(int frame, bool runScripts);
+    void settleForReducedMotion();
     struct Ranged {
         DisplayObjectPtr child;
         int first, last;
@@ -76,6 +88,9 @@ private:
     int _totalFrames;
     int _currentFrame = 0;
     bool _playing = false;
+    Motion _motion = Motion::Decorative;
+    int _playedFrom = 1;     // where the last play began: a held loop's pose
+    bool _loopHeld = false;  // found to loop while motion is reduced
     std::vector<FrameLabel> _labels;
     std::vector<Ranged> _ranged;
     FrameBuilder _builder;

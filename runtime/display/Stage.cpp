@@ -227,7 +227,7 @@ void Stage::runFrame() {
         auto item = w.lock();
         if (!item || item->stage() != this) continue;
         auto* clip = static_cast<Clip*>(item.get());
-        if (clip->isPlaying()) clip->advanceFrame();
+        if (clip->isPlaying() && !clip->heldStill()) clip->advanceFrame();
     }
     _playingClips.erase(std::remove_if(_playingClips.begin(), _playingClips.end(),
                                        [this](const std::weak_ptr<DisplayObject>& w) {
@@ -243,7 +243,12 @@ void Stage::runFrame() {
 }
 
 bool Stage::wantsFrames() const {
-    return !_playingClips.empty() || hasEventListener(StageEvents::ENTER_FRAME) ||
+    // A loop held still for reduced motion wakes nothing.
+    bool moving = std::any_of(_playingClips.begin(), _playingClips.end(), [](const auto& w) {
+        auto item = w.lock();
+        return item && !static_cast<const Clip*>(item.get())->heldStill();
+    });
+    return moving || hasEventListener(StageEvents::ENTER_FRAME) ||
            hasEventListener(StageEvents::EXIT_FRAME);
 }
 

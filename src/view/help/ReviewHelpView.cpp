@@ -1,10 +1,12 @@
 #include "src/view/help/ReviewHelpView.h"
 
 #include "runtime/Runtime.h"
+#include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
 #include "runtime/tween/Tween.h"
 #include "runtime/util/Log.h"
+#include "src/Main.h"
 #include "src/core/Assets.h"
 #include "src/core/Registries.h"
 #include "src/device/Device.h"
@@ -18,6 +20,7 @@
 #include "src/view/help/ReviewHelpListItem02WorryTips.h"
 #include "src/view/review/ReviewStateHelp.h"
 #include "src/view/review/ReviewView.h"
+#include "src/view/review/ReviewWorryItem.h"
 
 namespace frettle {
 
@@ -35,6 +38,17 @@ constexpr double GROWN_PAGES_AT = 0.4, GROWN_DOTS_AT = 0.5;
 constexpr double FADE_SECONDS = 0.2;
 constexpr double SHRINK_AT = 0.2;
 constexpr double TOGGLE_POP_AT = 0.75, TOGGLE_POP_SECONDS = 0.3, TOGGLE_POP_FROM = 0.1;
+
+// Every text of a page in reading order: its heading first.
+void reviewHelpPageTexts(const rt::DisplayObject& item, std::vector<std::string>& out) {
+    if (auto* field = dynamic_cast<const rt::TextField*>(&item)) {
+        if (!field->text().empty()) out.push_back(field->text());
+        return;
+    }
+    if (!item.isContainer()) return;
+    for (const auto& child : static_cast<const rt::DisplayContainer&>(item).children())
+        reviewHelpPageTexts(*child, out);
+}
 }  // namespace
 
 ReviewHelpView::ReviewHelpView(DispatcherPtr dispatcher, ReviewView& owner)
@@ -47,6 +61,11 @@ ReviewHelpView::ReviewHelpView(DispatcherPtr dispatcher, ReviewView& owner)
     _toggleButton = createHelpToggle(_asset->part<rt::Clip>("toggleButton"));
     _togglePress =
         _toggleButton->connect(rt::PointerEvents::DOWN, [this](rt::Event&) { onToggle(); });
+    _toggleButton->makeAccessibleButton(
+        ACCESSIBLE_NAME, [this] { onToggle(); }, rt::AccessibleRole::ToggleButton);
+    _toggleButton->clip()->setAccessibilityHidden(true);
+    _skipButton->makeAccessibleButton(_skipButton->text(), [this] { onSkip(); });
+    _skipButton->clip()->setAccessibilityHidden(true);
     _bg = _asset->part("bg");
     _panel = std::make_unique<HelpPanel>(_asset, _asset->part<rt::DisplayContainer>("panel"),
                                          _toggleButton->clip()->part("helpIcon"));
@@ -137,6 +156,7 @@ void ReviewHelpView::place() {
     _indicatorPress = _pageIndicator->connect(rt::PointerEvents::DOWN,
                                               [this](rt::Event& e) { onIndicatorPress(e); });
     _lastPageIndex = 0;
+    makeRecords();
 
     _panel->measure();
     _panel->panel()->setVisible(false);
@@ -159,6 +179,11 @@ void ReviewHelpView::animateIn() {
     }
     lockUI();
     _showing = true;
+    liftOverScreen();
+    _asset->makeAccessible(rt::AccessibleRole::Frame, ACCESSIBLE_NAME);
+    if (!_keys.connected())
+        _keys = rt::Runtime::current().stage().connect(rt::KeyEvents::KEY_DOWN,
+                                                       [this](rt::Event& e) { onPageKey(e); });
     _toggleButton->setSelected(true);
     _panel->rectangle()->gotoAndStop(HelpPanel::OPEN_FRAME);
     killTimeline();
@@ -207,6 +232,8 @@ void ReviewHelpView::onOpened() {
 void ReviewHelpView::close() {
     if (!_listView) return;
     _showing = false;
+    _closingFirstTime = _skipButton->visible();
+    _keys.disconnect();
     lockUI();
     if (_owner && _owner->worriesListView()) _owner->worriesListView()->setVisible(true);
     _toggleButton->setSelected(false);
@@ -236,11 +263,19 @@ void ReviewHelpView::onClosed() {
           std::static_pointer_cast<rt::DisplayObject>(_listView),
           std::static_pointer_cast<rt::DisplayObject>(_pageIndicator)})
         part->removeFromParent();
+    _asset->clearAccessible();
+    returnToScreen();
     std::weak_ptr<IAppView> alive = weak_from_this();
     // The screen starts the period and its help state hands over.
+    const bool cameByItself = _closingFirstTime;
+    // Unlocked first, so that the screen's controls come back enabled as its state hands over.
+    unlockUI();
     if (_owner) _owner->closeHelpView(this);
     if (alive.expired() || released()) return;
-    unlockUI();
+    // No control opened it: the keyboard's ring goes on to the worry it covered.
+    auto& focus = rt::Runtime::current().keyboardFocus();
+    if (cameByItself && _owner && focus.keyboardMode())
+        if (auto page = _owner->currentItem()) focus.focus(page.get());
 }
 
 void ReviewHelpView::onSkip() {
@@ -281,6 +316,7 @@ void ReviewHelpView::onScroll() {
     const int page = pageAt(_listView->scrollIndexFloat());
     if (page == _lastSelectedIndex) return;
     _skipButton->setText(page == PAGE_COUNT - 1 ? GO : SKIP);
+    if (auto* record = _skipButton->accessible()) record->setName(_skipButton->text());
     _pageIndicator->selectIndex(page);
     _lastSelectedIndex = page;
 }
@@ -319,6 +355,65 @@ void ReviewHelpView::onIndicatorPress(rt::Event& e) {
     _jump.start(_listView, dot);
 }
 
+void ReviewHelpView::jumpToPage(int page) {
+    if (released() || !_showing || !_listView || page < 0 || page >= PAGE_COUNT) return;
+    if (_gestureController) _gestureController->cancelDrag();
+    _jump.start(_listView, page);
+}
+
+// ← and → turn the pages as a swipe does.
+void ReviewHelpView::onPageKey(rt::Event& event) {
+    const auto& key = event.as<rt::KeyEvent>();
+    if (released() || !_showing || !_listView || key.takenByFocus || event.isDefaultPrevented() ||
+        key.ctrl || key.alt || !uiEnabled())
+        return;
+    int step = key.keyCode == rt::Keys::LEFT ? -1 : key.keyCode == rt::Keys::RIGHT ? 1 : 0;
+    const int page = pageAt(_listView->scrollIndexFloat()) + step;
+    if (step == 0 || page < 0 || page >= PAGE_COUNT) return;
+    event.preventDefault();
+    jumpToPage(page);
+}
+
+// The dots are the pages' tabs, named after their headings and read with the rest of the page.
+void ReviewHelpView::makeRecords() {
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+    for (int i = 0; i < _listView->length(); ++i) {
+        auto page = std::dynamic_pointer_cast<ReviewHelpPage>(_listView->getChildItem(i));
+        std::vector<std::string> texts;
+        if (page && page->content()) reviewHelpPageTexts(*page->content(), texts);
+        names.push_back(texts.empty() ? PAGE_NAMES[static_cast<std::size_t>(i)] : texts.front());
+        std::string rest;
+        for (std::size_t t = 1; t < texts.size(); ++t) rest += (rest.empty() ? "" : " ") + texts[t];
+        descriptions.push_back(std::move(rest));
+    }
+    _pageIndicator->makeAccessible(names, [this](int dot) { jumpToPage(dot); });
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        if (auto dot = _pageIndicator->getChildByName("page" + std::to_string(i)))
+            if (auto* record = dot->accessible())
+                record->setDescription(descriptions[static_cast<std::size_t>(i)]);
+}
+
+void ReviewHelpView::liftOverScreen() {
+    Main* main = Main::instance();
+    auto* parent = _asset->parent();
+    if (!main || !main->helpContainer() || !parent || parent == main->helpContainer().get()) {
+        if (!main || !main->helpContainer())
+            rt::log::debug("ReviewHelpView found no help layer; it opens inside the review");
+        return;
+    }
+    _screenParent = std::static_pointer_cast<rt::DisplayContainer>(parent->shared_from_this());
+    _screenIndex = parent->getChildIndex(_asset.get());
+    main->helpContainer()->addChild(_asset);
+}
+
+void ReviewHelpView::returnToScreen() {
+    auto parent = _screenParent.lock();
+    _screenParent.reset();
+    if (!parent || !_asset) return;
+    parent->addChildAt(_asset, std::clamp(_screenIndex, 0, parent->numChildren()));
+}
+
 void ReviewHelpView::trackPage(int page) {
     _lastPageIndex = page;
     const auto index = static_cast<std::size_t>(page);
@@ -349,6 +444,7 @@ void ReviewHelpView::killTimeline() {
 void ReviewHelpView::release() {
     if (released()) return;
     _placed.disconnect();
+    _keys.disconnect();
     killTimeline();
     _jump.cancel();
     if (_panel) _panel->killTweens();
@@ -364,6 +460,7 @@ void ReviewHelpView::release() {
     unlockUI();
     _skipPress.disconnect();
     _togglePress.disconnect();
+    if (_asset) _asset->clearAccessible();
     destroyControls({_skipButton, _toggleButton});
     _skipButton.reset();
     _toggleButton.reset();

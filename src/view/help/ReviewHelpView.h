@@ -23,8 +23,10 @@ class ReviewView;
 // The review screen's help: two swipeable pages (the gestures, tips for the period) on a panel
 // over the review. The first time it covers the screen at once with a Skip button along the
 // bottom that reads Go on the last page; afterwards it grows out of the help toggle in the
-// corner and shrinks back into it. It stays inside the review screen; when it has closed it
-// tells the screen (closeHelpView), which starts the period.
+// corner and shrinks back into it. It belongs to the review screen; while it shows it stands in
+// the help layer above it, so that the keyboard's ring and a screen reader stay in it (← and →
+// turn its pages). When it has closed it tells the screen (closeHelpView), which starts the
+// period.
 class ReviewHelpView : public AppView, public IReviewHelpView {
 public:
     static inline const std::string ASSET = "ReviewHelpAsset";
@@ -39,6 +41,7 @@ public:
     static inline const std::string GA_LABEL = "Tool Tip";
     static inline const std::string GA_OPEN = "Open";
     static inline const std::string GA_CLOSE = "Close";
+    static inline const std::string ACCESSIBLE_NAME = "Help";
 
     // Design pixels at the horizontal scale.
     static constexpr double INDICATOR_OFFSET = 229;
@@ -88,6 +91,12 @@ private:
     void onDragEnd(const GestureControllerEvent& e);
     void onThrowComplete();
     void onIndicatorPress(rt::Event& e);
+    void jumpToPage(int page);
+    void onPageKey(rt::Event& e);
+    void makeRecords();
+    // Into the help layer while it shows, and back to where it stood in the screen.
+    void liftOverScreen();
+    void returnToScreen();
     void trackPage(int page);
     void lockUI();
     void unlockUI();
@@ -106,11 +115,15 @@ private:
     rt::TimelinePtr _timeline;
     rt::Connection _skipPress, _togglePress, _indicatorPress, _scrolled, _placed;
     rt::Connection _dragStart, _dragMove, _dragEnd;
+    rt::Connection _keys;
+    std::weak_ptr<rt::DisplayContainer> _screenParent;
+    int _screenIndex = -1;
     ReviewView* _owner;
     int _lastSelectedIndex = -1;
     int _lastPageIndex = 0;
     bool _showing = false;
     bool _holdsUILock = false;
+    bool _closingFirstTime = false;
 };
 
 }  // namespace frettle

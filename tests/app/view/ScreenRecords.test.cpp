@@ -1,7 +1,7 @@
-// Every screen and overlay of the app but the review and history, as a keyboard and a screen
-// reader meet it: the frame on top is named after the screen, its controls are there with
-// their roles and names, every item has a name, every control something to do, and the
-// drawn-only parts are left out.
+// Every screen and overlay of the app but the review and history screens themselves, as a
+// keyboard and a screen reader meet it: the frame on top is named after the screen, its controls
+// are there with their roles and names, every item has a name, every control something to do, and
+// the drawn-only parts are left out.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 
 #include "src/model/Worry.h"
 #include "src/view/addworry/AddWorryView.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/home/HomeView.h"
+#include "src/view/review/ReviewView.h"
 #include "tests/support/AccessibleItems.h"
 #include "tests/support/AppScenario.h"
 
@@ -67,6 +69,20 @@ struct ScreenRecords : frettle_test::AppScenarioBase, ::testing::WithParamInterf
         return *view;
     }
 };
+
+void openReview(ScreenRecords& s) {
+    s.send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 30)}, {"duration", 900}});
+    s.addWorry("The roof");
+    s.go(AppEvent::NAV_REVIEW, 4000);
+}
+
+std::vector<rt::DisplayObjectPtr> reviewHelpArt(ScreenRecords& s) {
+    auto& help = dynamic_cast<ReviewHelpView&>(*s.screen<ReviewView>().helpView());
+    std::vector<rt::DisplayObjectPtr> art{help.skipButton()->clip(), help.toggleButton()->clip()};
+    for (int i = 0; i < ReviewHelpView::PAGE_COUNT; ++i)
+        art.push_back(help.pageIndicator()->buttons()[static_cast<std::size_t>(i)]->clip());
+    return art;
+}
 
 rt::DisplayObjectPtr rootPart(ScreenRecords& s, const std::string& path) {
     auto root = std::dynamic_pointer_cast<rt::DisplayContainer>(s.currentView()->view());
@@ -136,6 +152,24 @@ const ScreenCase CASES[] = {
       {Role::Label, "Add a worry"},
       {Role::Label, "Your Frettle time"}},
      nullptr},
+    {"ReviewHelpFirstTime",
+     openReview,
+     "Help",
+     {{Role::PushButton, "Skip"},
+      {Role::PageTab, "Getting around"},
+      {Role::PageTab, "A good Frettle time"}},
+     reviewHelpArt},
+    {"ReviewHelp",
+     [](ScreenRecords& s) {
+         s.send(AppEvent::FRETTLE_HELP_VIEWED);
+         openReview(s);
+         s.press(Role::ToggleButton, "Help");
+     },
+     "Help",
+     {{Role::ToggleButton, "Help"},
+      {Role::PageTab, "Getting around"},
+      {Role::PageTab, "A good Frettle time"}},
+     reviewHelpArt},
     {"Menu",
      [](ScreenRecords& s) {
          s.go(AppEvent::NAV_HOME);

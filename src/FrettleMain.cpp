@@ -179,8 +179,17 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         }));
     // Screen readers see the app only in sessions that have one (or ask for accessibility).
     auto screenReader = rt::AtkWindowLink::attachIfWanted(*host);
-    // The desktop's animation switch, where it has one; the settings screen can override it.
-    rt::MotionPreference::setDesktopReduced(rt::DesktopMotion::readReduced());
+    // The desktop's animation switch, where it has one, followed while the app runs; the
+    // settings screen can override it.
+    rt::DesktopMotionWatch desktopMotion(
+        [](std::optional<bool> reduced) { rt::MotionPreference::setDesktopReduced(reduced); });
+    rt::MotionPreference::setDesktopReduced(desktopMotion.reduced());
+    // A change made in the desktop's settings is found when the window comes back to the front.
+    auto motionRecheck = host->addEventHandler([&desktopMotion](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            desktopMotion.recheck();
+        return false;
+    });
     {
         auto app = frettle::Main::create();
         if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
@@ -207,6 +216,8 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
         receiver->release();
         app->removeFromParent();
     }
+    host->removeEventHandler(motionRecheck);
+    desktopMotion.release();
     screenReader.reset();
     // While the runtime's timers and the sound manager are still there.
     rt::LocalNotifications::reset();

@@ -1,27 +1,28 @@
-// A whole review without a finger on the real app: the worries gone through with the arrow keys,
-// one opened with Enter, an action added on the real add-action screen, the worry let go with
-// Delete, all through the keys and the Tab ring; then the history reached through the menu, its
-// row opened, deleted and brought back, by Tab, Enter and Delete. The store is read as a
-// restarted app reads it.
+// The life of a worry without a finger on the real app, by Tab, Enter, the arrows and Delete:
+// written on the home screen before the period (My Worries' first-time help seen); in the period
+// the badge's Start Frettle, the first review's help paged through and closed, the worries gone
+// through with the arrow keys, one opened, an action added on the real add-action screen, the worry
+// let go; then the history reached through the menu, the worry found there with its action and
+// status, deleted and brought back. The store is read as a restarted app reads it.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <variant>
 
 #include "runtime/a11y/KeyboardFocus.h"
 #include "runtime/event/InputEvents.h"
-#include "src/view/IIntroView.h"
 #include "src/view/addaction/AddActionView.h"
+#include "src/view/addworry/AddWorryView.h"
+#include "src/view/help/ReviewHelpView.h"
 #include "src/view/history/HistoryDetailView.h"
 #include "src/view/history/HistoryView.h"
 #include "src/view/review/IReviewState.h"
-#include "src/view/review/ReviewStateItemAddAction.h"
 #include "src/view/review/ReviewStateItemExpanded.h"
 #include "src/view/review/ReviewStateItemOpen.h"
 #include "src/view/review/ReviewView.h"
+#include "tests/support/AccessibleItems.h"
 #include "tests/support/AppScenario.h"
 
 namespace frettle {
@@ -31,11 +32,7 @@ class IntroView;
 namespace frettle::reviewtest {
 namespace {
 
-class IntroSeen : public frettle_test::StandInScreen, public IIntroView {
-public:
-    using StandInScreen::StandInScreen;
-    bool isDisplayingHelp() const override { return true; }
-};
+using Role = rt::AccessibleRole;
 
 struct KeyboardReview : frettle_test::AppScenarioBase {
     std::weak_ptr<ReviewView> review;
@@ -52,56 +49,113 @@ struct KeyboardReview : frettle_test::AppScenarioBase {
         forgetApp();
     }
 
+    rt::KeyboardFocus& focus() { return host.runtime().keyboardFocus(); }
     bool takes(int keyCode) { return !host.key(keyCode); }
+    std::string focusedName() {
+        auto* item = focus().focused();
+        return item && item->accessible() ? item->accessible()->name() : "";
+    }
     // Tab until the ring is on the item named `name`, at most `most` times.
     bool tabTo(const std::string& name, int most = 20) {
-        auto& focus = host.runtime().keyboardFocus();
         for (int i = 0; i < most; ++i) {
             host.key(rt::Keys::TAB);
             host.advance(20);
-            auto* item = focus.focused();
-            if (item && item->accessible() && item->accessible()->name() == name) return true;
+            if (focusedName() == name) return true;
         }
         return false;
+    }
+    // The names a whole round of Tab visits, from the control after the focused one.
+    std::vector<std::string> tabRound() {
+        std::vector<std::string> out;
+        for (int i = 0; i < 20; ++i) {
+            host.key(rt::Keys::TAB);
+            host.advance(20);
+            if (!out.empty() && focusedName() == out.front()) break;
+            out.push_back(focusedName());
+        }
+        return out;
     }
     std::string reviewState() {
         auto view = review.lock();
         return view && view->reviewState() ? view->reviewState()->name() : "none";
     }
-    nlohmann::json storedList(const std::string& key) {
-        auto value = stored(key);
-        if (!value || !std::holds_alternative<std::string>(*value)) return nlohmann::json::array();
-        return nlohmann::json::parse(std::get<std::string>(*value))
-            .value("worries", nlohmann::json::array());
+    ReviewHelpView* reviewHelp() {
+        auto view = review.lock();
+        return view ? dynamic_cast<ReviewHelpView*>(view->helpView().get()) : nullptr;
     }
 };
 
-TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
-    store(Settings::FRETTLE_HELP_VIEWED, std::int64_t{1});
+TEST_F(KeyboardReview, TheLifeOfAWorryWithTheKeysAlone) {
     startApp([this] {
-        standIn<IntroView, IntroSeen>();
+        standIn<IntroView, frettle_test::IntroStandIn>();
         registerWatched(review);
         registerWatched(addAction);
         registerWatched(history);
     });
-    hearSounds();
-    hearRequests({AppEvent::REMOVE_WORRY, AppEvent::RESTORE_WORRY});
+    hearRequests({AppEvent::REMOVE_WORRY, AppEvent::RESTORE_WORRY, AppEvent::START_FRETTLE});
     host.advance(3000);
-    send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 30)}, {"duration", 900}});
-    for (auto [text, count] : {std::pair{"Call the bank", 2}, std::pair{"The dentist", 1}}) {
-        auto worry = Worry::create();
-        worry->setText(text);
-        worry->setWorryCount(count);
-        worry->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", worry}});
-    }
-    send(AppEvent::NAV_REVIEW);
-    host.advance(2000);
-    ASSERT_EQ(current(), "ReviewView");
+    send(AppEvent::SET_FRETTLE, EventData{{"frettle", Time(14, 40)}, {"duration", 900}});
+    addWorry("Call the bank", 2);
+    send(AppEvent::NAV_HOME);
+    ASSERT_TRUE(waitForScreen("HomeView"));
+
+    // Written on the home screen, before the period.
+    ASSERT_TRUE(tabTo("Add worry"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    ASSERT_TRUE(waitForScreen("AddWorryView"));
+    host.advance(500);
+    ASSERT_TRUE(host.typeText("The dentist"));
+    host.advance(100);
+    ASSERT_TRUE(tabTo("OK"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    ASSERT_TRUE(waitFor([&] {
+        return frettle_test::AccessibleItems(host.stage()).has(Role::PushButton, "Tap to go home");
+    }));
+    host.advance(1500);
+    ASSERT_TRUE(tabTo("Tap to go home"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    ASSERT_TRUE(waitForScreen("HomeView"));
+    ASSERT_FALSE(storedWorry(Settings::WORRIES, "The dentist").is_null());
+    // Two worries now: My Worries' first-time help comes up, and goes with Got it.
+    ASSERT_TRUE(waitFor([&] {
+        return frettle_test::AccessibleItems(host.stage()).topFrameName() ==
+               "Your worries, counted";
+    }));
+    host.advance(1500);
+    ASSERT_TRUE(tabTo("Got it"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    host.advance(1500);
+
+    // The period comes; the badge starts the review.
+    host.advance(3 * 60 * 1000);
+    ASSERT_TRUE(tabTo("Start Frettle"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    ASSERT_TRUE(waitForScreen("ReviewView"));
+
+    // The first review's help: the ring stays in it, → turns its page, Go closes it.
+    ASSERT_TRUE(waitFor([&] {
+        auto* help = reviewHelp();
+        return help && help->showing() && !help->animating();
+    }));
+    EXPECT_EQ(frettle_test::AccessibleItems(host.stage()).topFrameName(), "Help");
+    for (const auto& name : tabRound())
+        EXPECT_TRUE(name == "Skip" || name == "Getting around" || name == "A good Frettle time")
+            << name << " is not the help's";
+    ASSERT_TRUE(takes(rt::Keys::RIGHT));
+    host.advance(1000);
+    EXPECT_EQ(reviewHelp()->lastSelectedIndex(), 1);
+    ASSERT_TRUE(tabTo("Go"));
+    ASSERT_TRUE(takes(rt::Keys::ENTER));
+    ASSERT_TRUE(waitFor([&] { return !reviewHelp()->showing() && !reviewHelp()->animating(); }));
+    EXPECT_EQ(count(AppEvent::START_FRETTLE), 1);
+    host.advance(700);
+    ASSERT_EQ(reviewState(), ReviewStateItemOpen::NAME);
+    EXPECT_EQ(focusedName(), "Call the bank") << "the ring goes on to the worry the help covered";
 
     // → to the second worry, Enter opens it.
     ASSERT_TRUE(takes(rt::Keys::RIGHT));
     host.advance(700);
+
     ASSERT_EQ(review.lock()->worryIndex(), 1);
     ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(700);
@@ -130,21 +184,26 @@ TEST_F(KeyboardReview, AReviewAndTheHistoryDoneWithTheKeysAlone) {
 
     // Home with the back key, then the history from the menu.
     host.key(rt::Keys::BACK);
-    host.advance(2000);
-    ASSERT_EQ(current(), "HomeView");
+    ASSERT_TRUE(waitForScreen("HomeView"));
     ASSERT_TRUE(tabTo("Menu"));
     ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(1500);
     ASSERT_TRUE(tabTo("History"));
     ASSERT_TRUE(takes(rt::Keys::ENTER));
-    host.advance(2000);
-    ASSERT_EQ(current(), "HistoryView");
+    ASSERT_TRUE(waitForScreen("HistoryView"));
     const std::string row = "The dentist, Scrunched";
-    // Its row by Tab: Enter opens it, Back closes it, Delete deletes it, and Undo brings it back.
+    // Its row by Tab: Enter opens its page with the action, Back closes it, Delete deletes it,
+    // and Undo brings it back.
     ASSERT_TRUE(tabTo(row));
     ASSERT_TRUE(takes(rt::Keys::ENTER));
     host.advance(700);
     ASSERT_NE(history.lock()->detailView(), nullptr);
+    {
+        frettle_test::AccessibleItems page(host.stage());
+        EXPECT_TRUE(page.has(Role::ListItem, "Ring them on Monday")) << page.listing();
+        ASSERT_TRUE(page.has(Role::ListItem, "The dentist")) << page.listing();
+        EXPECT_EQ(page.get(Role::ListItem, "The dentist").description().rfind("Scrunched", 0), 0u);
+    }
     host.key(rt::Keys::BACK);
     host.advance(700);
     ASSERT_EQ(history.lock()->detailView(), nullptr);

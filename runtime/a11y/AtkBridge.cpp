@@ -99,6 +99,8 @@ struct AtkBridge::Mirror {
     std::vector<AtkStateType> states;  // as last told
     std::optional<double> value;
     std::string valueText;
+    std::optional<std::string> text;  // a text entry's, as last told
+    std::size_t caret = 0;
     bool defunct = false;
 };
 
@@ -603,6 +605,28 @@ void atkEmitChildrenChanged(AtkObject* parent, const char* how, int index, AtkOb
     g_signal_emit_by_name(parent, signal.c_str(), static_cast<guint>(index), child);
 }
 
+// What an edit changed: the characters between the texts' common start and common end.
+struct AtkTextChange {
+    glong start = 0;
+    std::string removed, inserted;
+};
+AtkTextChange atkTextChange(const std::string& before, const std::string& after) {
+    auto continues = [](const std::string& s, std::size_t i) {
+        return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    };
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    while (head > 0 && (continues(before, head) || continues(after, head))) --head;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && continues(before, before.size() - tail)) --tail;
+    return {g_utf8_strlen(before.c_str(), static_cast<gssize>(head)),
+            before.substr(head, before.size() - head - tail),
+            after.substr(head, after.size() - head - tail)};
+}
+
 // Whether the children both lists share come in the same order in each.
 bool atkSameOrderOfShared(const std::vector<AtkObject*>& a, const std::vector<AtkObject*>& b) {
     std::vector<AtkObject*> sa, sb;
@@ -693,6 +717,7 @@ void AtkBridge::release() {
         g_object_unref(object);
     }
     _objects.clear();
+    _entries.clear();
     atkMirrorOf(_root).children.clear();
     g_object_unref(_root);
     _root = nullptr;
@@ -714,7 +739,10 @@ bool AtkBridge::isTopFrame(const DisplayObject* item) const {
 
 void AtkBridge::sync() {
     if (_released) return;
-    if (_built && _stage->accessibilityVersion() == _tree.version()) return;
+    if (_built && _stage->accessibilityVersion() == _tree.version()) {
+        for (AtkObject* entry : _entries) notifyText(entry);
+        return;
+    }
     _tree = AccessibilityTree::build(*_stage);
     _built = true;
     const auto& nodes = _tree.nodes();
@@ -819,10 +847,17 @@ void AtkBridge::sync() {
                 m.value = record.range()->value;
                 m.valueText = record.range()->text;
             }
+            if (const auto& text = record.text(); text && text->read) {
+                m.text = text->read();
+                m.caret = text->caret ? text->caret() : 0;
+            }
         } else {
             notifyChanges(objects[i]);
         }
     }
+    _entries.clear();
+    for (AtkObject* object : objects)
+        if (object && atkMirrorOf(object).kind == AtkMirrorKind::Entry) _entries.push_back(object);
     if (newTop) screenChanged(frameItem.get());
 }
 
@@ -858,6 +893,7 @@ void AtkBridge::notifyChanges(AtkObject* object) {
             g_object_notify(G_OBJECT(object), "accessible-value");
         }
     }
+    notifyText(object);
     auto states = atkCurrentStates(object);
     if (states == m.states) return;
     std::vector<AtkStateType> before = std::move(m.states);
@@ -869,6 +905,30 @@ void AtkBridge::notifyChanges(AtkObject* object) {
         if (!has(states, s)) _lib->objectNotifyStateChange(object, s, FALSE);
     for (AtkStateType s : states)
         if (!has(before, s)) _lib->objectNotifyStateChange(object, s, TRUE);
+}
+
+void AtkBridge::notifyText(AtkObject* object) {
+    Mirror& m = atkMirrorOf(object);
+    auto live = atkLiveRecord(object);
+    if (!live.record || !live.record->text() || !live.record->text()->read) return;
+    const AccessibleText& text = *live.record->text();
+    std::string now = text.read();
+    std::size_t caret = text.caret ? text.caret() : 0;
+    bool known = m.text.has_value();
+    if (known && *m.text != now) {
+        AtkTextChange change = atkTextChange(*m.text, now);
+        auto tell = [&](const char* signal, const std::string& part) {
+            if (part.empty()) return;
+            g_signal_emit_by_name(object, signal, static_cast<gint>(change.start),
+                                  static_cast<gint>(g_utf8_strlen(part.c_str(), -1)), part.c_str());
+        };
+        tell("text-remove", change.removed);
+        tell("text-insert", change.inserted);
+    }
+    m.text = std::move(now);
+    if (known && caret != m.caret)
+        g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(caret));
+    m.caret = caret;
 }
 
 void AtkBridge::setFocused(DisplayObject* item) {

@@ -99,6 +99,7 @@ public:
 private:
     AtkBridge(Stage& stage, AtkBridgeOptions options, const AtkLibrary& lib);
     void notifyChanges(AtkObject* object);
+    void notifyText(AtkObject* object);
     void announce(AtkObject* source, const std::string& text);
     AtkObject* findTopFrame() const;
 
@@ -110,6 +111,8 @@ private:
     bool _built = false;
     // One reference each; keyed by the item.
     std::unordered_map<const DisplayObject*, AtkObject*> _objects;
+    // Of those, the text entries: typing changes their text without touching their records.
+    std::vector<AtkObject*> _entries;
     std::weak_ptr<DisplayObject> _focused;
     std::weak_ptr<DisplayObject> _topFrame;
     std::vector<unsigned> _queued;  // GLib sources of actions waiting to run

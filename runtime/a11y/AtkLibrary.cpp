@@ -35,14 +35,19 @@ bool atkLibraryResolve(void* handle, const char* name, F& out, std::string& why)
     return out != nullptr;
 }
 
+void* atkLibraryOpen(const char* soname, std::string& why) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        why = std::string(soname) + " cannot be loaded: " + (e ? e : "?");
+    }
+    return handle;
+}
+
 bool atkLibraryLoadAtk(AtkLibraryState& s) {
     s.atkTried = true;
-    s.atk = dlopen(ATK_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!s.atk) {
-        const char* e = dlerror();
-        s.atkWhy = std::string(ATK_SONAME) + " cannot be loaded: " + (e ? e : "?");
-        return false;
-    }
+    s.atk = atkLibraryOpen(ATK_SONAME, s.atkWhy);
+    if (!s.atk) return false;
     auto& t = s.table;
     std::string& why = s.atkWhy;
     bool ok = atkLibraryResolve(s.atk, "atk_object_get_type", t.objectGetType, why) &&
@@ -66,12 +71,8 @@ bool atkLibraryLoadAtk(AtkLibraryState& s) {
 
 bool atkLibraryLoadBridge(AtkLibraryState& s) {
     s.bridgeTried = true;
-    s.bridge = dlopen(BRIDGE_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!s.bridge) {
-        const char* e = dlerror();
-        s.bridgeWhy = std::string(BRIDGE_SONAME) + " cannot be loaded: " + (e ? e : "?");
-        return false;
-    }
+    s.bridge = atkLibraryOpen(BRIDGE_SONAME, s.bridgeWhy);
+    if (!s.bridge) return false;
     auto& t = s.table;
     bool ok =
         atkLibraryResolve(s.bridge, "atk_bridge_adaptor_init", t.bridgeInit, s.bridgeWhy) &&

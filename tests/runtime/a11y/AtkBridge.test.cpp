@@ -436,6 +436,61 @@ TEST_F(AtkBridgeObjects, ATextEntryIsReadAndEditedInCharactersThroughItsOwnRules
     g_object_unref(entry);
 }
 
+// The text signals a reader hears while someone types, as "position length text" lines.
+struct AtkTestTextSignals {
+    std::vector<std::string> heard;
+    static void onChange(AtkText*, gint position, gint length, gchar* text, gpointer self,
+                         const char* what) {
+        static_cast<AtkTestTextSignals*>(self)->heard.push_back(
+            std::string(what) + " " + std::to_string(position) + " " + std::to_string(length) +
+            " " + text);
+    }
+    static void onInsert(AtkText* t, gint p, gint l, gchar* text, gpointer self) {
+        onChange(t, p, l, text, self, "insert");
+    }
+    static void onRemove(AtkText* t, gint p, gint l, gchar* text, gpointer self) {
+        onChange(t, p, l, text, self, "remove");
+    }
+    static void onCaret(AtkText*, gint at, gpointer self) {
+        static_cast<AtkTestTextSignals*>(self)->heard.push_back("caret " + std::to_string(at));
+    }
+    void listen(AtkObject* entry) {
+        g_signal_connect(entry, "text-insert", G_CALLBACK(onInsert), this);
+        g_signal_connect(entry, "text-remove", G_CALLBACK(onRemove), this);
+        g_signal_connect(entry, "text-caret-moved", G_CALLBACK(onCaret), this);
+    }
+};
+
+TEST_F(AtkBridgeObjects, TypingIsToldAsTheCharactersInsertedAndRemovedAndTheCaretsMove) {
+    AtkTestEntry typed{.text = "Rent"};
+    auto box = atkTestBox(10, 200, 100, 40);
+    box->makeAccessible(AccessibleRole::TextEntry, "Type here").setText(typed.record());
+    frame->addChild(box);
+    bridge->sync();
+    AtkTestTextSignals signals;
+    signals.listen(bridge->objectFor(box.get()));
+
+    struct Step {
+        const char* text;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Step> steps = {
+        {"Rent", {}},
+        {"Rent due", {"insert 4 4  due", "caret 8"}},
+        {"Rant due", {"remove 1 1 e", "insert 1 1 a"}},
+        {"Ränt due", {"remove 1 1 a", "insert 1 1 ä"}},
+        {"Ränt", {"remove 4 4  due", "caret 4"}},
+        {"", {"remove 0 4 Ränt", "caret 0"}},
+    };
+    for (const auto& step : steps) {
+        signals.heard.clear();
+        typed.text = step.text;
+        // Typing leaves the record as it was: the bridge looks at the text on its own pass.
+        bridge->sync();
+        EXPECT_EQ(signals.heard, step.heard) << step.text;
+    }
+}
+
 TEST_F(AtkBridgeObjects, FocusAndTheScreenOnTopAreStates) {
     AtkObject* home = child(bridge->root(), 0);
     AtkObject* sound = child(home, 1);

@@ -42,13 +42,6 @@ struct StoredDataFaults : frettle_test::AppScenarioBase {
         return AppComponent::controllerAs<StoredDataController>(ControllerList::STORED_DATA)
             ->view();
     }
-    WorryPtr addWorry(const std::string& text) {
-        auto w = Worry::create();
-        w->setText(text);
-        w->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", w}});
-        return w;
-    }
     std::string storedText(const std::string& key) const {
         auto v = stored(key);
         return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "<none>";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -65,6 +66,15 @@ public:
     using StandInScreen::StandInScreen;
     bool isDisplayingHelp() const override { return true; }
 };
+
+// One screen size of a test that runs at several; its cases are named after it ("375x667").
+struct ScreenSize {
+    int width, height;
+};
+inline void PrintTo(const ScreenSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+inline std::string sizeName(const ::testing::TestParamInfo<ScreenSize>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
 
 // The worries of a stored list (`{"worries": [...]}`) as JSON; empty when there is none.
 inline nlohmann::json storedWorriesIn(const std::optional<rt::StoreValue>& value) {

@@ -100,13 +100,6 @@ struct AppScenario : frettle_test::AppScenarioBase {
     }
     WorryList& active() { return *AppComponent::modelAs<WorryList>(ModelList::WORRY_LIST); }
     WorryList& archived() { return *AppComponent::modelAs<WorryList>(ModelList::ARCHIVED_WORRIES); }
-    WorryPtr addWorry(const std::string& text) {
-        auto w = Worry::create();
-        w->setText(text);
-        w->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", w}});
-        return w;
-    }
     const Tracked* lastTracked(const std::string& type) const {
         for (auto it = tracked.rbegin(); it != tracked.rend(); ++it)
             if (it->type == type) return &*it;

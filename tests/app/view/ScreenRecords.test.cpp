@@ -56,18 +56,6 @@ struct ScreenRecords : frettle_test::AppScenarioBase, ::testing::WithParamInterf
         ASSERT_TRUE(items().get(role, name).performDefault()) << name;
         host.advance(ms);
     }
-    void addWorry(const std::string& text) {
-        auto w = Worry::create();
-        w->setText(text);
-        w->timeStampCreation();
-        send(AppEvent::ADD_WORRY, EventData{{"worry", w}});
-    }
-    template <class T>
-    T& screen() {
-        auto* view = currentAs<T>();
-        if (!view) throw std::logic_error("not the screen expected; showing " + current());
-        return *view;
-    }
 };
 
 void openReview(ScreenRecords& s) {

@@ -189,9 +189,7 @@ TEST_F(HomeHelp, TheHomeScreenReplacedUnderItsOpenHelpLeavesNothingBehind) {
     }
 }
 
-struct ScreenSize {
-    int width, height;
-};
+using frettle_test::ScreenSize;
 
 struct HomeHelpAtSize : HomeHelp, ::testing::WithParamInterface<ScreenSize> {};
 
@@ -225,10 +223,7 @@ TEST_P(HomeHelpAtSize, TheToggleIs115DesignUnitsWideFlushWithTheCorner) {
 INSTANTIATE_TEST_SUITE_P(Screens, HomeHelpAtSize,
                          ::testing::Values(ScreenSize{375, 667}, ScreenSize{1080, 2340},
                                            ScreenSize{768, 1024}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         frettle_test::sizeName);
 
 }  // namespace
 }  // namespace frettle::hometest

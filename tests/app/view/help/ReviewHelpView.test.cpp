@@ -252,9 +252,7 @@ TEST_F(ReviewHelp, LeavingTheReviewDuringADotJumpGivesTheInterfaceBack) {
     EXPECT_EQ(count(AppEvent::START_FRETTLE), 0) << "the help never closed";
 }
 
-struct ScreenSize {
-    int width, height;
-};
+using frettle_test::ScreenSize;
 
 struct ReviewHelpAtSize : ReviewHelp, ::testing::WithParamInterface<ScreenSize> {
     ReviewHelpAtSize() : ReviewHelp(GetParam().width, GetParam().height) {}
@@ -284,10 +282,7 @@ TEST_P(ReviewHelpAtSize, PagesKeepTheirProportionsCentredBelowATopMargin) {
 
 INSTANTIATE_TEST_SUITE_P(Phones, ReviewHelpAtSize,
                          ::testing::Values(ScreenSize{375, 667}, ScreenSize{1080, 2340}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         frettle_test::sizeName);
 
 }  // namespace
 }  // namespace frettle::reviewtest

@@ -6,13 +6,9 @@
 namespace frettle::hometest {
 namespace {
 
-struct ShotSize {
-    int width, height;
-};
+using frettle_test::ScreenSize;
 
-void PrintTo(const ShotSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
-
-class HomeScreenshots : public HomeScenario, public ::testing::WithParamInterface<ShotSize> {};
+class HomeScreenshots : public HomeScenario, public ::testing::WithParamInterface<ScreenSize> {};
 
 // Light enough to be the page, the paper or the badge's disc.
 bool isLight(std::uint32_t argb) {
@@ -56,11 +52,8 @@ TEST_P(HomeScreenshots, LockedRevealAndUnlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, HomeScreenshots,
-                         ::testing::Values(ShotSize{750, 1334}, ShotSize{1080, 1920}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::Values(ScreenSize{750, 1334}, ScreenSize{1080, 1920}),
+                         frettle_test::sizeName);
 
 }  // namespace
 }  // namespace frettle::hometest

@@ -9,13 +9,9 @@
 namespace frettle::menutest {
 namespace {
 
-struct ShotSize {
-    int width, height;
-};
+using frettle_test::ScreenSize;
 
-void PrintTo(const ShotSize& c, std::ostream* os) { *os << c.width << "x" << c.height; }
-
-class PanelScreenshots : public MenuScenario, public ::testing::WithParamInterface<ShotSize> {
+class PanelScreenshots : public MenuScenario, public ::testing::WithParamInterface<ScreenSize> {
 protected:
     std::string suffix() const {
         return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
@@ -85,11 +81,8 @@ TEST_P(PanelScreenshots, MyWorriesAndItsFirstTimeHelpOverTheHomeScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PanelScreenshots,
-                         ::testing::Values(ShotSize{750, 1334}, ShotSize{1080, 1920}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::Values(ScreenSize{750, 1334}, ScreenSize{1080, 1920}),
+                         frettle_test::sizeName);
 
 }  // namespace
 }  // namespace frettle::menutest

@@ -57,7 +57,6 @@ using namespace frettle;
 
 namespace {
 
-constexpr double LIFE_FRAME_MS = 1000.0 / 60.0;
 const std::string DENTIST = "The dentist on Friday";
 const std::string RENT = "Whether the rent goes up again";
 const std::string RENT_ACTION = "Ask the landlord in writing";
@@ -169,15 +168,8 @@ struct WorryLifeJourney : frettle_test::AppJourney {
     // Two fingers on the centred page moved together to 70 % of their distance, and lifted.
     void pinchIntoABall() {
         rt::Point at = onPage();
-        host.press(at.x, at.y);
-        host.pinchBegin(at.x, at.y);
-        double step = std::pow(0.7, 1.0 / 4);
-        for (int i = 0; i < 4; ++i) {
-            host.advance(LIFE_FRAME_MS);
-            host.pinchUpdate(step);
-        }
-        host.pinchEnd();
-        host.release(at.x, at.y);
+        pinchAt(at, 0.7);
+        liftPinch(at);
     }
 
     LoginView& lockScreen() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -376,6 +377,23 @@ struct AppScenarioBase : ::testing::Test {
             host.move(from.x + dx, from.y + dy);
         }
         host.release(from.x + dx, from.y + dy);
+    }
+
+    // Two fingers put down at `at` (the first one first, as a touch always begins) and moved
+    // apart or together to `total` of their distance in `steps` frames; still down afterwards.
+    void pinchAt(rt::Point at, double total, int steps = 4) {
+        host.press(at.x, at.y);
+        host.pinchBegin(at.x, at.y);
+        double step = std::pow(total, 1.0 / steps);
+        for (int i = 0; i < steps; ++i) {
+            host.advance(1000.0 / 60.0);
+            host.pinchUpdate(step);
+        }
+    }
+    // Both fingers of a pinch at `at` lifted.
+    void liftPinch(rt::Point at) {
+        host.pinchEnd();
+        host.release(at.x, at.y);
     }
 
     // Frames one at a time until `done` holds, at most `limit` of them; how many ran.

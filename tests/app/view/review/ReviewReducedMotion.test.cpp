@@ -60,14 +60,8 @@ struct ReviewReducedMotion : ReviewScenario {
         openReview();
 
         rt::Point at = onPage();
-        host.press(at.x, at.y);
-        host.pinchBegin(at.x, at.y);
-        for (int i = 0; i < 4; ++i) {
-            host.advance(FRAME_MS);
-            host.pinchUpdate(std::pow(0.8, 0.25));
-        }
-        host.pinchEnd();
-        host.release(at.x, at.y);
+        pinchAt(at, 0.8);
+        liftPinch(at);
         run.scrunchFrames =
             framesUntil([&] { return stateName() == ReviewStateItemScrunched::NAME; });
         host.advance(600);

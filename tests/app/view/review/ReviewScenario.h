@@ -155,21 +155,8 @@ struct ScrunchScenario : ReviewScenario {
 
     // Two fingers land on the centred page (the first one first, as a touch always begins) and
     // move apart or together to `total` of their distance in `steps` frames.
-    void pinchBy(double total, int steps = 4) {
-        rt::Point at = onPage();
-        host.press(at.x, at.y);
-        host.pinchBegin(at.x, at.y);
-        double step = std::pow(total, 1.0 / steps);
-        for (int i = 0; i < steps; ++i) {
-            host.advance(FRAME_MS);
-            host.pinchUpdate(step);
-        }
-    }
-    void lift() {
-        rt::Point at = onPage();
-        host.pinchEnd();
-        host.release(at.x, at.y);
-    }
+    void pinchBy(double total, int steps = 4) { pinchAt(onPage(), total, steps); }
+    void lift() { liftPinch(onPage()); }
     void scrunch() {
         pinchBy(0.7);
         lift();

@@ -11,7 +11,6 @@
 #include <string>
 #include <variant>
 
-#include "runtime/notifications/LocalNotifications.h"
 #include "runtime/notifications/RecordingNotifications.h"
 #include "src/model/FrettleNotifications.h"
 #include "src/model/WorryList.h"
@@ -38,22 +37,11 @@ constexpr const char* FIRST_WORRY_STORED =
     "The dentist on Friday, and whether the filling will hurt.";
 
 struct FirstRunJourney : frettle_test::AppJourney {
-    // The platform's notification centre outlives the app between the two launches.
-    std::shared_ptr<rt::RecordingNotifications> notices =
-        std::make_shared<rt::RecordingNotifications>();
-
     FirstRunJourney() : AppJourney(750, 1334) {}
 
     void SetUp() override {
-        host.clock().setTimeZone("Europe/London");
-        // Tuesday 22 December 2026, twenty to three in the afternoon.
-        host.clock().setLocal(
-            rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 14, .minute = 40});
-        rt::LocalNotifications::install(notices);
-    }
-    void TearDown() override {
-        quit();
-        rt::LocalNotifications::reset();
+        AppJourney::SetUp();
+        setDecemberTime(14, 40);  // twenty to three in the afternoon
     }
 
     // A sideways swipe over the onboarding pages, lifted while still moving.

@@ -20,8 +20,6 @@
 #include "runtime/alert/RecordingAlert.h"
 #include "runtime/display/TextField.h"
 #include "runtime/event/InputEvents.h"
-#include "runtime/notifications/LocalNotifications.h"
-#include "runtime/notifications/RecordingNotifications.h"
 #include "src/controller/AppLockController.h"
 #include "src/model/Settings.h"
 #include "src/model/WorryList.h"
@@ -63,26 +61,19 @@ const std::string RENT_ACTION = "Ask the landlord in writing";
 const std::string PIN_DIGITS = "2468";
 
 struct WorryLifeJourney : frettle_test::AppJourney {
-    std::shared_ptr<rt::RecordingNotifications> notices =
-        std::make_shared<rt::RecordingNotifications>();
     std::shared_ptr<rt::RecordingAlert> alert = std::make_shared<rt::RecordingAlert>();
 
     WorryLifeJourney() : AppJourney(750, 1334) {}
 
     void SetUp() override {
-        host.clock().setTimeZone("Europe/London");
-        // Tuesday 22 December 2026, eight in the evening; the period is at half past nine.
-        host.clock().setLocal(
-            rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 20, .minute = 0});
-        rt::LocalNotifications::install(notices);
+        AppJourney::SetUp();
+        setDecemberTime(20, 0);  // the period is at half past nine
         rt::NativeAlerts::install(alert);
-        openStore();
         store(Settings::FRETTLE, std::string("21:30"));
         store(Settings::WORRY_DURATION, std::int64_t{900});
     }
     void TearDown() override {
-        quit();
-        rt::LocalNotifications::reset();
+        AppJourney::TearDown();
         rt::NativeAlerts::reset();
     }
 
@@ -226,8 +217,7 @@ TEST_F(WorryLifeJourney, WrittenCountedReviewedLetGoFoundDeletedAndBroughtBack) 
     EXPECT_EQ(storedWorry(Settings::WORRIES, RENT).value("worryCount", 0), 1);
 
     // ---- 21:30: the period. "Start Frettle" opens the review on its help the first time.
-    host.clock().setLocal(
-        rt::LocalDateTime{.year = 2026, .month = 12, .day = 22, .hour = 21, .minute = 30});
+    setDecemberTime(21, 30);
     host.advance(2000);
     ASSERT_TRUE(screen<HomeView>().isFrettle());
     press(*screen<HomeView>().worryButton());

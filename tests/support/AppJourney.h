@@ -1,12 +1,17 @@
 #pragma once
 
-// The steps journeys through the whole app take again and again, by a finger on the headless
-// host with every real screen: past the intro to home, and a worry written down from home.
+// The days journeys through the whole app live (in London, the week before Christmas 2026,
+// with the platform's notification centre recording) and the steps they take again and again,
+// by a finger on the headless host with every real screen: past the intro to home, and a worry
+// written down from home.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "runtime/notifications/LocalNotifications.h"
+#include "runtime/notifications/RecordingNotifications.h"
 #include "src/toolkit/ui/button/Button.h"
 #include "src/view/addworry/AddWorryView.h"
 #include "src/view/home/HomeView.h"
@@ -17,6 +22,25 @@ namespace frettle_test {
 
 struct AppJourney : AppScenarioBase {
     using AppScenarioBase::AppScenarioBase;
+
+    // The platform's notification centre outlives the app between launches.
+    std::shared_ptr<rt::RecordingNotifications> notices =
+        std::make_shared<rt::RecordingNotifications>();
+
+    void SetUp() override {
+        host.clock().setTimeZone("Europe/London");
+        rt::LocalNotifications::install(notices);
+        AppScenarioBase::SetUp();
+    }
+    void TearDown() override {
+        AppScenarioBase::TearDown();
+        rt::LocalNotifications::reset();
+    }
+    // Tuesday 22 December 2026, local time.
+    void setDecemberTime(int hour, int minute) {
+        host.clock().setLocal(rt::LocalDateTime{
+            .year = 2026, .month = 12, .day = 22, .hour = hour, .minute = minute});
+    }
 
     // The intro's sheet waited for and skipped; home, once it has come in.
     void skipTheIntro() {

@@ -19,49 +19,38 @@ constexpr const char* DEFAULT_ACTION = "default";
 constexpr int MAX_ITERATIONS_PER_PUMP = 256;
 
 // libnotify is opened when the notification service is first asked for, not at start.
-struct LibnotifyPresenterApi {
-    decltype(&notify_init) init = nullptr;
-    decltype(&notify_uninit) uninit = nullptr;
-    decltype(&notify_is_initted) isInitted = nullptr;
-    decltype(&notify_get_server_info) getServerInfo = nullptr;
-    decltype(&notify_get_server_caps) getServerCaps = nullptr;
-    decltype(&notify_notification_new) nNew = nullptr;
-    decltype(&notify_notification_update) nUpdate = nullptr;
-    decltype(&notify_notification_clear_actions) nClearActions = nullptr;
-    decltype(&notify_notification_clear_hints) nClearHints = nullptr;
-    decltype(&notify_notification_set_hint) nSetHint = nullptr;
-    decltype(&notify_notification_set_urgency) nSetUrgency = nullptr;
-    decltype(&notify_notification_add_action) nAddAction = nullptr;
-    decltype(&notify_notification_show) nShow = nullptr;
-    decltype(&notify_notification_close) nClose = nullptr;
-    decltype(&notify_notification_get_activation_token) nGetActivationToken = nullptr;
-    decltype(&notify_notification_get_closed_reason) nGetClosedReason = nullptr;
+#define FRETTLE_LIBNOTIFY_FUNCTIONS(F)   \
+    F(notify_init)                       \
+    F(notify_uninit)                     \
+    F(notify_is_initted)                 \
+    F(notify_get_server_info)            \
+    F(notify_get_server_caps)            \
+    F(notify_notification_new)           \
+    F(notify_notification_update)        \
+    F(notify_notification_clear_actions) \
+    F(notify_notification_clear_hints)   \
+    F(notify_notification_set_hint)      \
+    F(notify_notification_set_urgency)   \
+    F(notify_notification_add_action)    \
+    F(notify_notification_show)          \
+    F(notify_notification_close)         \
+    F(notify_notification_get_closed_reason)
+FRETTLE_SHARED_LIBRARY_API(LibnotifyPresenterRequired, FRETTLE_LIBNOTIFY_FUNCTIONS);
+
+struct LibnotifyPresenterApi : LibnotifyPresenterRequired {
+    // Older libnotify has no activation tokens; the window is then raised without one.
+    decltype(&::notify_notification_get_activation_token) notify_notification_get_activation_token =
+        nullptr;
 };
 const LibnotifyPresenterApi* g_libnotify = nullptr;
 
 // Nullptr with the reason when libnotify is missing; opened once.
 const LibnotifyPresenterApi* loadLibnotify(std::string& why) {
     auto bindAll = [](const SharedLibrary& lib, LibnotifyPresenterApi& n, std::string& failure) {
-        const bool ok =
-            lib.bind(n.init, "notify_init", failure) &&
-            lib.bind(n.uninit, "notify_uninit", failure) &&
-            lib.bind(n.isInitted, "notify_is_initted", failure) &&
-            lib.bind(n.getServerInfo, "notify_get_server_info", failure) &&
-            lib.bind(n.getServerCaps, "notify_get_server_caps", failure) &&
-            lib.bind(n.nNew, "notify_notification_new", failure) &&
-            lib.bind(n.nUpdate, "notify_notification_update", failure) &&
-            lib.bind(n.nClearActions, "notify_notification_clear_actions", failure) &&
-            lib.bind(n.nClearHints, "notify_notification_clear_hints", failure) &&
-            lib.bind(n.nSetHint, "notify_notification_set_hint", failure) &&
-            lib.bind(n.nSetUrgency, "notify_notification_set_urgency", failure) &&
-            lib.bind(n.nAddAction, "notify_notification_add_action", failure) &&
-            lib.bind(n.nShow, "notify_notification_show", failure) &&
-            lib.bind(n.nClose, "notify_notification_close", failure) &&
-            lib.bind(n.nGetClosedReason, "notify_notification_get_closed_reason", failure);
-        // Older libnotify has no activation tokens; the window is then raised without one.
         std::string optional;
-        lib.bind(n.nGetActivationToken, "notify_notification_get_activation_token", optional);
-        return ok;
+        lib.bind(n.notify_notification_get_activation_token,
+                 "notify_notification_get_activation_token", optional);
+        return n.bindAll(lib, failure);
     };
     g_libnotify = SharedLibrary::openOnce<LibnotifyPresenterApi>({"libnotify.so.4"}, bindAll, why);
     return g_libnotify;
@@ -96,7 +85,7 @@ LibnotifyPresenter::LibnotifyPresenter(std::string appName) : _appName(std::move
 
 LibnotifyPresenter::~LibnotifyPresenter() {
     while (!_shown.empty()) forget(_shown.begin()->first);
-    if (_initialised) g_libnotify->uninit();
+    if (_initialised) g_libnotify->notify_uninit();
 }
 
 std::string LibnotifyPresenter::libraryVersion() {
@@ -111,8 +100,8 @@ bool LibnotifyPresenter::initialise(std::string& whyNot) {
         return false;
     }
     // Someone else in the process set libnotify up; it stays theirs to take down.
-    if (_initialised || g_libnotify->isInitted()) return true;
-    if (!g_libnotify->init(_appName.c_str())) {
+    if (_initialised || g_libnotify->notify_is_initted()) return true;
+    if (!g_libnotify->notify_init(_appName.c_str())) {
         whyNot = "libnotify could not be initialised";
         return false;
     }
@@ -123,12 +112,12 @@ bool LibnotifyPresenter::initialise(std::string& whyNot) {
 std::optional<NotificationServer> LibnotifyPresenter::connect(std::string& whyNot) {
     if (!initialise(whyNot)) return std::nullopt;
     char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocol = nullptr;
-    if (!g_libnotify->getServerInfo(&name, &vendor, &version, &protocol)) {
+    if (!g_libnotify->notify_get_server_info(&name, &vendor, &version, &protocol)) {
         whyNot = "no notification service answers on the session bus";
         return std::nullopt;
     }
     NotificationServer server{take(name), take(vendor), take(version), take(protocol), {}};
-    GList* caps = g_libnotify->getServerCaps();
+    GList* caps = g_libnotify->notify_get_server_caps();
     for (GList* c = caps; c; c = c->next)
         server.capabilities.emplace_back(static_cast<const char*>(c->data));
     g_list_free_full(caps, g_free);
@@ -146,29 +135,34 @@ void LibnotifyPresenter::show(const Presentation& p, Handlers handlers) {
         slot = std::make_unique<Shown>();
         slot->owner = this;
         slot->id = p.id;
-        slot->notification = g_libnotify->nNew(p.title.c_str(), p.body.c_str(), iconArg);
+        slot->notification =
+            g_libnotify->notify_notification_new(p.title.c_str(), p.body.c_str(), iconArg);
         slot->closedHandler = g_signal_connect(
             slot->notification, "closed", G_CALLBACK(&LibnotifyPresenter::onClosed), slot.get());
     } else {
         // Shown again under the same service id, so it replaces the earlier one on the screen.
-        g_libnotify->nUpdate(slot->notification, p.title.c_str(), p.body.c_str(), iconArg);
-        g_libnotify->nClearActions(slot->notification);
+        g_libnotify->notify_notification_update(slot->notification, p.title.c_str(), p.body.c_str(),
+                                                iconArg);
+        g_libnotify->notify_notification_clear_actions(slot->notification);
     }
     slot->serial = ++serials;
     slot->handlers = std::move(handlers);
     NotifyNotification* n = slot->notification;
-    g_libnotify->nClearHints(n);
+    g_libnotify->notify_notification_clear_hints(n);
     // The installed desktop entry: the shell shows the app's name and icon and groups by it.
-    g_libnotify->nSetHint(n, "desktop-entry", g_variant_new_string(FRETTLE_APP_ID));
+    g_libnotify->notify_notification_set_hint(n, "desktop-entry",
+                                              g_variant_new_string(FRETTLE_APP_ID));
     if (!p.soundFile.empty())
-        g_libnotify->nSetHint(n, "sound-file", g_variant_new_string(p.soundFile.c_str()));
-    if (p.silent) g_libnotify->nSetHint(n, "suppress-sound", g_variant_new_boolean(TRUE));
-    g_libnotify->nSetUrgency(n, NOTIFY_URGENCY_NORMAL);
-    g_libnotify->nAddAction(n, DEFAULT_ACTION, p.actionLabel.c_str(),
-                            NOTIFY_ACTION_CALLBACK(&LibnotifyPresenter::onAction), slot.get(),
-                            nullptr);
+        g_libnotify->notify_notification_set_hint(n, "sound-file",
+                                                  g_variant_new_string(p.soundFile.c_str()));
+    if (p.silent)
+        g_libnotify->notify_notification_set_hint(n, "suppress-sound", g_variant_new_boolean(TRUE));
+    g_libnotify->notify_notification_set_urgency(n, NOTIFY_URGENCY_NORMAL);
+    g_libnotify->notify_notification_add_action(
+        n, DEFAULT_ACTION, p.actionLabel.c_str(),
+        NOTIFY_ACTION_CALLBACK(&LibnotifyPresenter::onAction), slot.get(), nullptr);
     GError* error = nullptr;
-    if (!g_libnotify->nShow(n, &error)) {
+    if (!g_libnotify->notify_notification_show(n, &error)) {
         std::string message = error && error->message ? error->message : "no reason given";
         g_clear_error(&error);
         forget(p.id);
@@ -181,7 +175,7 @@ void LibnotifyPresenter::close(int id) {
     auto it = _shown.find(id);
     if (it == _shown.end()) return;
     GError* error = nullptr;
-    if (!g_libnotify->nClose(it->second->notification, &error)) {
+    if (!g_libnotify->notify_notification_close(it->second->notification, &error)) {
         log::debug("notifications: closing {} failed: {}", id,
                    error && error->message ? error->message : "no reason given");
         g_clear_error(&error);
@@ -196,22 +190,23 @@ void LibnotifyPresenter::forget(int id) {
     _shown.erase(it);
     if (!shown || !shown->notification) return;
     g_signal_handler_disconnect(shown->notification, shown->closedHandler);
-    g_libnotify->nClearActions(shown->notification);
+    g_libnotify->notify_notification_clear_actions(shown->notification);
     g_object_unref(shown->notification);
 }
 
 void LibnotifyPresenter::onAction(NotifyNotification* n, char* action, void* data) {
     auto* shown = static_cast<Shown*>(data);
     if (!action || std::string(action) != DEFAULT_ACTION) return;
-    const char* token =
-        g_libnotify->nGetActivationToken ? g_libnotify->nGetActivationToken(n) : nullptr;
+    const char* token = g_libnotify->notify_notification_get_activation_token
+                            ? g_libnotify->notify_notification_get_activation_token(n)
+                            : nullptr;
     shown->owner->_replies.push_back(Reply{shown->id, shown->serial, true, token ? token : "", 0});
 }
 
 void LibnotifyPresenter::onClosed(NotifyNotification* n, void* data) {
     auto* shown = static_cast<Shown*>(data);
-    shown->owner->_replies.push_back(
-        Reply{shown->id, shown->serial, false, "", g_libnotify->nGetClosedReason(n)});
+    shown->owner->_replies.push_back(Reply{shown->id, shown->serial, false, "",
+                                           g_libnotify->notify_notification_get_closed_reason(n)});
 }
 
 void LibnotifyPresenter::pump() {

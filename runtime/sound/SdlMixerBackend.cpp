@@ -16,48 +16,30 @@ namespace rt {
 namespace {
 
 // SDL2_mixer is opened with the audio device, not at start: runs that never sound skip it.
-struct SdlMixerBackendApi {
-    decltype(&Mix_Init) init = nullptr;
-    decltype(&Mix_Quit) quit = nullptr;
-    decltype(&Mix_OpenAudioDevice) openAudioDevice = nullptr;
-    decltype(&Mix_CloseAudio) closeAudio = nullptr;
-    decltype(&Mix_QuerySpec) querySpec = nullptr;
-    decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
-    decltype(&Mix_MasterVolume) masterVolume = nullptr;
-    decltype(&Mix_LoadWAV_RW) loadWavRw = nullptr;
-    decltype(&Mix_FreeChunk) freeChunk = nullptr;
-    decltype(&Mix_GetChunk) getChunk = nullptr;
-    decltype(&Mix_HaltChannel) haltChannel = nullptr;
-    decltype(&Mix_GroupAvailable) groupAvailable = nullptr;
-    decltype(&Mix_GroupOldest) groupOldest = nullptr;
-    decltype(&Mix_QuickLoad_RAW) quickLoadRaw = nullptr;
-    decltype(&Mix_Volume) volume = nullptr;
-    decltype(&Mix_PlayChannelTimed) playChannelTimed = nullptr;
-    decltype(&Mix_Playing) playing = nullptr;
-};
+#define FRETTLE_SDL_MIXER_FUNCTIONS(F) \
+    F(Mix_Init)                        \
+    F(Mix_Quit)                        \
+    F(Mix_OpenAudioDevice)             \
+    F(Mix_CloseAudio)                  \
+    F(Mix_QuerySpec)                   \
+    F(Mix_AllocateChannels)            \
+    F(Mix_MasterVolume)                \
+    F(Mix_LoadWAV_RW)                  \
+    F(Mix_FreeChunk)                   \
+    F(Mix_GetChunk)                    \
+    F(Mix_HaltChannel)                 \
+    F(Mix_GroupAvailable)              \
+    F(Mix_GroupOldest)                 \
+    F(Mix_QuickLoad_RAW)               \
+    F(Mix_Volume)                      \
+    F(Mix_PlayChannelTimed)            \
+    F(Mix_Playing)
+FRETTLE_SHARED_LIBRARY_API(SdlMixerBackendApi, FRETTLE_SDL_MIXER_FUNCTIONS);
 const SdlMixerBackendApi* g_mixer = nullptr;
 
 // Nullptr with the reason when SDL2_mixer is missing; opened once.
 const SdlMixerBackendApi* loadSdlMixer(std::string& why) {
-    auto bindAll = [](const SharedLibrary& lib, SdlMixerBackendApi& m, std::string& failure) {
-        return lib.bind(m.init, "Mix_Init", failure) && lib.bind(m.quit, "Mix_Quit", failure) &&
-               lib.bind(m.openAudioDevice, "Mix_OpenAudioDevice", failure) &&
-               lib.bind(m.closeAudio, "Mix_CloseAudio", failure) &&
-               lib.bind(m.querySpec, "Mix_QuerySpec", failure) &&
-               lib.bind(m.allocateChannels, "Mix_AllocateChannels", failure) &&
-               lib.bind(m.masterVolume, "Mix_MasterVolume", failure) &&
-               lib.bind(m.loadWavRw, "Mix_LoadWAV_RW", failure) &&
-               lib.bind(m.freeChunk, "Mix_FreeChunk", failure) &&
-               lib.bind(m.getChunk, "Mix_GetChunk", failure) &&
-               lib.bind(m.haltChannel, "Mix_HaltChannel", failure) &&
-               lib.bind(m.groupAvailable, "Mix_GroupAvailable", failure) &&
-               lib.bind(m.groupOldest, "Mix_GroupOldest", failure) &&
-               lib.bind(m.quickLoadRaw, "Mix_QuickLoad_RAW", failure) &&
-               lib.bind(m.volume, "Mix_Volume", failure) &&
-               lib.bind(m.playChannelTimed, "Mix_PlayChannelTimed", failure) &&
-               lib.bind(m.playing, "Mix_Playing", failure);
-    };
-    g_mixer = SharedLibrary::openOnce<SdlMixerBackendApi>({"libSDL2_mixer-2.0.so.0"}, bindAll, why);
+    g_mixer = SharedLibrary::openOnce<SdlMixerBackendApi>({"libSDL2_mixer-2.0.so.0"}, why);
     return g_mixer;
 }
 
@@ -79,7 +61,7 @@ void releaseAudio() {
 }  // namespace
 
 void SdlMixerBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
-    if (chunk) g_mixer->freeChunk(chunk);
+    if (chunk) g_mixer->Mix_FreeChunk(chunk);
 }
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& options,
@@ -96,7 +78,7 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(const SdlMixerOptions& op
         return nullptr;
     }
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(options));
-    g_mixer->init(MIX_INIT_OGG | MIX_INIT_MP3);
+    g_mixer->Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (!backend->openDevice(why)) return nullptr;
     return backend;
 }
@@ -125,7 +107,7 @@ bool SdlMixerBackend::openDevice(std::string* why) {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return fail(reason);
     }
-    if (g_mixer->openAudioDevice(
+    if (g_mixer->Mix_OpenAudioDevice(
             _options.frequency, MIX_DEFAULT_FORMAT, 2, 1024, nullptr,
             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         std::string reason = std::string("no audio device: ") + SDL_GetError();
@@ -135,7 +117,7 @@ bool SdlMixerBackend::openDevice(std::string* why) {
     _deviceOpen = true;
     int frequency = 0, deviceChannels = 0;
     Uint16 format = 0;
-    g_mixer->querySpec(&frequency, &format, &deviceChannels);
+    g_mixer->Mix_QuerySpec(&frequency, &format, &deviceChannels);
     const bool sameFormat =
         frequency == _frequency && format == _format && deviceChannels == _deviceChannels;
     _frequency = frequency;
@@ -143,9 +125,9 @@ bool SdlMixerBackend::openDevice(std::string* why) {
     _deviceChannels = deviceChannels;
     const char* driver = SDL_GetCurrentAudioDriver();
     _driver = driver ? driver : "";
-    int channels = g_mixer->allocateChannels(std::max(1, _options.mixChannels));
+    int channels = g_mixer->Mix_AllocateChannels(std::max(1, _options.mixChannels));
     _channels.resize(static_cast<std::size_t>(channels));
-    g_mixer->masterVolume(toMixVolume(_masterVolume));
+    g_mixer->Mix_MasterVolume(toMixVolume(_masterVolume));
     // Sounds are decoded into the device's format; a device that came back otherwise needs them
     // decoded again.
     if (!sameFormat && !_chunks.empty()) {
@@ -166,7 +148,7 @@ void SdlMixerBackend::closeDevice() {
     if (!_deviceOpen) return;
     stopAll();
     // Joins the device's thread: nothing of ours runs on it after this.
-    g_mixer->closeAudio();
+    g_mixer->Mix_CloseAudio();
     releaseAudio();
     _deviceOpen = false;
     log::debug("Sound: audio device closed");
@@ -184,7 +166,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     closeDevice();
     _channels.clear();
     _chunks.clear();
-    g_mixer->quit();
+    g_mixer->Mix_Quit();
     g_open = false;
 }
 
@@ -203,7 +185,7 @@ bool SdlMixerBackend::load(const std::string& file, std::string& error) {
             return false;
         }
     }
-    Mix_Chunk* chunk = g_mixer->loadWavRw(SDL_RWFromFile(file.c_str(), "rb"), 1);
+    Mix_Chunk* chunk = g_mixer->Mix_LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!chunk) {
         error = "cannot decode " + file + ": " + SDL_GetError();
         return false;
@@ -214,8 +196,8 @@ bool SdlMixerBackend::load(const std::string& file, std::string& error) {
 
 void SdlMixerBackend::releaseChannel(int channel) {
     auto& use = _channels[static_cast<std::size_t>(channel)];
-    if (_deviceOpen && use.offsetChunk && g_mixer->getChunk(channel) == use.offsetChunk.get())
-        g_mixer->haltChannel(channel);
+    if (_deviceOpen && use.offsetChunk && g_mixer->Mix_GetChunk(channel) == use.offsetChunk.get())
+        g_mixer->Mix_HaltChannel(channel);
     use.offsetChunk.reset();
     use.file.clear();
 }
@@ -240,12 +222,12 @@ void SdlMixerBackend::play(const SoundPlay& play) {
     it = _chunks.find(play.file);
     if (it == _chunks.end()) return;
     Mix_Chunk* source = it->second.get();
-    int channel = g_mixer->groupAvailable(-1);
+    int channel = g_mixer->Mix_GroupAvailable(-1);
     if (channel < 0) {
         // Every channel is busy: the oldest sound gives way to the new one.
-        channel = g_mixer->groupOldest(-1);
+        channel = g_mixer->Mix_GroupOldest(-1);
         if (channel < 0) return;
-        g_mixer->haltChannel(channel);
+        g_mixer->Mix_HaltChannel(channel);
     }
     releaseChannel(channel);
 
@@ -260,7 +242,7 @@ void SdlMixerBackend::play(const SoundPlay& play) {
             return;
         }
         auto skip = static_cast<Uint32>(offset);
-        Mix_Chunk* view = g_mixer->quickLoadRaw(source->abuf + skip, source->alen - skip);
+        Mix_Chunk* view = g_mixer->Mix_QuickLoad_RAW(source->abuf + skip, source->alen - skip);
         if (!view) {
             log::debug("Sound: cannot start {} part-way: {}", play.id, SDL_GetError());
             return;
@@ -270,28 +252,28 @@ void SdlMixerBackend::play(const SoundPlay& play) {
         use.file = play.file;
         chunk = view;
     }
-    g_mixer->volume(channel, toMixVolume(play.volume));
-    if (g_mixer->playChannelTimed(channel, chunk, std::max(0, play.loops), -1) < 0)
+    g_mixer->Mix_Volume(channel, toMixVolume(play.volume));
+    if (g_mixer->Mix_PlayChannelTimed(channel, chunk, std::max(0, play.loops), -1) < 0)
         log::debug("Sound: cannot play {}: {}", play.id, SDL_GetError());
 }
 
 void SdlMixerBackend::setMasterVolume(double volume) {
     // Kept for the next time the device opens.
     _masterVolume = std::clamp(volume, 0.0, 1.0);
-    if (_deviceOpen) g_mixer->masterVolume(toMixVolume(_masterVolume));
+    if (_deviceOpen) g_mixer->Mix_MasterVolume(toMixVolume(_masterVolume));
 }
 
 double SdlMixerBackend::masterVolume() const {
-    const int mix = _deviceOpen ? g_mixer->masterVolume(-1) : toMixVolume(_masterVolume);
+    const int mix = _deviceOpen ? g_mixer->Mix_MasterVolume(-1) : toMixVolume(_masterVolume);
     return static_cast<double>(mix) / MIX_MAX_VOLUME;
 }
 
 void SdlMixerBackend::stopAll() {
-    if (_deviceOpen) g_mixer->haltChannel(-1);
+    if (_deviceOpen) g_mixer->Mix_HaltChannel(-1);
     for (int ch = 0; ch < static_cast<int>(_channels.size()); ++ch) releaseChannel(ch);
 }
 
-int SdlMixerBackend::playingChannels() const { return _deviceOpen ? g_mixer->playing(-1) : 0; }
+int SdlMixerBackend::playingChannels() const { return _deviceOpen ? g_mixer->Mix_Playing(-1) : 0; }
 
 std::optional<SdlMixerBackend::Levels> SdlMixerBackend::levels(const std::string& file) const {
     auto it = _chunks.find(file);

@@ -44,6 +44,17 @@ public:
         return api;
     }
 
+    // openOnce() for a table made by FRETTLE_SHARED_LIBRARY_API, which binds itself.
+    template <class Api>
+    static const Api* openOnce(std::initializer_list<const char*> names, std::string& why) {
+        return openOnce<Api>(
+            names,
+            [](const SharedLibrary& library, Api& table, std::string& failure) {
+                return table.bindAll(library, failure);
+            },
+            why);
+    }
+
 private:
     SharedLibrary(void* handle, std::string soname) : _handle(handle), _soname(std::move(soname)) {}
     void* address(const char* symbol, std::string& why) const;
@@ -53,3 +64,19 @@ private:
 };
 
 }  // namespace rt
+
+// A table of a C library's functions, each member named and typed as the function itself, from
+// one list of names: `#define LIST(F) F(first_function) F(second_function)`, then
+// `FRETTLE_SHARED_LIBRARY_API(Table, LIST);`. Its bindAll(library, why) binds every member and
+// names each missing one in `why`. The library's header gives the types; nothing links to it.
+#define FRETTLE_SHARED_LIBRARY_FIELD(function) decltype(&::function) function = nullptr;
+#define FRETTLE_SHARED_LIBRARY_BIND(function) ok = library.bind(function, #function, why) && ok;
+#define FRETTLE_SHARED_LIBRARY_API(Table, LIST)                              \
+    struct Table {                                                           \
+        LIST(FRETTLE_SHARED_LIBRARY_FIELD)                                   \
+        bool bindAll(const ::rt::SharedLibrary& library, std::string& why) { \
+            bool ok = true;                                                  \
+            LIST(FRETTLE_SHARED_LIBRARY_BIND)                                \
+            return ok;                                                       \
+        }                                                                    \
+    }

@@ -62,8 +62,12 @@ SettingsView::SettingsView(DispatcherPtr dispatcher, std::shared_ptr<const Event
     }
 
     auto version = _root->part("version");
-    _root->part<rt::TextField>("version.versionText")
-        ->setText("v" + Version::buildNumber() + "    " + (s ? s->userId() : std::string()));
+    // Appended in order: the same text built from "v" + ... trips a false GCC 12 -O3 warning.
+    std::string versionText = "v";
+    versionText += Version::buildNumber();
+    versionText += "    ";
+    if (s) versionText += s->userId();
+    _root->part<rt::TextField>("version.versionText")->setText(versionText);
     _root->setChildIndex(version.get(), _root->numChildren() - 1);
 
     _rows = {_root->part("instructions"), _root->part("pinLock"),      _root->part("notifications"),

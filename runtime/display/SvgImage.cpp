@@ -9,6 +9,7 @@
 #include <librsvg/rsvg.h>
 
 #include "runtime/util/Log.h"
+#include "runtime/util/SharedLibrary.h"
 
 namespace rt {
 
@@ -19,6 +20,21 @@ public:
 };
 
 RsvgHandle* rsvg(void* h) { return static_cast<RsvgHandle*>(h); }
+
+// librsvg (with libxml2 and ICU behind it) is opened with the first SVG, not at start: the
+// launch picture can show before it has loaded.
+#define FRETTLE_SVG_IMAGE_RSVG_FUNCTIONS(F)     \
+    F(rsvg_handle_new_from_data)                \
+    F(rsvg_handle_set_dpi)                      \
+    F(rsvg_handle_get_intrinsic_size_in_pixels) \
+    F(rsvg_handle_get_intrinsic_dimensions)     \
+    F(rsvg_handle_render_document)
+FRETTLE_SHARED_LIBRARY_API(SvgImageRsvg, FRETTLE_SVG_IMAGE_RSVG_FUNCTIONS);
+
+// Nullptr with the reason when librsvg is missing; opened once.
+const SvgImageRsvg* svgImageRsvg(std::string& why) {
+    return SharedLibrary::openOnce<SvgImageRsvg>({"librsvg-2.so.2"}, why);
+}
 }  // namespace
 
 std::shared_ptr<SvgImage> SvgImage::fromFile(const std::string& path, std::string name) {
@@ -50,21 +66,27 @@ void SvgImage::load(const unsigned char* data, std::size_t size, const std::stri
         log::debug("svg: {} is empty", origin);
         return;
     }
+    std::string missing;
+    const SvgImageRsvg* lib = svgImageRsvg(missing);
+    if (!lib) {
+        log::warn("svg: cannot read {}: librsvg is not installed ({})", origin, missing);
+        return;
+    }
     GError* error = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(data, size, &error);
+    RsvgHandle* h = lib->rsvg_handle_new_from_data(data, size, &error);
     if (!h) {
         log::debug("svg: cannot read {}: {}", origin, error ? error->message : "unknown error");
         if (error) g_error_free(error);
         return;
     }
-    rsvg_handle_set_dpi(h, 96);
+    lib->rsvg_handle_set_dpi(h, 96);
     double w = 0, hgt = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
+    if (!lib->rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hgt)) {
         // Sizes in relative units: fall back to the view box.
         gboolean hasViewBox = FALSE;
         RsvgRectangle viewBox{};
-        rsvg_handle_get_intrinsic_dimensions(h, nullptr, nullptr, nullptr, nullptr, &hasViewBox,
-                                             &viewBox);
+        lib->rsvg_handle_get_intrinsic_dimensions(h, nullptr, nullptr, nullptr, nullptr,
+                                                  &hasViewBox, &viewBox);
         if (hasViewBox) {
             w = viewBox.width;
             hgt = viewBox.height;
@@ -93,10 +115,7 @@ bool SvgImage::hitTestContent(Point local, bool shapeFlag) const {
     cairo_surface_t* px = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(px);
     cairo_translate(cr, -std::floor(local.x), -std::floor(local.y));
-    RsvgRectangle viewport{0, 0, _docWidth, _docHeight};
-    GError* error = nullptr;
-    bool drawn = rsvg_handle_render_document(rsvg(_handle), cr, &viewport, &error);
-    if (error) g_error_free(error);
+    bool drawn = render(cr);
     cairo_destroy(cr);
     cairo_surface_flush(px);
     std::uint32_t pixel;
@@ -104,6 +123,19 @@ bool SvgImage::hitTestContent(Point local, bool shapeFlag) const {
     bool hit = drawn && (pixel >> 24) > 0;
     cairo_surface_destroy(px);
     return hit;
+}
+
+bool SvgImage::render(cairo_t* cr, std::string* why) const {
+    if (!_handle) return false;
+    std::string missing;
+    // Loaded at all, the library was there.
+    const SvgImageRsvg* lib = svgImageRsvg(missing);
+    RsvgRectangle viewport{0, 0, _docWidth, _docHeight};
+    GError* error = nullptr;
+    bool drawn = lib->rsvg_handle_render_document(rsvg(_handle), cr, &viewport, &error);
+    if (!drawn && why) *why = error && error->message ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return drawn;
 }
 
 }  // namespace rt

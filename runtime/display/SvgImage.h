@@ -5,6 +5,8 @@
 
 #include "runtime/display/DisplayObject.h"
 
+typedef struct _cairo cairo_t;
+
 namespace rt {
 
 // A leaf item that shows an SVG document, drawn as vectors at its own origin at the document's
@@ -18,8 +20,9 @@ public:
     bool loaded() const { return _handle != nullptr; }
     double documentWidth() const { return _docWidth; }
     double documentHeight() const { return _docHeight; }
-    // The librsvg handle (RsvgHandle*), for the renderer; nullptr when not loaded.
-    void* handle() const { return _handle; }
+    // Draws the document at its own size into `cr`'s user space; false (with librsvg's reason
+    // in `why`) when nothing could be drawn.
+    bool render(cairo_t* cr, std::string* why = nullptr) const;
 
     Rect contentBounds() const override;
     bool hitTestContent(Point local, bool shapeFlag) const override;

@@ -1,7 +1,6 @@
 #include "runtime/render/Renderer.h"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -436,14 +435,9 @@ private:
         cairo_clip(_cr);
         bool group = alpha < 1;
         if (group) cairo_push_group(_cr);
-        RsvgRectangle viewport{0, 0, v.documentWidth(), v.documentHeight()};
-        GError* error = nullptr;
-        if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(v.handle()), _cr, &viewport,
-                                         &error)) {
-            log::debug("render: {} could not be drawn: {}", v.describe(),
-                       error ? error->message : "unknown error");
-        }
-        if (error) g_error_free(error);
+        std::string why;
+        if (!v.render(_cr, &why))
+            log::debug("render: {} could not be drawn: {}", v.describe(), why);
         if (group) {
             cairo_pop_group_to_source(_cr);
             cairo_paint_with_alpha(_cr, alpha);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -38,6 +39,7 @@
 #include "runtime/store/InstanceLock.h"
 #include "runtime/store/Storage.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/text/FontSetup.h"
 #include "runtime/tween/MotionPreference.h"
 #include "runtime/util/Log.h"
 #include "src/Main.h"
@@ -45,6 +47,7 @@
 #include "src/cli/Export.h"
 #include "src/cli/Import.h"
 #include "src/controller/HandOverReceiver.h"
+#include "src/core/Assets.h"
 
 namespace {
 
@@ -84,13 +87,35 @@ std::int64_t monotonicMicros(clockid_t clock) {
 std::int64_t g_mainMicros = 0;
 
 // One line for people and the start-up benchmark alike; the benchmark times the rest from
-// outside the process.
-void reportFirstFrame() {
-    std::int64_t now = monotonicMicros(CLOCK_MONOTONIC);
+// outside the process. `presented` is when the window got the frame, on the monotonic clock.
+void reportFirstFrame(std::int64_t presented) {
     std::printf("first frame presented: %.1f ms after main; monotonic %lld us\n",
-                (now - g_mainMicros) / 1000.0, static_cast<long long>(now));
+                (presented - g_mainMicros) / 1000.0, static_cast<long long>(presented));
     std::fflush(stdout);
 }
+
+// Reads the designer assets and sets up the fonts on a thread of their own while SDL opens the
+// window, which takes as long again. Both are function-local statics: whoever asks for one
+// meanwhile waits for this thread's, and a read that failed is made again by the next to ask,
+// who gets its error.
+class AssetPreload {
+public:
+    AssetPreload()
+        : _thread([] {
+              try {
+                  frettle::assets();
+                  rt::text::FontSetup::instance();
+              } catch (...) {
+                  // Reported where the start-up asks for the assets itself.
+              }
+          }) {}
+    ~AssetPreload() { _thread.join(); }
+    AssetPreload(const AssetPreload&) = delete;
+    AssetPreload& operator=(const AssetPreload&) = delete;
+
+private:
+    std::thread _thread;
+};
 
 constexpr int WINDOW_ICON_SIZE = 128;
 
@@ -177,22 +202,28 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
             SDL_RestoreWindow(window);
             SDL_RaiseWindow(window);
         }));
-    // Screen readers see the app only in sessions that have one (or ask for accessibility).
-    auto screenReader = rt::AtkWindowLink::attachIfWanted(*host);
+    std::unique_ptr<rt::AtkWindowLink> screenReader;
     // The desktop's animation switch, where it has one, followed while the app runs; the
     // settings screen can override it.
-    rt::DesktopMotionWatch desktopMotion(
-        [](std::optional<bool> reduced) { rt::MotionPreference::setDesktopReduced(reduced); });
-    rt::MotionPreference::setDesktopReduced(desktopMotion.reduced());
+    std::optional<rt::DesktopMotionWatch> desktopMotion;
+    // What the launch picture does not need waits until it shows (and before the splash moves).
+    host->afterFirstPresent([&host, &screenReader, &desktopMotion] {
+        desktopMotion.emplace(
+            [](std::optional<bool> reduced) { rt::MotionPreference::setDesktopReduced(reduced); });
+        rt::MotionPreference::setDesktopReduced(desktopMotion->reduced());
+        // Screen readers see the app only in sessions that have one (or ask for accessibility).
+        screenReader = rt::AtkWindowLink::attachIfWanted(*host);
+        if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
+    });
     // A change made in the desktop's settings is found when the window comes back to the front.
     auto motionRecheck = host->addEventHandler([&desktopMotion](const SDL_Event& e) {
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            desktopMotion.recheck();
+        if (desktopMotion && e.type == SDL_WINDOWEVENT &&
+            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            desktopMotion->recheck();
         return false;
     });
     {
         auto app = frettle::Main::create();
-        if (auto icon = frettle::Main::windowIcon(WINDOW_ICON_SIZE)) host->setWindowIcon(*icon);
         host->stage().addChild(app);
         // Woken from the socket's thread by an SDL event, handled on this one.
         const Uint32 wakeType = SDL_RegisterEvents(1);
@@ -211,13 +242,14 @@ int runWindow(const rt::WindowSize& size, std::uint64_t frames, bool firstFrameO
             return true;
         });
         host->run();
-        if (firstFrameOnly && host->stats().presents > 0) reportFirstFrame();
+        if (firstFrameOnly && host->stats().firstPresentMicros >= 0)
+            reportFirstFrame(host->stats().firstPresentMicros);
         host->removeEventHandler(wakeHandler);
         receiver->release();
         app->removeFromParent();
     }
     host->removeEventHandler(motionRecheck);
-    desktopMotion.release();
+    if (desktopMotion) desktopMotion->release();
     screenReader.reset();
     // While the runtime's timers and the sound manager are still there.
     rt::LocalNotifications::reset();
@@ -338,6 +370,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    AssetPreload preload;
     try {
         auto size = rt::WindowSize::parse(sizeText);
         if (!size) return 2;  // the validator has already said why

@@ -317,6 +317,18 @@ void SdlHost::setWindowIcon(const BitmapData& icon) {
     SDL_FreeSurface(surface);
 }
 
+void SdlHost::afterFirstPresent(std::function<void()> work) {
+    if (work) _afterFirstPresent.push_back(std::move(work));
+}
+
+void SdlHost::runAfterFirstPresent() {
+    if (_stats.firstPresentMicros < 0 || _afterFirstPresent.empty()) return;
+    // Work may ask for more work of its own; that runs on the next pass.
+    auto due = std::move(_afterFirstPresent);
+    _afterFirstPresent.clear();
+    for (auto& work : due) work();
+}
+
 void SdlHost::removeEventHandler(std::uint64_t id) {
     std::erase_if(_handlers, [id](const Handler& h) { return h.id == id; });
 }
@@ -400,6 +412,7 @@ void SdlHost::run() {
             quit();
         }
         if (_quitRequested) break;
+        runAfterFirstPresent();
         if (_textPlatform) _textPlatform->poll();
         if (_loopSource) _loopSource->dispatch();
         if (_quitRequested) break;
@@ -418,6 +431,7 @@ void SdlHost::run() {
             std::int64_t interval = frameIntervalMicros(stage().frameRate());
             _nextFrameMicros += interval;
             if (_nextFrameMicros <= now) _nextFrameMicros = now + interval;
+            runAfterFirstPresent();
             if (_options.frameLimit > 0 && _stats.frames >= _options.frameLimit) quit();
             continue;  // input and timers that came during the frame go before any sleep
         }
@@ -521,6 +535,7 @@ void SdlHost::present(const Rect& deviceRect) {
     _stats.presentWallMicros += wall;
     _stats.presentCpuMicros += threadCpuMicros() - cpu0;
     _stats.maxPresentWallMicros = std::max(_stats.maxPresentWallMicros, wall);
+    if (_stats.firstPresentMicros < 0) _stats.firstPresentMicros = wall0 + wall;
     if (!copied.isEmpty()) _stats.lastPresent = copied;
 }
 

@@ -88,11 +88,15 @@ public:
 
     // Sees every SDL event before the host (text input, for one); returning true consumes it.
     using EventHandler = std::function<bool(const SDL_Event&)>;
-    // Not owned; nullptr removes it. Set and cleared on the window's thread, outside run().
+    // Not owned; nullptr removes it. Set and cleared on the window's thread, outside run() or
+    // from work that run() calls between its passes (afterFirstPresent's).
     void setLoopSource(IHostLoopSource* source) { _loopSource = source; }
     // Ends the host's sleep; callable from any thread.
     static void wake();
     std::uint64_t addEventHandler(EventHandler handler);
+    // Runs `work` once, as soon as the window has shown its first frame (on the next pass of
+    // run() if it already has): start-up work that the first frame does not need waits for it.
+    void afterFirstPresent(std::function<void()> work);
     void removeEventHandler(std::uint64_t id);
 
     struct Stats {
@@ -104,6 +108,9 @@ public:
         std::int64_t maxPresentWallMicros = 0;
         std::uint64_t sleeps = 0;  // waits for input or the next deadline
         Rect lastPresent;          // the last damaged region copied, device pixels
+        // When the first frame was handed to the window system, on the monotonic clock that
+        // every process shares (steady_clock); -1 before it.
+        std::int64_t firstPresentMicros = -1;
     };
     const Stats& stats() const { return _stats; }
     const BitmapData& target() const { return *_target; }
@@ -113,6 +120,7 @@ private:
     bool refreshSurface();
     void dispatch(const SDL_Event& event);
     void renderFrame();
+    void runAfterFirstPresent();
     void present(const Rect& deviceRect);
     void wait(std::int64_t nowMicros, bool frameWanted);
     bool copyToSurface(const Rect& r);
@@ -137,6 +145,7 @@ private:
         std::shared_ptr<EventHandler> fn;
     };
     std::vector<Handler> _handlers;
+    std::vector<std::function<void()>> _afterFirstPresent;
     std::uint64_t _nextHandlerId = 0;
     Stats _stats;
     IHostLoopSource* _loopSource = nullptr;

@@ -195,6 +195,25 @@ TEST_P(SdlHostLoop, AnIdleAppRunsNoFramesAndWakesForTimers) {
     EXPECT_GE(host->stats().sleeps, 1u);
 }
 
+TEST_P(SdlHostLoop, WorkAfterTheFirstPresentRunsOnceBeforeTheNextFrame) {
+    ASSERT_TRUE(open());
+    std::vector<std::string> order;
+    host->afterFirstPresent([&] {
+        order.push_back("after present " + std::to_string(host->stats().presents));
+        EXPECT_GE(host->stats().firstPresentMicros, 0);
+        // Asked for once the window shows: it runs on the next pass, still before a frame.
+        host->afterFirstPresent([&] { order.push_back("asked for later"); });
+    });
+    EXPECT_EQ(host->stats().firstPresentMicros, -1);
+    onFrames([&](std::uint64_t frame) {
+        order.push_back("frame " + std::to_string(frame));
+        if (frame == 3) push(SDL_QUIT);
+    });
+    host->run();
+    EXPECT_EQ(order, (std::vector<std::string>{"frame 1", "after present 1", "asked for later",
+                                               "frame 2", "frame 3"}));
+}
+
 TEST_P(SdlHostLoop, FrameLimitEndsTheRunEvenWhenIdle) {
     SdlHostOptions options;
     options.frameLimit = 5;

@@ -21,7 +21,9 @@ TEST(LazyLibraries, TheAppIsNotLinkedToWhatItOpensWhenNeeded) {
     ASSERT_TRUE(exit && exit->cleanExit()) << ldd->err();
     const std::string& loaded = ldd->out();
     ASSERT_NE(loaded.find("libSDL2-2.0.so"), std::string::npos) << loaded;
-    for (const char* lazy : {"libcurl", "libnotify", "libSDL2_mixer"})
+    // librsvg brought libxml2 and ICU with it; nothing else the first frame needs does.
+    for (const char* lazy :
+         {"libcurl", "libnotify", "libSDL2_mixer", "librsvg", "libxml2", "libicuuc"})
         EXPECT_EQ(loaded.find(lazy), std::string::npos) << lazy << " is linked:\n" << loaded;
 }
 

@@ -182,8 +182,9 @@ bool SdlHost::displayAvailable(std::string* whyNot) {
 
 SdlHost::SdlHost(const SdlHostOptions& options)
     : _options(options),
-      _runtime(std::make_unique<Runtime>(std::make_unique<SystemClock>(), options.size.width,
-                                         options.size.height)) {
+      _runtime(std::make_unique<Runtime>(
+          options.makeClock ? options.makeClock() : std::make_unique<SystemClock>(),
+          options.size.width, options.size.height)) {
     _runtime->makeCurrent();
     _input = std::make_unique<SdlInput>(_runtime->stage(), _runtime->timers());
     _input->setTextInput(&_runtime->textInput());
@@ -437,6 +438,19 @@ void SdlHost::run() {
         }
         wait(now, frameWanted);
     }
+}
+
+void SdlHost::frame() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) dispatch(event);
+    runAfterFirstPresent();
+    if (_textPlatform) _textPlatform->poll();
+    if (_loopSource) _loopSource->dispatch();
+    _runtime->timers().runDue(_runtime->clock().monotonicMicros());
+    _runtime->runFrame();
+    ++_stats.frames;
+    renderFrame();
+    runAfterFirstPresent();
 }
 
 void SdlHost::wait(std::int64_t nowMicros, bool frameWanted) {

@@ -56,6 +56,9 @@ struct SdlHostOptions {
     // Quit after this many frames (0: run until closed). Frames then run even while idle, so a
     // smoke run has a known length.
     std::uint64_t frameLimit = 0;
+    // Where the host's time comes from; empty: the machine's clocks. A benchmark that steps a
+    // virtual clock through frame() gives its own.
+    std::function<std::unique_ptr<Clock>()> makeClock;
 };
 
 // The window host: one resizable phone-shaped window whose stage is the window's size in logical
@@ -82,6 +85,10 @@ public:
     // Runs until the window closes (or another client destroys it), the back key leaves the app,
     // quit() or the frame limit.
     void run();
+    // One pass of run() that does not wait: the events that came, the timers due by the
+    // clock, and a frame, drawn and presented, whether or not its time has come (a benchmark
+    // driving a virtual clock steps the window with it).
+    void frame();
     // Ends run() after the current event, timer or frame. Callable from any of them.
     void quit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }

@@ -250,8 +250,9 @@ void KeyboardFocus::clearFocus() {
     setFocus(nullptr);
 }
 
-void KeyboardFocus::landOn(const std::shared_ptr<DisplayObject>& item) {
-    auto keep = item;
+void KeyboardFocus::landOn(const std::shared_ptr<DisplayObject>& target) {
+    // Held here: the caller's pointer may be one the focus change clears.
+    const std::shared_ptr<DisplayObject> item = target;
     bool same = _focused.lock() == item;
     setFocus(item);
     if (_released || _focused.lock() != item || same) return;

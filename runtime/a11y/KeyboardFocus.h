@@ -89,7 +89,7 @@ private:
     std::vector<int> candidates() const;
     bool isCandidate(int index) const;
     bool moveBy(int step);
-    void landOn(const std::shared_ptr<DisplayObject>& item);
+    void landOn(const std::shared_ptr<DisplayObject>& target);
     void setFocus(const std::shared_ptr<DisplayObject>& item, bool tellAnyway = false);
     void enterKeyboardMode();
     void updateRing();

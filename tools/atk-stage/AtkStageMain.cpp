@@ -3,6 +3,7 @@
 // session wants it, as the app does). The bridge tests drive it over D-Bus and read what it did
 // from its standard output, one line per act.
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         auto s = weakSlider.lock();
         if (!s) return;
         // Whole steps, as a wheel stops.
-        double stepped = 5 * static_cast<int>(v / 5 + 0.5);
+        double stepped = 5 * std::round(v / 5);
         auto r = *s->accessible()->range();
         r.value = stepped;
         r.text = atkStageMinutes(stepped);

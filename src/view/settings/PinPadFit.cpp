@@ -1,5 +1,7 @@
 #include "src/view/settings/PinPadFit.h"
 
+#include "runtime/display/DisplayContainer.h"
+
 namespace frettle {
 
 void fitPinPad(rt::DisplayObject& display, rt::DisplayObject& keypad, double top,

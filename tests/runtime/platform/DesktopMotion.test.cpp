@@ -24,7 +24,7 @@ namespace {
 // A schema folder compiled the way the system's is, holding `keys` under the desktop's schema
 // id (or another id).
 std::string compiledSchemas(const TempDir& dir, const std::string& id, const std::string& keys) {
-    const std::string folder = dir / "schemas";
+    std::string folder = dir / "schemas";
     std::filesystem::create_directories(folder);
     writeFile(folder + "/" + id + ".gschema.xml", "<schemalist><schema id=\"" + id +
                                                       "\" path=\"/org/gnome/desktop/interface/\">" +

@@ -112,6 +112,50 @@ void BM_CliStart(benchmark::State& state) {
 }
 BENCHMARK(BM_CliStart)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// `frettle --help` against a program linked to SDL alone, started in turn, pair by pair after
+// one warm-up of each. Aim: at most 1.5 times the floor at the median.
+void BM_CliHelpVsSdlFloor(benchmark::State& state) {
+    CliBenchHome home;
+    ChildProcess::Options o;
+    o.env = {{"HOME", home.path}, {"XDG_DATA_HOME", home.path + "/default"}};
+    auto timed = [&](std::vector<std::string> argv, double& ms) {
+        o.argv = std::move(argv);
+        std::string why;
+        std::int64_t before = ChildProcess::monotonicMicros();
+        auto child = ChildProcess::start(o, &why);
+        if (!child) return why;
+        auto exit = child->wait(CLI_BENCH_TIMEOUT_MS);
+        ms = static_cast<double>(ChildProcess::monotonicMicros() - before) / 1000.0;
+        return exit && exit->cleanExit() ? std::string() : o.argv[0] + " failed: " + child->err();
+    };
+    std::vector<double> help, floor, ratios;
+    bool warm = false;
+    for (auto _ : state) {
+        double helpMs = 0, floorMs = 0;
+        for (int run = warm ? 1 : 0; run < 2; ++run) {
+            std::string why = timed({FRETTLE_APP_PATH, "--help"}, helpMs);
+            if (why.empty()) why = timed({FRETTLE_SDL_FLOOR_PATH}, floorMs);
+            if (!why.empty()) {
+                state.SkipWithError(why.c_str());
+                return;
+            }
+        }
+        warm = true;
+        state.SetIterationTime(helpMs / 1000.0);
+        help.push_back(helpMs);
+        floor.push_back(floorMs);
+        ratios.push_back(floorMs > 0 ? helpMs / floorMs : 0);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["help_p50_ms"] = median(help);
+    state.counters["floor_p50_ms"] = median(floor);
+    state.counters["vs_floor_p50"] = median(ratios);
+}
+BENCHMARK(BM_CliHelpVsSdlFloor)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_CliAddWithoutApp(benchmark::State& state) {
     CliBenchHome home;
     cliBenchAdds(state, home);

@@ -36,14 +36,6 @@ struct KeyboardFirstRun : frettle_test::AppScenarioBase {
         setLocalTime(14, 40);
     }
 
-    template <class Condition>
-    bool waitFor(Condition condition, double limitMs = 10000) {
-        for (double t = 0; t < limitMs; t += 50) {
-            if (condition()) return true;
-            host.advance(50);
-        }
-        return condition();
-    }
     bool waitForFrame(const std::string& name) {
         return waitFor([&] { return AccessibleItems(host.stage()).topFrameName() == name; });
     }
